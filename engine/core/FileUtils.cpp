@@ -1,0 +1,135 @@
+#include "core/FileUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace kb {
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& root) { _assetRoot = root.empty() ? "." : root; }
+
+void FileUtils::addSearchPath(const std::string& path) { _searchPaths.push_back(path); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { _searchPaths = paths; }
+
+std::string FileUtils::joinPath(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    if (a.back() == '/') return a + b;
+    return a + "/" + b;
+}
+
+std::string FileUtils::directoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::vector<std::string> out{_assetRoot};
+    for (const auto& p : _searchPaths) out.push_back(isAbsolutePath(p) ? p : joinPath(_assetRoot, p));
+    return out;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return std::string();
+    std::error_code ec;
+    if (isAbsolutePath(filename)) return fs::is_regular_file(filename, ec) ? filename : std::string();
+    for (const auto& dir : getSearchPaths()) {
+        std::string candidate = joinPath(dir, filename);
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::string();
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& filename) const {
+    std::string path = fullPathForFilename(filename);
+    if (path.empty()) {
+        KB_LOGW("files", "file not found: \"%s\"", filename.c_str());
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        KB_LOGW("files", "cannot open \"%s\"", path.c_str());
+        return std::nullopt;
+    }
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        KB_LOGW("files", "read error in \"%s\"", path.c_str());
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& filename) const {
+    auto data = getDataFromFile(filename);
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
+std::string FileUtils::getWritablePath() const {
+    if (_writablePath.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg) _writablePath = joinPath(xdg, "kobrisk");
+        else if (home && *home) _writablePath = joinPath(home, ".local/share/kobrisk");
+        else _writablePath = "./kobrisk-data";
+    }
+    std::error_code ec;
+    fs::create_directories(_writablePath, ec);
+    return _writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    _writablePath = path;
+    while (_writablePath.size() > 1 && _writablePath.back() == '/') _writablePath.pop_back();
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const std::string& content) {
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            KB_LOGE("files", "cannot write \"%s\"", temp.c_str());
+            return false;
+        }
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.flush();
+        if (!out) {
+            KB_LOGE("files", "write failed for \"%s\"", temp.c_str());
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        KB_LOGE("files", "cannot replace \"%s\"", path.c_str());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::copyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return writeFileAtomically(to, buffer.str());
+}
+
+}  // namespace kb

@@ -1,0 +1,102 @@
+#pragma once
+// Reference counting for engine and game objects.
+//
+// An object starts with one reference owned by whoever created it. `create` factories hand that
+// reference to the autorelease pool, which drops it when the director drains the pool at the end
+// of the frame; anything that wants to keep the object retains it (parents retain their children).
+
+#include <cassert>
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace kb {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    /// Drops one reference; the object is deleted when the count reaches zero.
+    void release();
+    /// Hands one reference to the current autorelease pool; it is released when the pool drains.
+    Ref* autorelease();
+    unsigned getReferenceCount() const { return _referenceCount; }
+
+    /// Number of Ref objects alive in the process; tests use it to prove that nothing leaks.
+    static long getLiveCount();
+
+protected:
+    Ref();
+
+private:
+    unsigned _referenceCount = 1;
+};
+
+/// The pool of deferred releases, drained once per frame by the director.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& getInstance();
+    void addObject(Ref* object);
+    /// Releases every object handed to the pool so far. Objects autoreleased while draining stay
+    /// for the next drain.
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const { return _objects.size(); }
+
+private:
+    std::vector<Ref*> _objects;
+};
+
+/// An owning, counted pointer: retains what it holds, releases it when reset or destroyed.
+template <typename T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(std::nullptr_t) {}
+    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }
+    RefPtr(const RefPtr& o) : _p(o._p) { if (_p) _p->retain(); }
+    RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
+    template <typename U>
+    RefPtr(const RefPtr<U>& o) : _p(o.get()) { if (_p) _p->retain(); }
+    ~RefPtr() { if (_p) _p->release(); }
+    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->release(); }
+        return *this;
+    }
+    RefPtr& operator=(T* p) { reset(p); return *this; }
+    void reset(T* p = nullptr) {
+        if (p) p->retain();
+        T* old = _p;
+        _p = p;
+        if (old) old->release();
+    }
+    T* get() const { return _p; }
+    T* operator->() const { return _p; }
+    T& operator*() const { return *_p; }
+    explicit operator bool() const { return _p != nullptr; }
+    bool operator==(const T* p) const { return _p == p; }
+    bool operator!=(const T* p) const { return _p != p; }
+
+private:
+    T* _p = nullptr;
+};
+
+/// Builds a T with its default constructor, calls init(args...) and autoreleases it; on failed
+/// init the half-built object is destroyed and null returned. The body of most `create` factories.
+template <typename T, typename... Args>
+T* createAutoreleased(Args&&... args) {
+    T* object = new (std::nothrow) T();
+    if (object && object->init(std::forward<Args>(args)...)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
+}  // namespace kb

@@ -1,0 +1,139 @@
+#include "core/UserDefault.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+
+namespace kb {
+
+UserDefault& UserDefault::getInstance() {
+    static UserDefault instance;
+    return instance;
+}
+
+std::string UserDefault::getFilePath() const {
+    return FileUtils::joinPath(FileUtils::getInstance().getWritablePath(), "UserDefault.json");
+}
+
+void UserDefault::reload() {
+    _values.clear();
+    _loaded = false;
+}
+
+void UserDefault::ensureLoaded() {
+    if (_loaded) return;
+    _loaded = true;
+    _values.clear();
+    std::string path = getFilePath();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // first launch: no settings yet
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        KB_LOGW("settings", "ignoring unreadable settings file \"%s\" (%s at offset %zu)", path.c_str(),
+                doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object",
+                doc.GetErrorOffset());
+        return;
+    }
+    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+        std::string key(it->name.GetString(), it->name.GetStringLength());
+        const auto& v = it->value;
+        if (v.IsBool()) _values[key] = v.GetBool();
+        else if (v.IsInt()) _values[key] = v.GetInt();
+        else if (v.IsNumber()) _values[key] = static_cast<float>(v.GetDouble());
+        else if (v.IsString()) _values[key] = std::string(v.GetString(), v.GetStringLength());
+        else KB_LOGW("settings", "ignoring setting \"%s\" of an unknown type", key.c_str());
+    }
+}
+
+void UserDefault::flush() {
+    ensureLoaded();
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const auto& [key, value] : _values) {
+        writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
+        if (auto* b = std::get_if<bool>(&value)) writer.Bool(*b);
+        else if (auto* i = std::get_if<int>(&value)) writer.Int(*i);
+        else if (auto* f = std::get_if<float>(&value)) writer.Double(*f);
+        else {
+            const auto& s = std::get<std::string>(value);
+            writer.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+        }
+    }
+    writer.EndObject();
+    std::string path = getFilePath();
+    if (!FileUtils::writeFileAtomically(path, std::string(buffer.GetString(), buffer.GetSize())))
+        KB_LOGE("settings", "could not save settings to \"%s\"", path.c_str());
+}
+
+void UserDefault::set(const std::string& key, Value value) {
+    ensureLoaded();
+    auto it = _values.find(key);
+    if (it != _values.end() && it->second == value) return;
+    _values[key] = std::move(value);
+    flush();
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    ensureLoaded();
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (auto* b = std::get_if<bool>(&it->second)) return *b;
+    if (auto* i = std::get_if<int>(&it->second)) return *i != 0;
+    return defaultValue;
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    ensureLoaded();
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    if (auto* f = std::get_if<float>(&it->second)) return static_cast<int>(*f);
+    if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
+    return defaultValue;
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
+    ensureLoaded();
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    if (auto* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
+    return defaultValue;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    ensureLoaded();
+    auto it = _values.find(key);
+    if (it == _values.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) { set(key, value); }
+void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key, value); }
+void UserDefault::setFloatForKey(const std::string& key, float value) { set(key, value); }
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) { set(key, value); }
+
+bool UserDefault::hasKey(const std::string& key) {
+    ensureLoaded();
+    return _values.count(key) > 0;
+}
+
+void UserDefault::deleteValueForKey(const std::string& key) {
+    ensureLoaded();
+    if (_values.erase(key)) flush();
+}
+
+}  // namespace kb

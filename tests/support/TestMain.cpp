@@ -1,0 +1,17 @@
+// The main of every test executable: virtual wall clock, a private writable directory, then gtest.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TestEnvironment.h"
+#include "core/Clock.h"
+#include "core/FileUtils.h"
+#include "core/UserDefault.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    kb::Clock::set(std::make_shared<kb::VirtualClock>());
+    kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
+    kb::UserDefault::getInstance().reload();
+    return RUN_ALL_TESTS();
+}
