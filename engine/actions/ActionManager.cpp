@@ -1,0 +1,159 @@
+#include "actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "actions/Action.h"
+#include "core/Node.h"
+
+namespace kb {
+
+ActionManager::~ActionManager() {
+    // The process is ending; the targets' own destructors must not come back here.
+    _elements.clear();
+    _order.clear();
+}
+
+ActionManager::Element* ActionManager::find(const Node* target) {
+    auto it = _elements.find(target);
+    return it == _elements.end() ? nullptr : &it->second;
+}
+
+const ActionManager::Element* ActionManager::find(const Node* target) const {
+    auto it = _elements.find(target);
+    return it == _elements.end() ? nullptr : &it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    Element* e = find(target);
+    if (!e) {
+        Element fresh{target, {}, paused};
+        target->retain();
+        e = &_elements.emplace(target, std::move(fresh)).first->second;
+        _order.push_back(target);
+    }
+    e->dying = false;
+    e->actions.emplace_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::dropAction(Element& element, size_t index) {
+    RefPtr<Action> action = element.actions[index];
+    element.actions.erase(element.actions.begin() + static_cast<long>(index));
+    if (action->getTarget()) action->stop();
+}
+
+void ActionManager::releaseElementIfEmpty(const Node* target) {
+    Element* e = find(target);
+    if (!e || !e->actions.empty()) return;
+    if (_updating) {
+        e->dying = true;  // erased after the walk
+        return;
+    }
+    Node* node = e->target;
+    _elements.erase(target);
+    _order.erase(std::remove(_order.begin(), _order.end(), target), _order.end());
+    node->release();  // may destroy the node, whose destructor calls back: the element is gone
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    for (auto& [target, e] : _elements) {
+        for (size_t i = 0; i < e.actions.size(); ++i) {
+            if (e.actions[i].get() == action) {
+                const Node* t = target;
+                dropAction(e, i);
+                releaseElementIfEmpty(t);
+                return;
+            }
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, const Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i]->getTag() == tag) {
+            dropAction(*e, i);
+            break;
+        }
+    }
+    releaseElementIfEmpty(target);
+}
+
+void ActionManager::removeAllActionsFromTarget(const Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    std::vector<RefPtr<Action>> actions;
+    actions.swap(e->actions);
+    for (auto& a : actions)
+        if (a->getTarget()) a->stop();
+    releaseElementIfEmpty(target);
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<const Node*> targets = _order;
+    for (const Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    const Element* e = find(target);
+    if (!e) return nullptr;
+    for (auto& a : e->actions)
+        if (a->getTag() == tag) return a.get();
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    const Element* e = find(target);
+    return e ? e->actions.size() : 0;
+}
+
+void ActionManager::pauseTarget(const Node* target) {
+    if (Element* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(const Node* target) {
+    if (Element* e = find(target)) e->paused = false;
+}
+
+void ActionManager::update(float dt) {
+    _updating = true;
+    std::vector<const Node*> targets = _order;
+    for (const Node* target : targets) {
+        Element* e = find(target);
+        if (!e || e->paused || e->dying) continue;
+        // Step a snapshot: actions added now start stepping next frame, removed ones are skipped.
+        std::vector<RefPtr<Action>> snapshot = e->actions;
+        for (auto& action : snapshot) {
+            e = find(target);
+            if (!e || e->paused) break;
+            if (std::find(e->actions.begin(), e->actions.end(), action) == e->actions.end()) continue;
+            action->step(dt);
+            e = find(target);
+            if (!e) break;
+            if (action->isDone()) {
+                auto it = std::find(e->actions.begin(), e->actions.end(), action);
+                if (it != e->actions.end()) dropAction(*e, static_cast<size_t>(it - e->actions.begin()));
+            }
+        }
+    }
+    _updating = false;
+    // Let go of targets left without actions.
+    std::vector<Node*> released;
+    for (auto it = _order.begin(); it != _order.end();) {
+        Element* e = find(*it);
+        if (e && e->actions.empty()) {
+            released.push_back(e->target);
+            _elements.erase(*it);
+            it = _order.erase(it);
+        } else {
+            if (e) e->dying = false;
+            ++it;
+        }
+    }
+    for (Node* n : released) n->release();
+}
+
+}  // namespace kb

@@ -1,0 +1,53 @@
+#pragma once
+// Runs actions on their targets. While a target has actions the manager keeps it alive; actions
+// may add and remove actions (their own included) and remove nodes from inside their callbacks.
+
+#include <unordered_map>
+#include <vector>
+
+#include "core/Ref.h"
+
+namespace kb {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, const Node* target);
+    void removeAllActionsFromTarget(const Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+
+    void pauseTarget(const Node* target);
+    void resumeTarget(const Node* target);
+
+    /// Steps every action of every unpaused target by dt seconds.
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target;  // retained while it has actions
+        std::vector<RefPtr<Action>> actions;
+        bool paused = false;
+        bool dying = false;
+    };
+    Element* find(const Node* target);
+    const Element* find(const Node* target) const;
+    void dropAction(Element& element, size_t index);
+    void releaseElementIfEmpty(const Node* target);
+
+    std::unordered_map<const Node*, Element> _elements;
+    std::vector<const Node*> _order;  // targets in the order they got their first action
+    bool _updating = false;
+};
+
+}  // namespace kb

@@ -1,0 +1,120 @@
+#include "core/Scene.h"
+
+#include "core/Director.h"
+#include "core/Renderer.h"
+#include "events/EventDispatcher.h"
+#include "events/EventListener.h"
+
+namespace kb {
+
+Scene* Scene::create() { return createAutoreleased<Scene>(); }
+
+bool Scene::init() {
+    setContentSize(Director::getInstance()->getVisibleSize());
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setIgnoreAnchorPointForPosition(true);
+    return true;
+}
+
+Layer* Layer::create() { return createAutoreleased<Layer>(); }
+
+bool Layer::init() {
+    setContentSize(Director::getInstance()->getVisibleSize());
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setIgnoreAnchorPointForPosition(true);
+    return true;
+}
+
+Layer::~Layer() { removeTouchListener(); }
+
+void Layer::setTouchEnabled(bool enabled) {
+    if (enabled == _touchEnabled) return;
+    _touchEnabled = enabled;
+    if (enabled) addTouchListener();
+    else removeTouchListener();
+}
+
+void Layer::setTouchMode(TouchMode mode) {
+    if (mode == _touchMode) return;
+    _touchMode = mode;
+    if (_touchEnabled) {
+        removeTouchListener();
+        addTouchListener();
+    }
+}
+
+void Layer::setSwallowsTouches(bool swallows) {
+    _swallowsTouches = swallows;
+    if (_touchEnabled && _touchMode == TouchMode::ONE_BY_ONE) {
+        removeTouchListener();
+        addTouchListener();
+    }
+}
+
+void Layer::addTouchListener() {
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    if (_touchMode == TouchMode::ALL_AT_ONCE) {
+        auto* l = EventListenerTouchAllAtOnce::create();
+        l->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
+        l->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
+        l->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
+        l->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(l, this);
+        _touchListener = l;
+    } else {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(_swallowsTouches);
+        l->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+        l->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+        l->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+        l->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        dispatcher->addEventListenerWithSceneGraphPriority(l, this);
+        _touchListener = l;
+    }
+}
+
+void Layer::removeTouchListener() {
+    if (!_touchListener) return;
+    Director::getInstance()->getEventDispatcher()->removeEventListener(static_cast<EventListener*>(_touchListener));
+    _touchListener = nullptr;
+}
+
+bool Layer::onTouchBegan(Touch*, Event*) { return false; }
+void Layer::onTouchMoved(Touch*, Event*) {}
+void Layer::onTouchEnded(Touch*, Event*) {}
+void Layer::onTouchCancelled(Touch*, Event*) {}
+void Layer::onTouchesBegan(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesMoved(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesEnded(const std::vector<Touch*>&, Event*) {}
+void Layer::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    Size s = Director::getInstance()->getVisibleSize();
+    return create(color, s.width, s.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new (std::nothrow) LayerColor();
+    if (layer && layer->initWithColor(color, width, height)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    if (!Layer::init()) return false;
+    setContentSize(Size(width, height));
+    setColor(Color3B(color.r, color.g, color.b));
+    setOpacity(color.a);
+    return true;
+}
+
+void LayerColor::draw(Renderer* renderer, const DrawContext& context) {
+    if (!renderer) return;
+    Color4B c(context.color, 255);
+    renderer->drawSolidRect(context, Rect(0, 0, _contentSize.width, _contentSize.height), c);
+}
+
+}  // namespace kb

@@ -1,0 +1,203 @@
+#include "core/Scheduler.h"
+
+#include <algorithm>
+
+namespace kb {
+
+namespace {
+// Accumulated float steps drift; a timer due within this margin fires on this tick, so that a
+// 0.5 s timer fires on the 30th tick of 1/60 s and not the 31st.
+constexpr double kTimeEpsilon = 1e-5;
+}  // namespace
+
+void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback fn) {
+    for (auto& e : _updates)
+        if (e.target == target && !e.dead) {
+            e.dead = true;
+            _needsCompaction = true;
+        }
+    if (_pausedTargets.count(target)) paused = true;
+    UpdateEntry entry{target, priority, _nextOrder++, std::move(fn), paused};
+    // Entries are kept sorted; a new one goes after every live entry of equal priority.
+    auto it = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+    });
+    if (_updating) {
+        // Inserting while update() walks the vector would invalidate it; new entries wait for the
+        // next tick in any case, so append and re-sort after the walk.
+        _updates.push_back(std::move(entry));
+        _needsCompaction = true;
+    } else {
+        _updates.insert(it, std::move(entry));
+    }
+}
+
+void Scheduler::unscheduleUpdate(const void* target) {
+    for (auto& e : _updates)
+        if (e.target == target && !e.dead) {
+            e.dead = true;
+            _needsCompaction = true;
+        }
+    if (!_updating) compact();
+}
+
+Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key) {
+    for (auto& t : _timers)
+        if (!t.dead && t.target == target && t.key == key) return &t;
+    return nullptr;
+}
+
+const Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key) const {
+    for (auto& t : _timers)
+        if (!t.dead && t.target == target && t.key == key) return &t;
+    return nullptr;
+}
+
+void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
+                         float delay, bool paused) {
+    if (_pausedTargets.count(target)) paused = true;
+    if (Timer* existing = findTimer(target, key)) {
+        existing->fn = std::move(fn);
+        existing->interval = interval;
+        existing->repeat = repeat;
+        existing->delay = delay;
+        existing->useDelay = delay > 0;
+        return;
+    }
+    Timer timer{target, key, std::move(fn), interval, repeat, delay};
+    timer.useDelay = delay > 0;
+    timer.paused = paused;
+    timer.fresh = _updating;
+    _timers.push_back(std::move(timer));
+}
+
+void Scheduler::scheduleOnce(const void* target, const std::string& key, Callback fn, float delay, bool paused) {
+    schedule(target, key, std::move(fn), 0, 0, delay, paused);
+}
+
+void Scheduler::unschedule(const void* target, const std::string& key) {
+    if (Timer* t = findTimer(target, key)) {
+        t->dead = true;
+        _needsCompaction = true;
+    }
+    if (!_updating) compact();
+}
+
+bool Scheduler::isScheduled(const void* target, const std::string& key) const { return findTimer(target, key) != nullptr; }
+
+void Scheduler::unscheduleAllForTarget(const void* target) {
+    for (auto& e : _updates)
+        if (e.target == target) e.dead = true;
+    for (auto& t : _timers)
+        if (t.target == target) t.dead = true;
+    _pausedTargets.erase(target);
+    _needsCompaction = true;
+    if (!_updating) compact();
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& e : _updates)
+        if (e.priority != kPrioritySystem) e.dead = true;
+    for (auto& t : _timers) t.dead = true;
+    _needsCompaction = true;
+    if (!_updating) compact();
+}
+
+void Scheduler::pauseTarget(const void* target) {
+    _pausedTargets.insert(target);
+    for (auto& e : _updates)
+        if (e.target == target) e.paused = true;
+    for (auto& t : _timers)
+        if (t.target == target) t.paused = true;
+}
+
+void Scheduler::resumeTarget(const void* target) {
+    _pausedTargets.erase(target);
+    for (auto& e : _updates)
+        if (e.target == target) e.paused = false;
+    for (auto& t : _timers)
+        if (t.target == target) t.paused = false;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const { return _pausedTargets.count(target) > 0; }
+
+void Scheduler::runTimer(Timer& timer, double dt) {
+    timer.elapsed += dt;
+    auto fire = [&](double step) {
+        // The callback may unschedule or reschedule anything, this timer included, and may grow
+        // _timers; copy what we need and look the timer up again afterwards.
+        Callback fn = timer.fn;
+        fn(static_cast<float>(step));
+    };
+    const void* target = timer.target;
+    std::string key = timer.key;
+    size_t index = static_cast<size_t>(&timer - _timers.data());
+    auto current = [&]() -> Timer* {
+        if (index < _timers.size() && !_timers[index].dead && _timers[index].target == target && _timers[index].key == key)
+            return &_timers[index];
+        return nullptr;
+    };
+    if (timer.useDelay) {
+        if (timer.elapsed + kTimeEpsilon < timer.delay) return;
+        double step = timer.delay;
+        timer.elapsed -= timer.delay;
+        timer.useDelay = false;
+        timer.timesExecuted++;
+        bool finished = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
+        if (finished) timer.dead = true, _needsCompaction = true;
+        fire(step);
+        if (finished || !current()) return;
+        if (timer.interval <= 0) {
+            _timers[index].elapsed = 0;
+            return;
+        }
+    }
+    Timer* t = current();
+    while (t) {
+        double interval = t->interval > 0 ? t->interval : t->elapsed;
+        if (t->elapsed + kTimeEpsilon < interval || (t->interval <= 0 && t->elapsed <= 0)) break;
+        t->elapsed -= interval;
+        if (t->elapsed < 0) t->elapsed = 0;
+        t->timesExecuted++;
+        bool finished = t->repeat != kRepeatForever && t->timesExecuted > t->repeat;
+        if (finished) t->dead = true, _needsCompaction = true;
+        fire(interval);
+        if (finished) break;
+        t = current();
+        if (t && t->interval <= 0) break;  // every-tick timers fire once per tick
+    }
+}
+
+void Scheduler::update(float rawDt) {
+    const double dt = static_cast<double>(rawDt) * _timeScale;
+    _updating = true;
+    const uint64_t firstNew = _nextOrder;  // entries scheduled from here on wait for the next tick
+    for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
+        if (_updates[i].dead || _updates[i].paused) continue;
+        if (_updates[i].order >= firstNew) continue;
+        Callback fn = _updates[i].fn;  // the entry may be removed from inside
+        fn(static_cast<float>(dt));
+    }
+    // Timers scheduled during the updates above first run next tick.
+    for (auto& t : _timers) t.fresh = false;
+    for (size_t i = 0, n = _timers.size(); i < n && i < _timers.size(); ++i) {
+        Timer& t = _timers[i];
+        if (t.dead || t.paused || t.fresh) continue;
+        runTimer(t, dt);
+    }
+    _updating = false;
+    for (auto& t : _timers) t.fresh = false;
+    compact();
+}
+
+void Scheduler::compact() {
+    if (!_needsCompaction) return;
+    _needsCompaction = false;
+    std::erase_if(_updates, [](const UpdateEntry& e) { return e.dead; });
+    std::stable_sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+    });
+    std::erase_if(_timers, [](const Timer& t) { return t.dead; });
+}
+
+}  // namespace kb

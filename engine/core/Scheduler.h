@@ -1,0 +1,92 @@
+#pragma once
+// Per-frame updates and timed callbacks, keyed by target.
+//
+// Order in one tick: update callbacks by priority (lower first; equal priorities in the order they
+// were scheduled), then timers in the order they were scheduled. Callbacks may schedule and
+// unschedule anything, their own entry included: a new entry first runs on the next tick, a
+// removed one never runs again.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace kb {
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+    static constexpr unsigned kRepeatForever = 0xFFFFFFFEu;
+    /// The priority of engine systems that must run before game updates (actions).
+    static constexpr int kPrioritySystem = INT32_MIN;
+
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    /// Advances every entry by dt seconds (times the time scale).
+    void update(float dt);
+
+    /// Calls fn every tick with the frame's dt. One update entry per target: scheduling again replaces it.
+    void scheduleUpdate(const void* target, int priority, bool paused, Callback fn);
+    void unscheduleUpdate(const void* target);
+
+    /// Calls fn every `interval` seconds (0 = every tick), first after `delay`, `repeat` + 1 times
+    /// in all (kRepeatForever for ever). Scheduling an existing (target, key) replaces its settings.
+    void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
+                  float delay, bool paused);
+    /// Calls fn once after delay seconds.
+    void scheduleOnce(const void* target, const std::string& key, Callback fn, float delay, bool paused);
+    void unschedule(const void* target, const std::string& key);
+    bool isScheduled(const void* target, const std::string& key) const;
+    /// Removes the target's update entry and all its timers.
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+
+    /// A paused target's entries keep their state and do not run until resumed.
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    void setTimeScale(float scale) { _timeScale = scale; }
+    float getTimeScale() const { return _timeScale; }
+
+private:
+    struct UpdateEntry {
+        const void* target;
+        int priority;
+        uint64_t order;
+        Callback fn;
+        bool paused;
+        bool dead = false;
+    };
+    struct Timer {
+        const void* target;
+        std::string key;
+        Callback fn;
+        double interval;
+        unsigned repeat;
+        double delay;
+        double elapsed = 0;
+        unsigned timesExecuted = 0;
+        bool useDelay;
+        bool paused;
+        bool dead = false;
+        bool fresh = true;  // added during the current tick: first runs next tick
+    };
+    Timer* findTimer(const void* target, const std::string& key);
+    const Timer* findTimer(const void* target, const std::string& key) const;
+    void runTimer(Timer& timer, double dt);
+    void compact();
+
+    std::vector<UpdateEntry> _updates;  // sorted by (priority, order)
+    std::vector<Timer> _timers;         // in scheduling order
+    std::unordered_set<const void*> _pausedTargets;
+    uint64_t _nextOrder = 0;
+    float _timeScale = 1.0f;
+    bool _updating = false;
+    bool _needsCompaction = false;
+};
+
+}  // namespace kb

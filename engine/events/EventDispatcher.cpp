@@ -1,0 +1,366 @@
+#include "events/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "core/Director.h"
+#include "core/Node.h"
+#include "core/Scene.h"
+#include "events/EventListener.h"
+#include "events/Touch.h"
+
+namespace kb {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    auto* l = new EventListenerTouchAllAtOnce();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName, std::function<void(EventCustom*)> callback) {
+    auto* l = new EventListenerCustom();
+    l->_eventName = eventName;
+    l->_callback = std::move(callback);
+    l->autorelease();
+    return l;
+}
+
+EventDispatcher::~EventDispatcher() {
+    for (auto& l : _listeners) l->_node = nullptr;
+    _listeners.clear();
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node) return;
+    assert(!listener->_registered && "this listener is already added; create a new one (or remove it first)");
+    if (listener->_registered) return;
+    listener->_node = node;
+    listener->_fixedPriority = 0;
+    listener->_paused = !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
+    listener->_registered = true;
+    listener->_removed = false;
+    listener->_order = _nextOrder++;
+    _listeners.emplace_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    if (!listener) return;
+    assert(priority != 0 && "fixed priority 0 is reserved for scene-graph listeners");
+    if (listener->_registered) return;
+    listener->_node = nullptr;
+    listener->_fixedPriority = priority == 0 ? 1 : priority;
+    listener->_paused = false;
+    listener->_registered = true;
+    listener->_removed = false;
+    listener->_order = _nextOrder++;
+    _listeners.emplace_back(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener || !listener->_registered) return;
+    listener->_registered = false;
+    listener->_removed = true;
+    listener->_node = nullptr;
+    if (_dispatching == 0) updateListeners();
+}
+
+void EventDispatcher::removeEventListenersForTarget(const Node* node) {
+    bool any = false;
+    for (auto& l : _listeners)
+        if (l->_node == node && l->_registered) {
+            l->_registered = false;
+            l->_removed = true;
+            l->_node = nullptr;
+            any = true;
+        }
+    if (any && _dispatching == 0) updateListeners();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto& l : _listeners) {
+        l->_registered = false;
+        l->_removed = true;
+        l->_node = nullptr;
+    }
+    if (_dispatching == 0) updateListeners();
+}
+
+void EventDispatcher::pauseEventListenersForTarget(const Node* node) {
+    for (auto& l : _listeners)
+        if (l->_node == node) l->_paused = true;
+}
+
+void EventDispatcher::resumeEventListenersForTarget(const Node* node) {
+    for (auto& l : _listeners)
+        if (l->_node == node) l->_paused = false;
+}
+
+size_t EventDispatcher::getListenerCount() const {
+    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(),
+                                             [](const RefPtr<EventListener>& l) { return l->_registered; }));
+}
+
+void EventDispatcher::updateListeners() {
+    if (_dispatching) return;
+    std::erase_if(_listeners, [](const RefPtr<EventListener>& l) { return l->_removed; });
+}
+
+bool EventDispatcher::isUsable(const EventListener* l) const {
+    return l->_registered && !l->_removed && l->_enabled && !l->_paused;
+}
+
+namespace {
+
+// Draw order of every node of the running scene (hidden ones included, they may still listen): local z among siblings (negative ones before
+// their parent), then stable by global z, as the frame is drawn.
+void collectDrawOrder(Node* node, std::vector<Node*>& out) {
+    std::vector<Node*> children = node->getChildren();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const Node* a, const Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], out);
+    out.push_back(node);
+    for (; i < children.size(); ++i) collectDrawOrder(children[i], out);
+}
+
+}  // namespace
+
+std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
+    std::vector<EventListener*> fixedLow, sceneGraph, fixedHigh;
+    for (auto& ref : _listeners) {
+        EventListener* l = ref.get();
+        if (static_cast<int>(l->_type) != type || !isUsable(l)) continue;
+        if (l->_node) sceneGraph.push_back(l);
+        else if (l->_fixedPriority < 0) fixedLow.push_back(l);
+        else fixedHigh.push_back(l);
+    }
+    auto byFixed = [](const EventListener* a, const EventListener* b) {
+        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : a->_order < b->_order;
+    };
+    std::stable_sort(fixedLow.begin(), fixedLow.end(), byFixed);
+    std::stable_sort(fixedHigh.begin(), fixedHigh.end(), byFixed);
+    if (!sceneGraph.empty()) {
+        std::unordered_map<const Node*, size_t> rank;
+        if (Scene* scene = Director::getInstance()->getRunningScene()) {
+            std::vector<Node*> order;
+            collectDrawOrder(scene, order);
+            std::stable_sort(order.begin(), order.end(),
+                             [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+            for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+        }
+        // Nodes outside the running scene get nothing.
+        std::erase_if(sceneGraph, [&](const EventListener* l) { return !rank.count(l->_node); });
+        std::stable_sort(sceneGraph.begin(), sceneGraph.end(), [&](const EventListener* a, const EventListener* b) {
+            size_t ra = rank[a->_node], rb = rank[b->_node];
+            return ra != rb ? ra > rb : a->_order > b->_order;  // top-most (drawn last) first
+        });
+    }
+    std::vector<EventListener*> out;
+    out.reserve(fixedLow.size() + sceneGraph.size() + fixedHigh.size());
+    out.insert(out.end(), fixedLow.begin(), fixedLow.end());
+    out.insert(out.end(), sceneGraph.begin(), sceneGraph.end());
+    out.insert(out.end(), fixedHigh.begin(), fixedHigh.end());
+    return out;
+}
+
+std::vector<Touch*> EventDispatcher::touchesFor(const std::vector<std::pair<int, Vec2>>& touches, bool create) {
+    std::vector<Touch*> out;
+    for (auto& [id, point] : touches) {
+        auto it = _activeTouches.find(id);
+        if (it == _activeTouches.end()) {
+            if (!create) continue;  // a move or end of a touch we never saw begin
+            auto* t = new Touch();
+            it = _activeTouches.emplace(id, RefPtr<Touch>(t)).first;
+            t->release();  // the map holds the only reference
+        } else if (create) {
+            continue;  // a second begin for a touch that is already down
+        }
+        it->second->setTouchInfo(id, point);
+        out.push_back(it->second.get());
+    }
+    return out;
+}
+
+void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
+    for (Touch* t : touches) _activeTouches.erase(t->getID());
+}
+
+std::vector<int> EventDispatcher::getActiveTouchIds() const {
+    std::vector<int> ids;
+    for (auto& [id, t] : _activeTouches) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void EventDispatcher::touchesBegan(const std::vector<std::pair<int, Vec2>>& touches) {
+    auto list = touchesFor(touches, true);
+    if (list.empty()) return;
+    EventTouch e(EventTouch::EventCode::BEGAN);
+    e.retain();  // lives on the stack; keep listeners from releasing it
+    e.setTouches(list);
+    dispatchTouchEvent(&e);
+}
+
+void EventDispatcher::touchesMoved(const std::vector<std::pair<int, Vec2>>& touches) {
+    auto list = touchesFor(touches, false);
+    if (list.empty()) return;
+    EventTouch e(EventTouch::EventCode::MOVED);
+    e.retain();
+    e.setTouches(list);
+    dispatchTouchEvent(&e);
+}
+
+void EventDispatcher::touchesEnded(const std::vector<std::pair<int, Vec2>>& touches) {
+    auto list = touchesFor(touches, false);
+    if (list.empty()) return;
+    std::vector<RefPtr<Touch>> keep(list.begin(), list.end());
+    forgetTouches(list);
+    EventTouch e(EventTouch::EventCode::ENDED);
+    e.retain();
+    e.setTouches(list);
+    dispatchTouchEvent(&e);
+}
+
+void EventDispatcher::touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches) {
+    auto list = touchesFor(touches, false);
+    if (list.empty()) return;
+    std::vector<RefPtr<Touch>> keep(list.begin(), list.end());
+    forgetTouches(list);
+    EventTouch e(EventTouch::EventCode::CANCELLED);
+    e.retain();
+    e.setTouches(list);
+    dispatchTouchEvent(&e);
+}
+
+void EventDispatcher::keyPressed(EventKeyboard::KeyCode key) {
+    EventKeyboard e(key, true);
+    e.retain();
+    dispatchEvent(&e);
+}
+
+void EventDispatcher::keyReleased(EventKeyboard::KeyCode key) {
+    EventKeyboard e(key, false);
+    e.retain();
+    dispatchEvent(&e);
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!event) return;
+    switch (event->getType()) {
+        case Event::Type::TOUCH: dispatchTouchEvent(static_cast<EventTouch*>(event)); break;
+        case Event::Type::KEYBOARD: dispatchKeyboardEvent(static_cast<EventKeyboard*>(event)); break;
+        case Event::Type::CUSTOM: dispatchCustom(static_cast<EventCustom*>(event)); break;
+    }
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
+    EventCustom e(name);
+    e.retain();
+    e.setUserData(userData);
+    dispatchCustom(&e);
+}
+
+void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+    ++_dispatching;
+    const auto code = event->getEventCode();
+    std::vector<Touch*> remaining = event->getTouches();
+
+    // One by one: each touch to the claimers (or, on begin, to the first that claims it).
+    auto oneByOne = sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));
+    std::vector<RefPtr<EventListener>> keep(oneByOne.begin(), oneByOne.end());
+    std::vector<Touch*> unswallowed;
+    for (Touch* touch : event->getTouches()) {
+        bool swallowed = false;
+        for (EventListener* base : oneByOne) {
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!isUsable(l)) continue;
+            event->setCurrentTarget(l->_node);
+            auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch->getID());
+            bool isClaimer = claimed != l->_claimedTouches.end();
+            if (code == EventTouch::EventCode::BEGAN) {
+                if (l->onTouchBegan && l->onTouchBegan(touch, event)) {
+                    if (l->_registered) l->_claimedTouches.push_back(touch->getID());
+                    if (l->_swallow) swallowed = true;
+                }
+            } else if (isClaimer) {
+                if (code != EventTouch::EventCode::MOVED) l->_claimedTouches.erase(claimed);
+                if (code == EventTouch::EventCode::MOVED && l->onTouchMoved) l->onTouchMoved(touch, event);
+                else if (code == EventTouch::EventCode::ENDED && l->onTouchEnded) l->onTouchEnded(touch, event);
+                else if (code == EventTouch::EventCode::CANCELLED && l->onTouchCancelled) l->onTouchCancelled(touch, event);
+                if (l->_swallow) swallowed = true;
+            }
+            if (swallowed || event->isStopped()) break;
+        }
+        if (!swallowed) unswallowed.push_back(touch);
+        if (event->isStopped()) break;
+    }
+
+    // All at once: the touches nobody swallowed, as one list.
+    if (!unswallowed.empty() && !event->isStopped()) {
+        auto allAtOnce = sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ALL_AT_ONCE));
+        std::vector<RefPtr<EventListener>> keepAll(allAtOnce.begin(), allAtOnce.end());
+        for (EventListener* base : allAtOnce) {
+            auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+            if (!isUsable(l)) continue;
+            event->setCurrentTarget(l->_node);
+            switch (code) {
+                case EventTouch::EventCode::BEGAN: if (l->onTouchesBegan) l->onTouchesBegan(unswallowed, event); break;
+                case EventTouch::EventCode::MOVED: if (l->onTouchesMoved) l->onTouchesMoved(unswallowed, event); break;
+                case EventTouch::EventCode::ENDED: if (l->onTouchesEnded) l->onTouchesEnded(unswallowed, event); break;
+                case EventTouch::EventCode::CANCELLED:
+                    if (l->onTouchesCancelled) l->onTouchesCancelled(unswallowed, event);
+                    break;
+            }
+            if (event->isStopped()) break;
+        }
+    }
+    --_dispatching;
+    updateListeners();
+}
+
+void EventDispatcher::dispatchKeyboardEvent(EventKeyboard* event) {
+    ++_dispatching;
+    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
+    std::vector<RefPtr<EventListener>> keep(listeners.begin(), listeners.end());
+    for (EventListener* base : listeners) {
+        auto* l = static_cast<EventListenerKeyboard*>(base);
+        if (!isUsable(l)) continue;
+        event->setCurrentTarget(l->_node);
+        if (event->isPressed()) {
+            if (l->onKeyPressed) l->onKeyPressed(event->getKeyCode(), event);
+        } else if (l->onKeyReleased) {
+            l->onKeyReleased(event->getKeyCode(), event);
+        }
+        if (event->isStopped()) break;
+    }
+    --_dispatching;
+    updateListeners();
+}
+
+void EventDispatcher::dispatchCustom(EventCustom* event) {
+    ++_dispatching;
+    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::CUSTOM));
+    std::vector<RefPtr<EventListener>> keep(listeners.begin(), listeners.end());
+    for (EventListener* base : listeners) {
+        auto* l = static_cast<EventListenerCustom*>(base);
+        if (!isUsable(l) || l->_eventName != event->getEventName() || !l->_callback) continue;
+        event->setCurrentTarget(l->_node);
+        l->_callback(event);
+        if (event->isStopped()) break;
+    }
+    --_dispatching;
+    updateListeners();
+}
+
+}  // namespace kb
