@@ -2,10 +2,25 @@
 // What a node draws through. The render module provides the implementation (SDL); core nodes only
 // use this interface, so scene logic runs without any renderer at all.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "core/Math.h"
 #include "core/Node.h"
 
 namespace kb {
+
+class Texture2D;
+
+/// One corner of a textured triangle: position in world points (y up), texture coordinate in
+/// 0..1 of the texture (v down from the top of the image), colour that modulates the texel.
+struct Vertex {
+    Vec2 position;
+    Vec2 uv;
+    Color4B color;
+};
+
+enum class BlendMode { NORMAL, ADDITIVE, MULTIPLY, SCREEN };
 
 class Renderer {
 public:
@@ -13,6 +28,10 @@ public:
     /// Fills `rect` (in the node's space, transformed by context.transform) with a colour whose
     /// alpha is multiplied by the displayed opacity.
     virtual void drawSolidRect(const DrawContext& context, const Rect& rect, const Color4B& color) = 0;
+    /// Draws indexed triangles with a texture (null texture: flat colour). Vertices are already in
+    /// world points; callers apply their transform and opacity to them.
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
 };
 
 }  // namespace kb
