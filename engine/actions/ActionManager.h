@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "actions/Action.h"
 #include "core/Ref.h"
 
 namespace kb {
 
-class Action;
 class Node;
 
 class ActionManager {

@@ -137,6 +137,7 @@ void Director::reset() {
     _scheduler.unscheduleAll();
     _actionManager->removeAllActions();
     _eventDispatcher->removeAllEventListeners();
+    _eventDispatcher->forgetAllTouches();
     AutoreleasePool::getInstance().clear();
 }
 

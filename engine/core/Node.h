@@ -188,8 +188,9 @@ public:
     /// Counts every change of this node's transform (position, scale, rotation, anchor, size).
     uint32_t getTransformVersion() const { return _transformVersion; }
 
-protected:
     Node();
+
+protected:
     void setPhysicsAttachment(NodeAttachment* attachment);
     void markTransformDirty() { _transformDirty = true; ++_transformVersion; }
     void insertChild(Node* child, int localZOrder);

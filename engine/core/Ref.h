@@ -81,6 +81,7 @@ public:
     explicit operator bool() const { return _p != nullptr; }
     bool operator==(const T* p) const { return _p == p; }
     bool operator!=(const T* p) const { return _p != p; }
+    friend bool operator==(const RefPtr& a, const RefPtr& b) { return a._p == b._p; }
 
 private:
     T* _p = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/Math.h"
 #include "core/Node.h"
@@ -32,6 +33,19 @@ public:
     /// world points; callers apply their transform and opacity to them.
     virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
+
+    // frame (the host calls these around Director::mainLoop; the defaults do nothing)
+    /// Starts a frame by clearing the target to `clear`.
+    virtual void beginFrame(const Color4B& clear) { (void)clear; }
+    /// Sends everything drawn so far to the target (before reading it back or presenting).
+    virtual void flush() {}
+    /// Finishes the frame and shows it (windowed) or leaves it in the off-screen surface.
+    virtual void endFrame() {}
+    /// Writes what has been drawn in the current frame to a PNG file; false (one log line) when
+    /// the frame cannot be read or written.
+    virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
+    /// Number of draw calls sent to the backend in the current frame (batches, not triangles).
+    virtual unsigned getDrawCallCount() const { return 0; }
 };
 
 }  // namespace kb

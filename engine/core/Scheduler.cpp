@@ -64,9 +64,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
         existing->useDelay = delay > 0;
         return;
     }
-    Timer timer{target, key, std::move(fn), interval, repeat, delay};
-    timer.useDelay = delay > 0;
-    timer.paused = paused;
+    Timer timer{target, key, std::move(fn), interval, repeat, delay, 0, 0, delay > 0, paused};
     timer.fresh = _updating;
     _timers.push_back(std::move(timer));
 }

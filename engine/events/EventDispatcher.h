@@ -12,12 +12,12 @@
 #include "core/Math.h"
 #include "core/Ref.h"
 #include "events/Event.h"
+#include "events/EventListener.h"
+#include "events/Touch.h"
 
 namespace kb {
 
-class EventListener;
 class Node;
-class Touch;
 
 class EventDispatcher {
 public:
@@ -44,6 +44,8 @@ public:
     void touchesCancelled(const std::vector<std::pair<int, Vec2>>& touches);
     void keyPressed(EventKeyboard::KeyCode key);
     void keyReleased(EventKeyboard::KeyCode key);
+    /// Forgets every touch that is down without telling anyone (a new scene set-up in tests).
+    void forgetAllTouches() { _activeTouches.clear(); }
     /// Ids of the touches currently down.
     std::vector<int> getActiveTouchIds() const;
 

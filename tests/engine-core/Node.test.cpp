@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "CoreFixture.h"
+#include "actions/Actions.h"
+#include "core/Director.h"
+#include "core/Node.h"
+#include "core/Renderer.h"
+
+namespace {
+
+using kbtest::CoreFixture;
+
+struct Probe : kb::Node {
+    static Probe* create() { return kb::createAutoreleased<Probe>(); }
+    std::vector<std::string>* log = nullptr;
+    void onEnter() override {
+        if (log) log->push_back("enter " + getName());
+        kb::Node::onEnter();
+    }
+    void onExit() override {
+        if (log) log->push_back("exit " + getName());
+        kb::Node::onExit();
+    }
+};
+
+class NodeTest : public CoreFixture {};
+
+TEST_F(NodeTest, ParentKeepsChildAliveAndRemovalFreesIt) {
+    long before = kb::Ref::getLiveCount();
+    {
+        kb::Node* child = kb::Node::create();
+        scene->addChild(child, 0, 7);
+        frames(1);  // pool drained: only the parent holds it
+        EXPECT_EQ(scene->getChildByTag(7), child);
+        EXPECT_EQ(child->getReferenceCount(), 1u);
+        child->removeFromParent();
+    }
+    EXPECT_EQ(kb::Ref::getLiveCount(), before);
+}
+
+TEST_F(NodeTest, LifecycleHooksFollowTheStage) {
+    std::vector<std::string> log;
+    auto* a = Probe::create();
+    a->setName("a");
+    a->log = &log;
+    auto* b = Probe::create();
+    b->setName("b");
+    b->log = &log;
+    a->addChild(b);
+    EXPECT_TRUE(log.empty()) << "not on stage yet";
+    scene->addChild(a);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "enter b"}));
+    EXPECT_TRUE(b->isRunning());
+    a->removeFromParent();
+    EXPECT_EQ(log.back(), "exit b");
+}
+
+TEST_F(NodeTest, NodeRemovingItselfAndASiblingInsideCallbacksIsSafe) {
+    kb::Node* a = kb::Node::create();
+    kb::Node* b = kb::Node::create();
+    scene->addChild(a);
+    scene->addChild(b);
+    int bRuns = 0;
+    a->scheduleOnce([a, b](float) {
+        b->removeFromParent();
+        a->removeFromParent();
+    }, 0, "bye");
+    b->schedule([&](float) { ++bRuns; }, 0, "tick");
+    frames(3);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_LE(bRuns, 1) << "a cleaned-up node's callbacks stop";
+
+    kb::Node* c = kb::Node::create();
+    scene->addChild(c);
+    c->runAction(kb::Sequence::create(kb::DelayTime::create(0.05f), kb::RemoveSelf::create(),
+                                       kb::CallFunc::create([] {})));
+    frames(5);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(NodeTest, TransformsAnchorScaleRotationAndConversions) {
+    kb::Node* parent = kb::Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    scene->addChild(parent);
+    kb::Node* child = kb::Node::create();
+    child->setContentSize(kb::Size(10, 20));
+    child->setAnchorPoint(kb::Vec2(0.5f, 0.5f));
+    child->setPosition(10, 10);
+    parent->addChild(child);
+
+    kb::Rect box = child->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.getMinX(), 5);
+    EXPECT_FLOAT_EQ(box.getMinY(), 0);
+    kb::Vec2 w = child->convertToWorldSpaceAR(kb::Vec2::ZERO);
+    EXPECT_FLOAT_EQ(w.x, 120);
+    EXPECT_FLOAT_EQ(w.y, 70);
+    kb::Vec2 back = child->convertToNodeSpaceAR(w);
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+
+    child->setRotation(90);  // clockwise: local +x points down
+    kb::Vec2 tip = child->convertToWorldSpaceAR(kb::Vec2(1, 0));
+    EXPECT_NEAR(tip.x, 120, 1e-4);
+    EXPECT_NEAR(tip.y, 68, 1e-4);
+
+    child->setScaleX(-1);  // mirrored
+    child->setRotation(0);
+    EXPECT_NEAR(child->convertToWorldSpaceAR(kb::Vec2(1, 0)).x, 118, 1e-4);
+}
+
+TEST_F(NodeTest, DrawOrderFollowsGlobalZThenSceneGraph) {
+    auto add = [&](kb::Node* parent, const char* name, int localZ, float globalZ) {
+        kb::Node* n = kb::Node::create();
+        n->setName(name);
+        n->setGlobalZOrder(globalZ);
+        parent->addChild(n, localZ);
+        return n;
+    };
+    kb::Node* map = add(scene, "map", 0, 0);
+    add(map, "late-low", 5, -45);
+    add(map, "hi", 0, -44);
+    add(map, "behind-parent", -1, 0);
+    add(scene, "hud", 1, 0);
+    add(map, "low", 0, -45);
+    std::vector<std::string> order;
+    for (auto& cmd : director->buildDrawQueue().commands()) order.push_back(cmd.node->getName());
+    EXPECT_EQ(order, (std::vector<std::string>{"low", "late-low", "hi", "", "behind-parent", "map", "hud"}));
+}
+
+TEST_F(NodeTest, OpacityCascadesToChildren) {
+    kb::Node* parent = kb::Node::create();
+    parent->setOpacity(128);
+    kb::Node* child = kb::Node::create();
+    child->setOpacity(128);
+    parent->addChild(child);
+    scene->addChild(parent);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    for (auto& cmd : director->buildDrawQueue().commands())
+        if (cmd.node == child) {
+            EXPECT_EQ(cmd.context.opacity, 64);
+        }
+}
+
+TEST_F(NodeTest, FixedWidthDesignResolutionFollowsTheWindow) {
+    director->setFrameSize(kb::Size(1280, 720));
+    director->setDesignResolutionSize(640, 640, kb::ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_FLOAT_EQ(director->getVisibleSize().width, 640);
+    EXPECT_FLOAT_EQ(director->getVisibleSize().height, 360);
+    kb::Vec2 p = director->convertToGL(kb::Vec2(1280, 0));  // top-right pixel
+    EXPECT_FLOAT_EQ(p.x, 640);
+    EXPECT_FLOAT_EQ(p.y, 360);
+    director->setFrameSize(kb::Size(1024, 768));
+    EXPECT_FLOAT_EQ(director->getVisibleSize().height, 480);
+    director->setFrameSize(kb::Size(1280, 720));
+}
+
+TEST_F(NodeTest, ReplaceSceneExitsAndCleansTheOldOne) {
+    kb::Node* child = kb::Node::create();
+    int ticks = 0;
+    scene->addChild(child);
+    child->schedule([&](float) { ++ticks; }, 0, "tick");
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+    kb::Scene* next = kb::Scene::create();
+    director->replaceScene(next);
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), next);
+    int after = ticks;
+    frames(3);
+    EXPECT_EQ(ticks, after);
+}
+
+}  // namespace

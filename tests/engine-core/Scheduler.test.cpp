@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CoreFixture.h"
+#include "core/Scheduler.h"
+
+namespace {
+
+constexpr float kFrame = kbtest::kFrame;
+
+TEST(Scheduler, UpdatesRunByPriorityThenTimersInOrder) {
+    kb::Scheduler s;
+    std::vector<std::string> log;
+    int a = 0, b = 0, c = 0;
+    s.schedule(&c, "timer", [&](float) { log.push_back("timer"); }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    s.scheduleUpdate(&a, 5, false, [&](float) { log.push_back("p5"); });
+    s.scheduleUpdate(&b, -1, false, [&](float) { log.push_back("p-1"); });
+    s.update(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{"p-1", "p5", "timer"}));
+}
+
+TEST(Scheduler, IntervalsDelaysAndRepeatsCountInFrames) {
+    struct Case { float interval; unsigned repeat; float delay; int frames; std::vector<int> firesAt; };
+    std::vector<Case> cases = {
+        {0.5f, kb::Scheduler::kRepeatForever, 0, 90, {30, 60, 90}},
+        {0, 0, 1.0f, 90, {60}},            // once after one second
+        {0.25f, 1, 0.1f, 60, {6, 21}},     // delay, then one repeat
+        {0, kb::Scheduler::kRepeatForever, 0, 3, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        kb::Scheduler s;
+        int target = 0;
+        std::vector<int> fired;
+        int frame = 0;
+        s.schedule(&target, "t", [&](float) { fired.push_back(frame); }, c.interval, c.repeat, c.delay, false);
+        for (frame = 1; frame <= c.frames; ++frame) s.update(kFrame);
+        EXPECT_EQ(fired, c.firesAt) << "interval " << c.interval << " delay " << c.delay;
+    }
+}
+
+TEST(Scheduler, CallbacksMayScheduleAndUnscheduleAnything) {
+    kb::Scheduler s;
+    int self = 0, other = 0, late = 0;
+    int selfRuns = 0, otherRuns = 0, lateRuns = 0;
+    s.schedule(&self, "self", [&](float) {
+        ++selfRuns;
+        s.unschedule(&self, "self");
+        s.unscheduleAllForTarget(&other);
+        s.schedule(&late, "late", [&](float) { ++lateRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+        s.scheduleUpdate(&late, 0, false, [&](float) { ++lateRuns; });
+    }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    s.schedule(&other, "o", [&](float) { ++otherRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    s.update(kFrame);
+    EXPECT_EQ(selfRuns, 1);
+    EXPECT_EQ(otherRuns, 0) << "removed before its turn in the same tick";
+    EXPECT_EQ(lateRuns, 0) << "new entries start next tick";
+    s.update(kFrame);
+    EXPECT_EQ(selfRuns, 1);
+    EXPECT_EQ(lateRuns, 2);
+}
+
+TEST(Scheduler, PausedTargetsKeepTheirState) {
+    kb::Scheduler s;
+    int t = 0;
+    int runs = 0;
+    s.schedule(&t, "x", [&](float) { ++runs; }, 0.5f, kb::Scheduler::kRepeatForever, 0, false);
+    for (int i = 0; i < 20; ++i) s.update(kFrame);
+    s.pauseTarget(&t);
+    for (int i = 0; i < 100; ++i) s.update(kFrame);
+    EXPECT_EQ(runs, 0);
+    s.resumeTarget(&t);
+    for (int i = 0; i < 10; ++i) s.update(kFrame);
+    EXPECT_EQ(runs, 1) << "20 + 10 running frames make 0.5 s";
+}
+
+}  // namespace
