@@ -244,7 +244,8 @@ Rect Node::getBoundingBox() const {
 
 uint8_t Node::getDisplayedOpacity() const {
     float o = _opacity;
-    for (const Node* n = this; n->_parent && n->_cascadeOpacity; n = n->_parent) o = o * n->_parent->_opacity / 255.0f;
+    for (const Node* n = this; n->_parent && n->_parent->_cascadeOpacity; n = n->_parent)
+        o = o * n->_parent->_opacity / 255.0f;
     return static_cast<uint8_t>(o + 0.5f);
 }
 
@@ -352,19 +353,22 @@ void Node::draw(Renderer*, const DrawContext&) {}
 void Node::visit(DrawQueue& queue, const AffineTransform& parentTransform, uint8_t parentOpacity,
                  const Color3B& parentColor) {
     if (!_visible) return;
+    // parentOpacity and parentColor are what the parent hands down: its displayed values when it
+    // cascades, neutral otherwise.
     DrawContext ctx;
     ctx.transform = getNodeToParentTransform().concat(parentTransform);
-    ctx.opacity = _cascadeOpacity ? static_cast<uint8_t>(_opacity * parentOpacity / 255) : _opacity;
-    ctx.color = _cascadeColor ? Color3B(static_cast<uint8_t>(_color.r * parentColor.r / 255),
-                                        static_cast<uint8_t>(_color.g * parentColor.g / 255),
-                                        static_cast<uint8_t>(_color.b * parentColor.b / 255))
-                              : _color;
+    ctx.opacity = static_cast<uint8_t>(_opacity * parentOpacity / 255);
+    ctx.color = Color3B(static_cast<uint8_t>(_color.r * parentColor.r / 255),
+                        static_cast<uint8_t>(_color.g * parentColor.g / 255),
+                        static_cast<uint8_t>(_color.b * parentColor.b / 255));
+    const uint8_t downOpacity = _cascadeOpacity ? ctx.opacity : 255;
+    const Color3B downColor = _cascadeColor ? ctx.color : Color3B::WHITE;
     sortChildrenIfNeeded();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit(queue, ctx.transform, ctx.opacity, ctx.color);
+        _children[i]->visit(queue, ctx.transform, downOpacity, downColor);
     queue.push(this, ctx);
-    for (; i < _children.size(); ++i) _children[i]->visit(queue, ctx.transform, ctx.opacity, ctx.color);
+    for (; i < _children.size(); ++i) _children[i]->visit(queue, ctx.transform, downOpacity, downColor);
 }
 
 void Node::setPhysicsAttachment(NodeAttachment* attachment) {

@@ -118,10 +118,11 @@ public:
     uint8_t getOpacity() const { return _opacity; }
     virtual void setColor(const Color3B& color) { _color = color; }
     const Color3B& getColor() const { return _color; }
-    /// Opacity multiplies down the tree unless a node turns it off (on by default).
+    /// Whether this node's opacity multiplies into its children's (on by default; a sprite that
+    /// only carries a visible child turns it off).
     void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacity = enabled; }
     bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
-    /// Colour multiplies down the tree when on (off by default).
+    /// Whether this node's colour multiplies into its children's (off by default).
     void setCascadeColorEnabled(bool enabled) { _cascadeColor = enabled; }
     bool isCascadeColorEnabled() const { return _cascadeColor; }
     /// Opacity as drawn: own × ancestors' (when cascading).
