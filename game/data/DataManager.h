@@ -1,0 +1,42 @@
+#pragma once
+// The player's progress in memory: every world and every level, loaded (or seeded) from the
+// database once at launch. The records are the ones the end-of-level code changes and stores
+// with their own updateInfo, so the lists stay current without reloading.
+
+#include "core/Ref.h"
+#include "data/LevelInfo.h"
+#include "data/WorldInfo.h"
+
+namespace kobrisk {
+
+class DataManager : public kb::Ref {
+public:
+    /// Created on first call and kept for the process; creation loads nothing.
+    static DataManager* getInstance();
+    /// Drops the singleton so the next getInstance starts empty (tests, simulator).
+    static void destroyInstance();
+
+    virtual bool selfInit();
+    /// Loads (or seeds) the worlds, then the levels; calling it again rebuilds both lists.
+    virtual void initData();
+
+    // lookups (linear, first match in list order wins; null when nothing matches)
+    int getWorldNum() const { return int(worldInfoList.size()); }
+    LevelInfo* getLevelInfoByID(int levelId) const;
+    WorldInfo* getWorldInfoByID(int worldId) const;
+    /// Sum of the best stars over every level.
+    int getTotalStar() const;
+    /// The levels whose world id matches, in list order.
+    LevelInfoList getLevelInfoListByWorldID(int worldId) const;
+
+    const WorldInfoList& getWorldInfoList() const { return worldInfoList; }
+    const LevelInfoList& getLevelInfoList() const { return levelInfoList; }
+
+private:
+    DataManager() = default;
+
+    WorldInfoList worldInfoList;
+    LevelInfoList levelInfoList;
+};
+
+}  // namespace kobrisk
