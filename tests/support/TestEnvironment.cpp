@@ -25,12 +25,12 @@ std::vector<std::string>& createdDirs() {
 
 std::string sourceDir() {
     const char* v = std::getenv("KOBRISK_SOURCE_DIR");
-    return v ? v : ".";
+    return v && *v ? v : KOBRISK_TEST_SOURCE_DIR;
 }
 
 std::string buildDir() {
     const char* v = std::getenv("KOBRISK_BUILD_DIR");
-    return v ? v : ".";
+    return v && *v ? v : KOBRISK_TEST_BUILD_DIR;
 }
 
 std::string makeTempDir(const std::string& prefix) {

@@ -1,0 +1,13 @@
+#pragma once
+// The prepared game database shipped as "database/gamedb": the three progress tables, empty
+// (the game seeds them on first use), created with the very statements the game itself uses.
+
+#include <string>
+
+namespace kbdata {
+
+/// Creates a fresh database file at path (any old file is replaced). Returns an empty string on
+/// success, else what went wrong. The same SQLite library always writes the same bytes.
+std::string createGameDb(const std::string& path);
+
+}  // namespace kbdata
