@@ -1,5 +1,6 @@
 #include "core/FileUtils.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -101,7 +102,9 @@ void FileUtils::setWritablePath(const std::string& path) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& content) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    // Unique per process and per call, so two writers of the same file never share a temp file.
+    static std::atomic<unsigned> counter{0};
+    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
