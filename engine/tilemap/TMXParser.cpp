@@ -1,0 +1,451 @@
+#include "tilemap/TMXParser.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "tilemap/TMXLayerData.h"
+#include "tilemap/TMXTiledMap.h"
+
+namespace kb {
+
+namespace {
+
+constexpr int kMaxGroupDepth = 64;
+
+bool parseInt(std::string_view text, long long& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto result = std::from_chars(begin, end, out);
+    return result.ec == std::errc() && result.ptr == end && begin != end;
+}
+
+bool parseFloat(std::string_view text, float& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto result = std::from_chars(begin, end, out);
+    return result.ec == std::errc() && result.ptr == end && begin != end && std::isfinite(out);
+}
+
+std::string describe(const pugi::xml_node& node) {
+    std::string what = std::string("<") + node.name() + ">";
+    if (const char* name = node.attribute("name").value(); *name) what += formatString(" \"%s\"", name);
+    return what;
+}
+
+}  // namespace
+
+TMXParser::TMXParser(std::string baseDir, std::string name, float contentScaleFactor)
+    : _baseDir(std::move(baseDir)), _name(std::move(name)),
+      _contentScaleFactor(contentScaleFactor > 0 && std::isfinite(contentScaleFactor) ? contentScaleFactor : 1.0f) {}
+
+bool TMXParser::fail(std::string message) {
+    if (_error.empty()) _error = std::move(message);
+    return false;
+}
+
+// Attribute readers: a missing attribute takes the default (or fails when required); one that
+// is present must hold a clean number, so that a typo in a level never reads as 0.
+namespace {
+
+struct AttributeReader {
+    std::string* error;
+
+    bool fail(const pugi::xml_node& node, const char* name, const char* what, const char* value) {
+        if (error->empty())
+            *error = formatString("%s has %s \"%s\" = \"%s\"", describe(node).c_str(), what, name, value);
+        return false;
+    }
+
+    bool integer(const pugi::xml_node& node, const char* name, long long lo, long long hi, long long fallback,
+                 bool required, long long& out) {
+        pugi::xml_attribute attribute = node.attribute(name);
+        if (!attribute) {
+            if (required) {
+                if (error->empty()) *error = formatString("%s has no \"%s\"", describe(node).c_str(), name);
+                return false;
+            }
+            out = fallback;
+            return true;
+        }
+        if (!parseInt(attribute.value(), out)) return fail(node, name, "a bad", attribute.value());
+        if (out < lo || out > hi) return fail(node, name, "an out-of-range", attribute.value());
+        return true;
+    }
+
+    bool number(const pugi::xml_node& node, const char* name, float fallback, float& out) {
+        pugi::xml_attribute attribute = node.attribute(name);
+        if (!attribute) {
+            out = fallback;
+            return true;
+        }
+        if (!parseFloat(attribute.value(), out)) return fail(node, name, "a bad", attribute.value());
+        return true;
+    }
+};
+
+}  // namespace
+
+RefPtr<TMXTiledMap> TMXParser::parse(std::string_view xml) {
+    _map = RefPtr<TMXTiledMap>(new TMXTiledMap());
+    _map->release();  // the RefPtr holds the only reference
+    _map->_fileName = _name;
+    _map->_contentScaleFactor = _contentScaleFactor;
+
+    pugi::xml_document document;
+    pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
+    if (!result) {
+        fail(formatString("bad XML at offset %td (%s)", result.offset, result.description()));
+        return nullptr;
+    }
+    pugi::xml_node root = document.child("map");
+    if (!root) {
+        fail("not a TMX map (no <map> element)");
+        return nullptr;
+    }
+    if (!readMap(root)) return nullptr;
+    return std::move(_map);
+}
+
+bool TMXParser::readMap(const pugi::xml_node& node) {
+    std::string orientation = node.attribute("orientation").as_string("orthogonal");
+    if (orientation != "orthogonal")
+        return fail(formatString("orientation \"%s\" is not supported, only \"orthogonal\"", orientation.c_str()));
+    if (node.attribute("infinite").as_int(0) != 0)
+        return fail("infinite maps are not supported; turn off \"Infinite\" in the map's properties");
+
+    AttributeReader read{&_error};
+    long long width, height, tileWidth, tileHeight;
+    if (!read.integer(node, "width", 1, kMaxMapSide, 0, true, width) ||
+        !read.integer(node, "height", 1, kMaxMapSide, 0, true, height) ||
+        !read.integer(node, "tilewidth", 1, kMaxMapSide, 0, true, tileWidth) ||
+        !read.integer(node, "tileheight", 1, kMaxMapSide, 0, true, tileHeight))
+        return false;
+    if (static_cast<size_t>(width) * static_cast<size_t>(height) > kMaxLayerTiles)
+        return fail(formatString("map of %lld × %lld tiles is larger than the %zu tiles allowed", width, height,
+                                 kMaxLayerTiles));
+    _map->_width = static_cast<int>(width);
+    _map->_height = static_cast<int>(height);
+    _map->_tileWidth = static_cast<int>(tileWidth);
+    _map->_tileHeight = static_cast<int>(tileHeight);
+    if (!readProperties(node, _map->_properties, "<map>")) return false;
+
+    for (pugi::xml_node child : node.children("tileset"))
+        if (!readTileset(child)) return false;
+    if (!readLayers(node, Vec2(), 0)) return false;
+
+    auto& tilesets = _map->_tilesets;
+    std::stable_sort(tilesets.begin(), tilesets.end(),
+                     [](const TMXTileset& a, const TMXTileset& b) { return a.getFirstGID() < b.getFirstGID(); });
+    for (size_t i = 1; i < tilesets.size(); ++i)
+        if (tilesets[i].getFirstGID() == tilesets[i - 1].getFirstGID())
+            return fail(formatString("two tile sets start at global id %u", tilesets[i].getFirstGID()));
+    return buildTileProperties();
+}
+
+bool TMXParser::readTileset(const pugi::xml_node& node) {
+    AttributeReader read{&_error};
+    long long firstGID;
+    if (!read.integer(node, "firstgid", 1, TMX_GID_MASK, 0, true, firstGID)) return false;
+    TMXTileset tileset;
+    tileset._firstGID = static_cast<uint32_t>(firstGID);
+    std::vector<std::pair<uint32_t, PropertyMap>> tileProperties;
+
+    if (pugi::xml_attribute source = node.attribute("source")) {
+        std::string name = source.value();
+        if (_baseDir.empty())
+            return fail(formatString("tile set \"%s\" is missing: a map read from memory has no folder to find it in",
+                                     name.c_str()));
+        // Tiled writes the name relative to the map ("../sets/world1.tsx").
+        std::string path = std::filesystem::path(FileUtils::isAbsolutePath(name) ? name : FileUtils::joinPath(_baseDir, name))
+                               .lexically_normal()
+                               .string();
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return fail(formatString("tile set \"%s\" is missing", path.c_str()));
+        auto size = std::filesystem::file_size(path, ec);
+        if (ec || size > kMaxTilesetFileBytes)
+            return fail(formatString("tile set \"%s\" cannot be read", path.c_str()));
+        std::ifstream in(path, std::ios::binary);
+        std::string text(static_cast<size_t>(size), '\0');
+        if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+            return fail(formatString("tile set \"%s\" cannot be read", path.c_str()));
+
+        pugi::xml_document document;
+        pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+        if (!result)
+            return fail(formatString("tile set \"%s\": bad XML at offset %td (%s)", path.c_str(), result.offset,
+                                     result.description()));
+        pugi::xml_node root = document.child("tileset");
+        if (!root) return fail(formatString("tile set \"%s\" has no <tileset> element", path.c_str()));
+        tileset._sourceFile = path;
+        std::string where = formatString("tile set \"%s\"", path.c_str());
+        if (!readTilesetBody(root, tileset, where, tileProperties)) {
+            // Faults inside the external file name that file, not only the map.
+            if (_error.rfind(where, 0) != 0) _error = where + ": " + _error;
+            return false;
+        }
+    } else if (!readTilesetBody(node, tileset, "<tileset>", tileProperties)) {
+        return false;
+    }
+    _pendingTileProperties.emplace_back(tileset._firstGID, std::move(tileProperties));
+    _map->_tilesets.push_back(std::move(tileset));
+    return true;
+}
+
+bool TMXParser::readTilesetBody(const pugi::xml_node& node, TMXTileset& tileset, const std::string& where,
+                                std::vector<std::pair<uint32_t, PropertyMap>>& tileProperties) {
+    AttributeReader read{&_error};
+    long long tileWidth, tileHeight, tileCount, columns, spacing, margin;
+    if (!read.integer(node, "tilewidth", 0, kMaxMapSide, 0, false, tileWidth) ||
+        !read.integer(node, "tileheight", 0, kMaxMapSide, 0, false, tileHeight) ||
+        !read.integer(node, "tilecount", 0, kMaxLocalTileID, 0, false, tileCount) ||
+        !read.integer(node, "columns", 0, kMaxLocalTileID, 0, false, columns) ||
+        !read.integer(node, "spacing", 0, kMaxMapSide, 0, false, spacing) ||
+        !read.integer(node, "margin", 0, kMaxMapSide, 0, false, margin))
+        return false;
+    tileset._name = node.attribute("name").value();
+    tileset._tileWidth = static_cast<int>(tileWidth);
+    tileset._tileHeight = static_cast<int>(tileHeight);
+    tileset._tileCount = static_cast<int>(tileCount);
+    tileset._columns = static_cast<int>(columns);
+    tileset._spacing = static_cast<int>(spacing);
+    tileset._margin = static_cast<int>(margin);
+    tileset._imageSource = node.child("image").attribute("source").value();
+
+    for (pugi::xml_node tile : node.children("tile")) {
+        long long id;
+        if (!read.integer(tile, "id", 0, kMaxLocalTileID - 1, 0, true, id)) return false;
+        if (!tile.child("properties")) continue;
+        PropertyMap properties;
+        if (!readProperties(tile, properties, [&] { return formatString("%s tile %lld", where.c_str(), id); }))
+            return false;
+        tileProperties.emplace_back(static_cast<uint32_t>(id), std::move(properties));
+    }
+    return true;
+}
+
+bool TMXParser::buildTileProperties() {
+    // A global id belongs to the set with the largest first id not above it, so a set's tiles
+    // stop where the next set starts.
+    std::vector<uint32_t> starts;
+    for (const auto& tileset : _map->_tilesets) starts.push_back(tileset.getFirstGID());
+    for (auto& [firstGID, tiles] : _pendingTileProperties) {
+        auto next = std::upper_bound(starts.begin(), starts.end(), firstGID);
+        uint64_t limit = next == starts.end() ? uint64_t(TMX_GID_MASK) + 1 : *next;
+        for (auto& [id, properties] : tiles) {
+            uint64_t gid = uint64_t(firstGID) + id;
+            if (gid < limit) _map->_tileProperties.insert_or_assign(static_cast<uint32_t>(gid), std::move(properties));
+        }
+    }
+    _pendingTileProperties.clear();
+    return true;
+}
+
+bool TMXParser::readLayers(const pugi::xml_node& parent, const Vec2& offset, int depth) {
+    if (depth > kMaxGroupDepth) return fail(formatString("group layers are nested deeper than %d", kMaxGroupDepth));
+    for (pugi::xml_node child : parent.children()) {
+        std::string_view kind = child.name();
+        if (kind == "layer") {
+            if (!readTileLayer(child, offset)) return false;
+        } else if (kind == "objectgroup") {
+            if (!readObjectGroup(child, offset)) return false;
+        } else if (kind == "group") {
+            AttributeReader read{&_error};
+            Vec2 own;
+            if (!read.number(child, "offsetx", 0, own.x) || !read.number(child, "offsety", 0, own.y)) return false;
+            if (!readLayers(child, offset + own, depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
+bool TMXParser::readTileLayer(const pugi::xml_node& node, const Vec2& offset) {
+    AttributeReader read{&_error};
+    TMXLayer layer;
+    layer._name = node.attribute("name").value();
+    long long id, width, height;
+    float opacity;
+    Vec2 own;
+    if (!read.integer(node, "id", 0, 0x7FFFFFFF, 0, false, id) ||
+        !read.integer(node, "width", 1, kMaxMapSide, _map->_width, false, width) ||
+        !read.integer(node, "height", 1, kMaxMapSide, _map->_height, false, height) ||
+        !read.number(node, "opacity", 1, opacity) || !read.number(node, "offsetx", 0, own.x) ||
+        !read.number(node, "offsety", 0, own.y))
+        return false;
+    // A finite map's layers all cover the map; anything else is a damaged file, and accepting it
+    // would leave parts of the map that no layer answers for.
+    if (width != _map->_width || height != _map->_height)
+        return fail(formatString("layer \"%s\" is %lld × %lld tiles, the map %d × %d", layer._name.c_str(), width,
+                                 height, _map->_width, _map->_height));
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    _totalTiles += count;
+    if (_totalTiles > kMaxTotalTiles)
+        return fail(formatString("the layers hold more than the %zu tiles allowed in all", kMaxTotalTiles));
+    layer._id = static_cast<int>(id);
+    layer._width = static_cast<int>(width);
+    layer._height = static_cast<int>(height);
+    layer._opacity = opacity;
+    layer._offset = offset + own;
+    layer._visible = node.attribute("visible").as_int(1) != 0;
+    if (!readProperties(node, layer._properties, formatString("layer \"%s\"", layer._name.c_str()))) return false;
+
+    pugi::xml_node data = node.child("data");
+    if (!data) return fail(formatString("layer \"%s\" has no <data>", layer._name.c_str()));
+    if (data.child("chunk"))
+        return fail(formatString("layer \"%s\" is stored in chunks, which only infinite maps use", layer._name.c_str()));
+
+    std::string_view encoding = data.attribute("encoding").value();
+    if (encoding.empty()) {
+        // One <tile> element per cell; a tile without a gid is empty.
+        layer._gids.reserve(count);
+        for (pugi::xml_node tile : data.children("tile")) {
+            if (layer._gids.size() == count)
+                return fail(formatString("layer \"%s\": XML data holds more than the %zu tiles of the layer",
+                                         layer._name.c_str(), count));
+            long long gid;
+            if (!read.integer(tile, "gid", 0, 0xFFFFFFFFll, 0, false, gid)) return false;
+            layer._gids.push_back(static_cast<uint32_t>(gid));
+        }
+        if (layer._gids.size() != count)
+            return fail(formatString("layer \"%s\": XML data holds %zu tiles, the layer needs %zu",
+                                     layer._name.c_str(), layer._gids.size(), count));
+    } else {
+        std::string error;
+        if (!tmx::decodeLayerData(encoding, data.attribute("compression").value(), data.text().get(), count,
+                                  layer._gids, error))
+            return fail(formatString("layer \"%s\": %s", layer._name.c_str(), error.c_str()));
+    }
+    _map->_layers.push_back(std::move(layer));
+    return true;
+}
+
+bool TMXParser::readObjectGroup(const pugi::xml_node& node, const Vec2& offset) {
+    AttributeReader read{&_error};
+    TMXObjectGroup group;
+    group._name = node.attribute("name").value();
+    Vec2 own;
+    if (!read.number(node, "offsetx", 0, own.x) || !read.number(node, "offsety", 0, own.y)) return false;
+    group._offset = offset + own;
+    if (!readProperties(node, group._properties, formatString("object group \"%s\"", group._name.c_str())))
+        return false;
+    for (pugi::xml_node object : node.children("object"))
+        if (!readObject(object, group, group._objects)) return false;
+    _map->_objectGroups.push_back(std::move(group));
+    return true;
+}
+
+bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& group, PropertyList& objects) {
+    AttributeReader read{&_error};
+    long long id, gid;
+    float x, y, width, height, rotation;
+    if (!read.integer(node, "id", 0, 0x7FFFFFFF, 0, false, id) ||
+        !read.integer(node, "gid", 0, 0xFFFFFFFFll, 0, false, gid) || !read.number(node, "x", 0, x) ||
+        !read.number(node, "y", 0, y) || !read.number(node, "width", 0, width) ||
+        !read.number(node, "height", 0, height) || !read.number(node, "rotation", 0, rotation))
+        return false;
+    auto where = [&] { return formatString("object %lld of group \"%s\"", id, group._name.c_str()); };
+    if (node.attribute("template"))
+        return fail(where() + " uses a template; save the map with templates detached");
+
+    PropertyMap object;
+    if (!readProperties(node, object, where)) return false;
+
+    const float scale = _contentScaleFactor;
+    const Vec2 offset = group._offset;
+    const float mapHeight = static_cast<float>(_map->_height) * static_cast<float>(_map->_tileHeight);
+    // The file measures y downward to the object's top edge, except for tile objects, whose y
+    // is already their bottom edge.
+    const float bottom = y + offset.y + (gid != 0 ? 0.0f : height);
+    object["id"] = static_cast<int>(id);
+    object["name"] = std::string(node.attribute("name").value());
+    object["type"] = std::string(node.attribute("type") ? node.attribute("type").value()
+                                                        : node.attribute("class").value());
+    object["x"] = (x + offset.x) / scale;
+    object["y"] = (mapHeight - bottom) / scale;
+    object["width"] = width / scale;
+    object["height"] = height / scale;
+    object["rotation"] = rotation;
+    if (gid != 0) object["gid"] = static_cast<int>(static_cast<uint32_t>(gid) & TMX_GID_MASK);
+    if (node.child("ellipse")) object["ellipse"] = true;
+    if (node.child("point")) object["point"] = true;
+
+    for (const char* shape : {"polyline", "polygon"}) {
+        pugi::xml_node points = node.child(shape);
+        if (!points) continue;
+        PropertyList list;
+        std::string_view text = points.attribute("points").value();
+        size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\t' || text[i] == '\r')) ++i;
+            if (i == text.size()) break;
+            size_t end = text.find_first_of(" \n\t\r", i);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view pair = text.substr(i, end - i);
+            size_t comma = pair.find(',');
+            float px, py;
+            if (comma == std::string_view::npos || !parseFloat(pair.substr(0, comma), px) ||
+                !parseFloat(pair.substr(comma + 1), py))
+                return fail(formatString("%s has a bad %s point \"%.*s\"", where().c_str(), shape,
+                                         static_cast<int>(pair.size()), pair.data()));
+            PropertyMap point;
+            point["x"] = px;
+            point["y"] = py;
+            list.emplace_back(std::move(point));
+            i = end;
+        }
+        object[std::string(shape) + "Points"] = std::move(list);
+    }
+    objects.push_back(std::move(object));
+    return true;
+}
+
+bool TMXParser::readProperties(const pugi::xml_node& owner, PropertyMap& out, const std::string& where) {
+    return readProperties(owner, out, [&] { return where; });
+}
+
+bool TMXParser::readProperties(const pugi::xml_node& owner, PropertyMap& out,
+                               const std::function<std::string()>& where) {
+    for (pugi::xml_node property : owner.child("properties").children("property")) {
+        std::string name = property.attribute("name").value();
+        std::string_view type = property.attribute("type").value();
+        if (type == "class") continue;  // nested structures; nothing here reads them
+        // Multi-line strings are written as the element's text instead of a value attribute.
+        pugi::xml_attribute valueAttribute = property.attribute("value");
+        std::string value = valueAttribute ? valueAttribute.value() : property.text().get();
+        if (name.empty()) return fail(where() + " has a property without a name");
+        if (type == "int" || type == "object") {
+            long long v;
+            if (!parseInt(value, v) || v < -2147483648ll || v > 2147483647ll)
+                return fail(formatString("%s: property \"%s\" is not an int: \"%s\"", where().c_str(), name.c_str(),
+                                         value.c_str()));
+            out[name] = static_cast<int>(v);
+        } else if (type == "float") {
+            float v;
+            if (!parseFloat(value, v))
+                return fail(formatString("%s: property \"%s\" is not a float: \"%s\"", where().c_str(), name.c_str(),
+                                         value.c_str()));
+            out[name] = v;
+        } else if (type == "bool") {
+            if (value != "true" && value != "false" && value != "1" && value != "0")
+                return fail(formatString("%s: property \"%s\" is not a bool: \"%s\"", where().c_str(), name.c_str(),
+                                         value.c_str()));
+            out[name] = value == "true" || value == "1";
+        } else {
+            // "string", "color" ("#AARRGGBB"), "file" and any kind a newer editor adds stay text.
+            out[name] = std::move(value);
+        }
+    }
+    return true;
+}
+
+}  // namespace kb
