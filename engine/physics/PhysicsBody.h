@@ -1,0 +1,163 @@
+#pragma once
+// A rigid body attached to a node. It lives in the physics world of the node's scene while the
+// node is on stage; positions are in the scene's (world) space, in points, angles in radians
+// counter-clockwise inside Chipmunk and degrees clockwise on nodes.
+//
+// Ownership: the node keeps its body alive (Node::setPhysicsBody); the world keeps the bodies it
+// simulates alive as well, so a body is never freed while Chipmunk still knows it. Changes that
+// touch the world's structure (joining, leaving, static/dynamic, masks) made during a step are
+// applied when the step ends.
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Node.h"
+#include "physics/PhysicsMaterial.h"
+#include "physics/PhysicsShape.h"
+
+struct cpBody;
+
+namespace kb {
+
+class PhysicsWorld;
+
+class PhysicsBody : public NodeAttachment {
+public:
+    /// Defaults of the three masks: every category, colliding with everything, reporting nothing.
+    static constexpr uint32_t DEFAULT_CATEGORY_BITMASK = 0xFFFFFFFFu;
+    static constexpr uint32_t DEFAULT_COLLISION_BITMASK = 0xFFFFFFFFu;
+    static constexpr uint32_t DEFAULT_CONTACT_TEST_BITMASK = 0;
+
+    // factories (autoreleased; null on bad input, with one log line)
+    /// A dynamic body without shapes.
+    static PhysicsBody* create();
+    /// A dynamic box of `size` points centred on the node's anchor plus `offset`.
+    static PhysicsBody* createBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                  const Vec2& offset = Vec2::ZERO);
+    /// A static hollow rectangle of four edges `border` points wide, centred on the anchor plus `offset`.
+    static PhysicsBody* createEdgeBox(const Size& size, const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                      float border = 1, const Vec2& offset = Vec2::ZERO);
+    /// A static open polyline through `count` (≥ 2) points relative to the anchor. Neighbouring
+    /// segments know each other, so boxes slide over the joints without catching.
+    static PhysicsBody* createEdgeChain(const Vec2* points, int count,
+                                        const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT, float border = 1);
+    /// A static single edge from a to b (relative to the anchor).
+    static PhysicsBody* createEdgeSegment(const Vec2& a, const Vec2& b,
+                                          const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT, float border = 1);
+
+    bool init();
+    ~PhysicsBody() override;
+
+    // shapes
+    /// Adds a box; the mass grows by density × area unless it was set explicitly.
+    PhysicsShape* addBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset);
+    PhysicsShape* addEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material, float border);
+    const std::vector<std::unique_ptr<PhysicsShape>>& getShapes() const { return _shapes; }
+    PhysicsShape* getFirstShape() const { return _shapes.empty() ? nullptr : _shapes.front().get(); }
+
+    // kind and mass
+    /// Static bodies never move by themselves; they follow their node. Box bodies start dynamic,
+    /// edge bodies static.
+    void setDynamic(bool dynamic);
+    bool isDynamic() const { return _dynamic; }
+    /// Mass in mass units (> 0). With mass 1 an impulse (a, b) changes the velocity by (a, b).
+    void setMass(float mass);
+    float getMass() const { return _mass; }
+    /// Moment of inertia; infinite while rotation is disabled.
+    float getMoment() const;
+    /// A body without rotation keeps its angle whatever hits it (its node's rotation is not written).
+    void setRotationEnable(bool enable);
+    bool isRotationEnabled() const { return _rotationEnabled; }
+    void setGravityEnable(bool enable);
+    bool isGravityEnabled() const { return _gravityEnabled; }
+    /// Per second: v ← v / (1 + dt × damping). 0 (the default) keeps the velocity.
+    void setLinearDamping(float damping);
+    float getLinearDamping() const { return _linearDamping; }
+    void setAngularDamping(float damping);
+    float getAngularDamping() const { return _angularDamping; }
+
+    // motion (points per second; callable from contact callbacks)
+    void setVelocity(const Vec2& velocity);
+    Vec2 getVelocity() const;
+    /// Radians per second, counter-clockwise.
+    void setAngularVelocity(float omega);
+    float getAngularVelocity() const;
+    /// Adds impulse / mass to the velocity, applied at the body's origin (no spin).
+    void applyImpulse(const Vec2& impulse);
+    /// World-space position of the body's origin (the node's anchor point), in points.
+    Vec2 getPosition() const;
+    /// Degrees clockwise in world space, like node rotation.
+    float getRotation() const;
+
+    // masks
+    void setCategoryBitmask(uint32_t bitmask);
+    uint32_t getCategoryBitmask() const { return _categoryBitmask; }
+    /// Categories this body pushes against; both bodies must accept each other to collide.
+    void setCollisionBitmask(uint32_t bitmask);
+    uint32_t getCollisionBitmask() const { return _collisionBitmask; }
+    /// Categories whose contacts are reported; both bodies must accept each other to be reported.
+    void setContactTestBitmask(uint32_t bitmask);
+    uint32_t getContactTestBitmask() const { return _contactTestBitmask; }
+
+    // membership
+    /// Takes the body out of its world for good (the node keeps it); reports nothing more.
+    /// Inside a step it leaves when the step ends.
+    void removeFromWorld();
+    /// The node the body is attached to, or null; valid while that node holds the body.
+    Node* getNode() const { return _node; }
+    /// The world the body is in (or joins at the end of the current step), or null.
+    PhysicsWorld* getWorld() const { return _world; }
+    /// True while the body takes part (or joins when the current step ends); false once removed.
+    bool isInWorld() const { return _world && _wanted; }
+    void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+
+    cpBody* getCpBody() const { return _body; }
+
+    // node hooks
+    void onNodeEnter(Node* node) override;
+    void onNodeExit(Node* node) override;
+
+private:
+    friend class Node;
+    friend class PhysicsWorld;
+    PhysicsBody();
+    void setNode(Node* node) { _node = node; }
+    PhysicsShape* adoptShape(std::unique_ptr<PhysicsShape> shape);
+    void updateMassFromShapes();
+    void applyMassToChipmunk();
+    void applyFilterToChipmunk();
+    void updateVelocityFunc();
+    uint64_t ancestryVersion() const;
+
+    cpBody* _body = nullptr;
+    std::vector<std::unique_ptr<PhysicsShape>> _shapes;
+    Node* _node = nullptr;
+    PhysicsWorld* _world = nullptr;
+    size_t _worldIndex = 0;        // position in the world's body list while listed there
+    bool _listed = false;          // in the world's body list (and Chipmunk's space)
+    bool _wanted = false;          // should be in the world; false once removed
+    bool _removedByUser = false;   // removeFromWorld: do not rejoin when the node re-enters
+    bool _dynamic = true;
+    bool _massSet = false;
+    bool _rotationEnabled = true;
+    bool _gravityEnabled = true;
+    float _mass = 1;
+    float _unitMoment = 0;         // moment for mass 1, from the shapes
+    float _linearDamping = 0;
+    float _angularDamping = 0;
+    uint32_t _categoryBitmask = DEFAULT_CATEGORY_BITMASK;
+    uint32_t _collisionBitmask = DEFAULT_COLLISION_BITMASK;
+    uint32_t _contactTestBitmask = DEFAULT_CONTACT_TEST_BITMASK;
+    uint64_t _syncedVersion = 0;   // ancestry transform version the body last matched
+    bool _needsSync = true;
+    uint64_t _retainStamp = 0;     // step in which the world last retained the node
+    int _tag = 0;
+};
+
+static_assert(!std::is_copy_constructible_v<PhysicsBody>);
+
+}  // namespace kb

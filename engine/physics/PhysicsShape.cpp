@@ -1,0 +1,27 @@
+#include "physics/PhysicsShape.h"
+
+#include <chipmunk.h>
+
+namespace kb {
+
+PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material,
+                           float area, float unitMoment)
+    : _body(body), _shape(shape), _type(type), _material(material), _area(area), _unitMoment(unitMoment) {
+    cpShapeSetUserData(_shape, this);
+    cpShapeSetElasticity(_shape, material.restitution);
+    cpShapeSetFriction(_shape, material.friction);
+}
+
+PhysicsShape::~PhysicsShape() { cpShapeFree(_shape); }
+
+void PhysicsShape::setRestitution(float restitution) {
+    _material.restitution = restitution;
+    cpShapeSetElasticity(_shape, restitution);
+}
+
+void PhysicsShape::setFriction(float friction) {
+    _material.friction = friction;
+    cpShapeSetFriction(_shape, friction);
+}
+
+}  // namespace kb

@@ -1,0 +1,51 @@
+#pragma once
+// One collision shape of a physics body: an owning, non-copyable wrapper of a cpShape.
+
+#include <type_traits>
+
+#include "core/Math.h"
+#include "physics/PhysicsMaterial.h"
+
+struct cpShape;
+
+namespace kb {
+
+class PhysicsBody;
+
+class PhysicsShape {
+public:
+    enum class Type { BOX, EDGE_SEGMENT };
+
+    /// Takes ownership of `shape` (freed with the wrapper); the body owns the wrapper.
+    PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material, float area,
+                 float unitMoment);
+    ~PhysicsShape();
+    PhysicsShape(const PhysicsShape&) = delete;
+    PhysicsShape& operator=(const PhysicsShape&) = delete;
+
+    /// The body this shape belongs to (never null).
+    PhysicsBody* getBody() const { return _body; }
+    Type getType() const { return _type; }
+    const PhysicsMaterial& getMaterial() const { return _material; }
+    void setRestitution(float restitution);
+    void setFriction(float friction);
+    /// Square points; 0 for edges.
+    float getArea() const { return _area; }
+    /// The shape's moment of inertia about the body's origin for a mass of 1.
+    float getUnitMoment() const { return _unitMoment; }
+
+    /// The wrapped Chipmunk shape (for the world and for benchmarks).
+    cpShape* getCpShape() const { return _shape; }
+
+private:
+    PhysicsBody* _body;
+    cpShape* _shape;
+    Type _type;
+    PhysicsMaterial _material;
+    float _area;
+    float _unitMoment;
+};
+
+static_assert(!std::is_copy_constructible_v<PhysicsShape>);
+
+}  // namespace kb

@@ -1,0 +1,499 @@
+#include "physics/PhysicsWorld.h"
+
+#include <chipmunk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/Scene.h"
+#include "core/Scheduler.h"
+
+namespace kb {
+
+namespace {
+
+const char* const kTag = "physics";
+
+// What the world decided about a pair at begin, kept in the arbiter's user data.
+constexpr uintptr_t kPairReported = 1;  // begin was reported: separate must follow
+constexpr uintptr_t kPairIgnored = 2;   // a listener refused the pair in begin
+
+uintptr_t pairFlags(cpArbiter* arb) { return reinterpret_cast<uintptr_t>(cpArbiterGetUserData(arb)); }
+void setPairFlags(cpArbiter* arb, uintptr_t flags) { cpArbiterSetUserData(arb, reinterpret_cast<void*>(flags)); }
+
+bool collides(const PhysicsBody* a, const PhysicsBody* b) {
+    return (a->getCategoryBitmask() & b->getCollisionBitmask()) && (b->getCategoryBitmask() & a->getCollisionBitmask());
+}
+
+bool reports(const PhysicsBody* a, const PhysicsBody* b) {
+    return (a->getCategoryBitmask() & b->getContactTestBitmask()) &&
+           (b->getCategoryBitmask() & a->getContactTestBitmask());
+}
+
+struct PairShapes {
+    PhysicsShape* a;
+    PhysicsShape* b;
+    PhysicsBody* bodyA() const { return a->getBody(); }
+    PhysicsBody* bodyB() const { return b->getBody(); }
+};
+
+PairShapes shapesOf(cpArbiter* arb) {
+    CP_ARBITER_GET_SHAPES(arb, sa, sb);
+    return {static_cast<PhysicsShape*>(cpShapeGetUserData(sa)), static_cast<PhysicsShape*>(cpShapeGetUserData(sb))};
+}
+
+}  // namespace
+
+// creation --------------------------------------------------------------------------------
+
+PhysicsWorld* PhysicsWorld::createForScene(Scene* scene) {
+    if (!scene) {
+        KB_LOGE(kTag, "PhysicsWorld::createForScene: no scene");
+        return nullptr;
+    }
+    auto* world = new (std::nothrow) PhysicsWorld();
+    if (!world || !world->init(scene)) {
+        delete world;
+        return nullptr;
+    }
+    scene->setPhysicsWorldObject(world);  // the scene's reference
+    world->release();                     // drop ours
+    return world;
+}
+
+bool PhysicsWorld::init(Scene* scene) {
+    _scene = scene;
+    _space = cpSpaceNew();
+    if (!_space) return false;
+    cpSpaceSetGravity(_space, cpv(_gravity.x, _gravity.y));
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
+    handler->beginFunc = beginFunc;
+    handler->preSolveFunc = preSolveFunc;
+    handler->postSolveFunc = postSolveFunc;
+    handler->separateFunc = separateFunc;
+    handler->userData = this;
+    setAutoStep(true);
+    return true;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    _destroying = true;  // no callbacks from here on
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    for (auto& l : _listeners) {
+        l->detach();
+        l->_world = nullptr;
+    }
+    _listeners.clear();
+    while (!_bodies.empty()) removeFromSpace(_bodies.back().get());
+    for (auto& p : _pending)
+        if (p.body->_world == this) p.body->_world = nullptr;
+    _pending.clear();
+    _stepRetained.clear();
+    if (_space) cpSpaceFree(_space);
+}
+
+Scene* createSceneWithPhysics() {
+    Scene* scene = Scene::create();
+    if (scene && !PhysicsWorld::createForScene(scene)) return nullptr;
+    return scene;
+}
+
+PhysicsWorld* Scene::getPhysicsWorld() const { return dynamic_cast<PhysicsWorld*>(getPhysicsWorldObject()); }
+
+// settings --------------------------------------------------------------------------------
+
+void PhysicsWorld::setGravity(const Vec2& gravity) {
+    if (!(std::isfinite(gravity.x) && std::isfinite(gravity.y))) {
+        KB_LOGW(kTag, "PhysicsWorld::setGravity: ignoring (%g, %g)", gravity.x, gravity.y);
+        return;
+    }
+    _gravity = gravity;
+    cpSpaceSetGravity(_space, cpv(gravity.x, gravity.y));
+}
+
+void PhysicsWorld::setSpeed(float speed) {
+    if (!(speed >= 0 && std::isfinite(speed))) {
+        KB_LOGW(kTag, "PhysicsWorld::setSpeed: ignoring %g (0 pauses, 1 is normal)", speed);
+        return;
+    }
+    _speed = speed;
+}
+
+void PhysicsWorld::setAutoStep(bool autoStep) {
+    _autoStep = autoStep;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (autoStep) {
+        // Right after the actions, before game updates, so nodes see this frame's positions.
+        scheduler->scheduleUpdate(this, Scheduler::kPrioritySystem + 1, false, [this](float dt) {
+            if (_scene && _scene->isRunning()) step(dt);
+        });
+    } else {
+        scheduler->unscheduleUpdate(this);
+    }
+}
+
+void PhysicsWorld::setIterations(int iterations) {
+    if (iterations < 1) {
+        KB_LOGW(kTag, "PhysicsWorld::setIterations: ignoring %d", iterations);
+        return;
+    }
+    cpSpaceSetIterations(_space, iterations);
+}
+
+// stepping --------------------------------------------------------------------------------
+
+void PhysicsWorld::step(float dt) {
+    if (_stepping || _lockDepth > 0) {
+        KB_LOGW(kTag, "PhysicsWorld::step: called from inside a step; ignored");
+        return;
+    }
+    double scaled = static_cast<double>(dt) * _speed;
+    if (!(scaled > 0) || !std::isfinite(scaled)) return;
+    RefPtr<PhysicsWorld> keepAlive(this);  // a callback may replace the scene's world
+    _stepping = true;
+    syncBodiesFromNodes();
+    ++_lockDepth;
+    cpSpaceStep(_space, scaled);
+    --_lockDepth;
+    flushPending();
+    writeBackBodies();
+    _stepping = false;
+    releaseRetained();
+}
+
+namespace {
+
+// Bodies of one parent come in runs (a map's objects): its world transform and the sum of its
+// ancestry's versions are computed once per run. Valid for one pass, while no node moves.
+struct ParentCache {
+    const Node* parent = nullptr;
+    bool valid = false;
+    AffineTransform toWorld;
+    uint64_t version = 0;
+
+    void use(const Node* p) {
+        if (valid && p == parent) return;
+        parent = p;
+        valid = true;
+        toWorld = p ? p->getNodeToWorldTransform() : AffineTransform::identity();
+        version = 0;
+        for (const Node* n = p; n; n = n->getParent()) version += n->getTransformVersion();
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::syncBodiesFromNodes() {
+    ParentCache cache;
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        PhysicsBody* body = _bodies[i].get();
+        Node* node = body->_node;
+        if (!node) continue;
+        cache.use(node->getParent());
+        uint64_t version = cache.version + node->getTransformVersion();
+        if (!body->_needsSync && version == body->_syncedVersion) continue;
+        AffineTransform t = node->getNodeToParentTransform().concat(cache.toWorld);
+        Vec2 p = t.apply(node->getAnchorPointInPoints());
+        cpBody* cp = body->_body;
+        cpBodySetPosition(cp, cpv(p.x, p.y));
+        // Most nodes are unrotated; skip the trigonometry (Chipmunk redoes its own on every set).
+        double angle = (t.b == 0 && t.a > 0) ? 0.0 : -degreesToRadians(t.getRotationDegrees());
+        if (cpBodyGetAngle(cp) != angle) cpBodySetAngle(cp, angle);
+        // Static shapes are indexed where they were; moving them needs a re-index.
+        if (!body->_dynamic) cpSpaceReindexShapesForBody(_space, cp);
+        body->_syncedVersion = version;
+        body->_needsSync = false;
+    }
+}
+
+void PhysicsWorld::writeBackBodies() {
+    ParentCache cache;
+    AffineTransform toParent;
+    for (size_t i = 0; i < _bodies.size(); ++i) {
+        PhysicsBody* body = _bodies[i].get();
+        Node* node = body->_node;
+        if (!node || !body->_dynamic) continue;
+        Node* parent = node->getParent();
+        bool fresh = !(cache.valid && cache.parent == parent);
+        cache.use(parent);
+        if (fresh) toParent = cache.toWorld.inverse();
+        cpVect p = cpBodyGetPosition(body->_body);
+        Vec2 local = toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
+        if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
+        node->setPosition(local);
+        if (body->_rotationEnabled) {
+            float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
+            node->setRotation(degrees - (parent ? cache.toWorld.getRotationDegrees() : 0.0f));
+        }
+        // Our own write is not a move of the node. (Had it moved the parent too, the parent's
+        // versions changed and the next sync catches it.)
+        body->_syncedVersion = cache.version + node->getTransformVersion();
+    }
+}
+
+void PhysicsWorld::retainForStep(PhysicsBody* body) {
+    if (_lockDepth == 0 || body->_retainStamp == _retainGeneration || !body->_node) return;
+    body->_retainStamp = _retainGeneration;
+    _stepRetained.emplace_back(body->_node);
+}
+
+void PhysicsWorld::releaseRetained() {
+    ++_retainGeneration;
+    std::vector<RefPtr<Node>> nodes;
+    nodes.swap(_stepRetained);  // releasing may destroy nodes, whose bodies then leave
+}
+
+// membership ------------------------------------------------------------------------------
+
+void PhysicsWorld::requestJoin(PhysicsBody* body) {
+    if (_destroying) return;
+    if (body->_world && body->_world != this) body->_world->requestLeave(body);
+    if (body->_world && body->_world != this) return;  // still leaving a locked world; it joins on re-entry
+    body->_world = this;
+    body->_wanted = true;
+    body->_needsSync = true;
+    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    else reconcile(body);
+}
+
+void PhysicsWorld::requestLeave(PhysicsBody* body) {
+    if (body->_world != this) return;
+    body->_wanted = false;
+    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    else reconcile(body);
+}
+
+void PhysicsWorld::requestRefresh(PhysicsBody* body) {
+    if (body->_world != this) return;
+    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    else reconcile(body);
+}
+
+void PhysicsWorld::removeBody(PhysicsBody* body) {
+    if (body) body->removeFromWorld();
+}
+
+void PhysicsWorld::reconcile(PhysicsBody* body) {
+    RefPtr<PhysicsBody> keep(body);
+    if (body->_world != this) return;
+    if (body->_wanted && !body->_listed) {
+        if (!body->_node) {  // detached while waiting to join
+            body->_world = nullptr;
+            body->_wanted = false;
+            return;
+        }
+        addToSpace(body);
+    } else if (!body->_wanted && body->_listed) {
+        removeFromSpace(body);
+    } else if (body->_listed) {
+        cpBodyType wanted = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+        if (cpBodyGetType(body->_body) != wanted) {
+            cpBodySetType(body->_body, wanted);
+            body->applyMassToChipmunk();
+        }
+        body->applyFilterToChipmunk();
+    }
+    if (!body->_wanted && !body->_listed) body->_world = nullptr;
+}
+
+void PhysicsWorld::addToSpace(PhysicsBody* body) {
+    cpBody* cp = body->_body;
+    cpBodyType wanted = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+    if (cpBodyGetType(cp) != wanted) cpBodySetType(cp, wanted);
+    body->applyMassToChipmunk();
+    body->applyFilterToChipmunk();
+    // Place it before its shapes are indexed.
+    Node* node = body->_node;
+    AffineTransform t = node->getNodeToWorldTransform();
+    Vec2 p = t.apply(node->getAnchorPointInPoints());
+    cpBodySetPosition(cp, cpv(p.x, p.y));
+    cpBodySetAngle(cp, -degreesToRadians(t.getRotationDegrees()));
+    body->_syncedVersion = body->ancestryVersion();
+    body->_needsSync = false;
+    cpSpaceAddBody(_space, cp);
+    for (auto& s : body->_shapes) cpSpaceAddShape(_space, s->getCpShape());
+    body->_worldIndex = _bodies.size();
+    body->_listed = true;
+    _bodies.emplace_back(body);
+}
+
+void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
+    RefPtr<PhysicsBody> keep(body);
+    // Removing shapes calls separate for their touching pairs (unless the world is going), with
+    // Chipmunk's space locked: whatever those listeners change waits, as inside a step.
+    ++_lockDepth;
+    for (auto& s : body->_shapes) cpSpaceRemoveShape(_space, s->getCpShape());
+    cpSpaceRemoveBody(_space, body->_body);
+    --_lockDepth;
+    body->_listed = false;
+    size_t i = body->_worldIndex;
+    if (i < _bodies.size() && _bodies[i].get() == body) {
+        if (i + 1 != _bodies.size()) {
+            _bodies[i] = std::move(_bodies.back());
+            _bodies[i]->_worldIndex = i;
+        }
+        _bodies.pop_back();
+    }
+    if (_destroying || !body->_wanted) {
+        body->_world = nullptr;
+        body->_wanted = false;
+    }
+    if (_lockDepth == 0 && !_stepping && !_destroying) {
+        flushPending();
+        releaseRetained();
+    }
+}
+
+void PhysicsWorld::flushPending() {
+    // Applying a change may call separate, whose listeners may ask for more: loop until quiet.
+    while (!_pending.empty()) {
+        std::vector<Pending> batch;
+        batch.swap(_pending);
+        for (auto& p : batch) reconcile(p.body.get());
+    }
+}
+
+// contact listeners -----------------------------------------------------------------------
+
+void PhysicsWorld::addContactListener(EventListenerPhysicsContact* listener, Node* node) {
+    if (!listener || !node) {
+        KB_LOGE(kTag, "PhysicsWorld::addContactListener: needs a listener and a node");
+        return;
+    }
+    if (listener->_world == this && listener->getAssociatedNode() == node) return;
+    if (listener->_world) listener->_world->removeContactListener(listener);
+    if (!listener->attach(node)) {
+        KB_LOGE(kTag, "PhysicsWorld::addContactListener: could not follow the node");
+        return;
+    }
+    listener->_world = this;
+    _listeners.emplace_back(listener);
+}
+
+void PhysicsWorld::removeContactListener(EventListenerPhysicsContact* listener) {
+    if (!listener || listener->_world != this) return;
+    RefPtr<EventListenerPhysicsContact> keep(listener);
+    listener->detach();
+    listener->_world = nullptr;
+    _listenersDirty = true;
+    if (_dispatching == 0) compactListeners();
+}
+
+size_t PhysicsWorld::getContactListenerCount() const {
+    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [this](const auto& l) {
+        return l->_world == this && l->getAssociatedNode();
+    }));
+}
+
+void PhysicsWorld::compactListeners() {
+    _listenersDirty = false;
+    std::erase_if(_listeners, [this](const RefPtr<EventListenerPhysicsContact>& l) {
+        bool gone = l->_world != this || !l->getAssociatedNode();
+        if (gone && l->_world == this) l->_world = nullptr;
+        return gone;
+    });
+}
+
+bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
+    // Nodes are required: a body taken off its node reports nothing.
+    if (!contact.getShapeA()->getBody()->getNode() || !contact.getShapeB()->getBody()->getNode()) return true;
+    bool result = true;
+    ++_dispatching;
+    // Listeners added during the dispatch wait for the next contact.
+    for (size_t i = 0, n = _listeners.size(); i < n && i < _listeners.size(); ++i) {
+        RefPtr<EventListenerPhysicsContact> l = _listeners[i];
+        if (l->_world != this || !l->isUsable()) {
+            _listenersDirty = true;
+            continue;
+        }
+        switch (contact.getEventCode()) {
+            case PhysicsContact::EventCode::BEGIN:
+                if (l->onContactBegin) result = l->onContactBegin(contact) && result;
+                break;
+            case PhysicsContact::EventCode::PRESOLVE:
+                if (l->onContactPreSolve)
+                    result = l->onContactPreSolve(contact, *static_cast<PhysicsContactPreSolve*>(extra)) && result;
+                break;
+            case PhysicsContact::EventCode::POSTSOLVE:
+                if (l->onContactPostSolve) l->onContactPostSolve(contact, *static_cast<PhysicsContactPostSolve*>(extra));
+                break;
+            case PhysicsContact::EventCode::SEPARATE:
+                if (l->onContactSeparate) l->onContactSeparate(contact);
+                break;
+            case PhysicsContact::EventCode::NONE: break;
+        }
+    }
+    --_dispatching;
+    if (_dispatching == 0 && _listenersDirty) compactListeners();
+    return result;
+}
+
+// Chipmunk's collision handler ------------------------------------------------------------
+
+cpBool PhysicsWorld::beginFunc(cpArbiter* arb, cpSpace*, void* data) {
+    auto* world = static_cast<PhysicsWorld*>(data);
+    PairShapes pair = shapesOf(arb);
+    PhysicsBody* a = pair.bodyA();
+    PhysicsBody* b = pair.bodyB();
+    setPairFlags(arb, 0);
+    if (!a->_wanted || !b->_wanted) return cpFalse;
+    if (reports(a, b)) {
+        setPairFlags(arb, kPairReported);
+        world->retainForStep(a);
+        world->retainForStep(b);
+        PhysicsContact contact(PhysicsContact::EventCode::BEGIN, pair.a, pair.b, arb, world);
+        if (!world->dispatch(contact, nullptr)) {
+            setPairFlags(arb, kPairReported | kPairIgnored);
+            return cpFalse;
+        }
+        if (!a->_wanted || !b->_wanted) return cpFalse;
+    }
+    // Masks are read again: begin may have changed them.
+    return collides(a, b) ? cpTrue : cpFalse;
+}
+
+cpBool PhysicsWorld::preSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
+    auto* world = static_cast<PhysicsWorld*>(data);
+    PairShapes pair = shapesOf(arb);
+    PhysicsBody* a = pair.bodyA();
+    PhysicsBody* b = pair.bodyB();
+    if (!a->_wanted || !b->_wanted) return cpFalse;
+    if ((pairFlags(arb) & kPairReported) && reports(a, b)) {
+        world->retainForStep(a);
+        world->retainForStep(b);
+        PhysicsContact contact(PhysicsContact::EventCode::PRESOLVE, pair.a, pair.b, arb, world);
+        PhysicsContactPreSolve solve(arb);
+        if (!world->dispatch(contact, &solve)) return cpFalse;
+        if (!a->_wanted || !b->_wanted) return cpFalse;
+    }
+    return collides(a, b) ? cpTrue : cpFalse;
+}
+
+void PhysicsWorld::postSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
+    auto* world = static_cast<PhysicsWorld*>(data);
+    PairShapes pair = shapesOf(arb);
+    PhysicsBody* a = pair.bodyA();
+    PhysicsBody* b = pair.bodyB();
+    if (!a->_wanted || !b->_wanted || !(pairFlags(arb) & kPairReported) || !reports(a, b)) return;
+    world->retainForStep(a);
+    world->retainForStep(b);
+    PhysicsContact contact(PhysicsContact::EventCode::POSTSOLVE, pair.a, pair.b, arb, world);
+    PhysicsContactPostSolve solve(arb);
+    world->dispatch(contact, &solve);
+}
+
+void PhysicsWorld::separateFunc(cpArbiter* arb, cpSpace*, void* data) {
+    auto* world = static_cast<PhysicsWorld*>(data);
+    if (world->_destroying || !(pairFlags(arb) & kPairReported)) return;
+    setPairFlags(arb, 0);  // exactly one separate per reported begin
+    PairShapes pair = shapesOf(arb);
+    world->retainForStep(pair.bodyA());
+    world->retainForStep(pair.bodyB());
+    PhysicsContact contact(PhysicsContact::EventCode::SEPARATE, pair.a, pair.b, arb, world);
+    world->dispatch(contact, nullptr);
+}
+
+}  // namespace kb

@@ -1,0 +1,129 @@
+#pragma once
+// The physics world of one scene: a Chipmunk space, the bodies of the scene's nodes, gravity,
+// stepping and contact listeners.
+//
+// Contact rules: a pair is reported only when each body's category is in the other's
+// contact-test mask; it collides only when each category is in the other's collision mask, and
+// only if the listeners' begin did not refuse it. Every reported begin is balanced by exactly one
+// separate, also when a body leaves the world (then after the step, while its node is still
+// alive). Nothing else is reported for a body once it has been removed, and nothing at all for a
+// body taken off its node (Node::setPhysicsBody) while it touched something.
+//
+// Callbacks run inside step(), on the main thread. They may change masks, velocities and
+// impulses, remove bodies and remove or destroy nodes: structural changes wait for the end of the
+// step, and every node taking part in a reported contact is kept alive until the step is over.
+
+#include <type_traits>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsContact.h"
+
+struct cpSpace;
+struct cpArbiter;
+
+namespace kb {
+
+class Node;
+class Scene;
+
+class PhysicsWorld : public Ref {
+public:
+    /// Gives the scene a world (replacing any) and returns it; the scene owns it. Null scene: null.
+    static PhysicsWorld* createForScene(Scene* scene);
+    ~PhysicsWorld() override;
+
+    /// Points per second²; default (0, −980).
+    void setGravity(const Vec2& gravity);
+    Vec2 getGravity() const { return _gravity; }
+    /// Scales the time of every step; 0 pauses the world (step does nothing). Default 1.
+    void setSpeed(float speed);
+    float getSpeed() const { return _speed; }
+    /// On (the default): the world steps by the frame's dt each frame while its scene runs.
+    void setAutoStep(bool autoStep);
+    bool isAutoStep() const { return _autoStep; }
+    /// Iterations of Chipmunk's solver per step (default 10).
+    void setIterations(int iterations);
+
+    /// Advances the world by dt × speed seconds: nodes that moved carry their bodies along, then
+    /// Chipmunk steps (callbacks run), deferred changes are applied, and dynamic bodies write
+    /// their positions back to their nodes. Not re-entrant: a step asked for inside a callback
+    /// is ignored.
+    void step(float dt);
+    /// True while step() runs (callbacks are inside it).
+    bool isLocked() const { return _lockDepth > 0; }
+
+    // contact listeners
+    /// Registers the listener for this world, following `node` like a scene-graph listener. A
+    /// listener belongs to one world; adding it again does nothing.
+    void addContactListener(EventListenerPhysicsContact* listener, Node* node);
+    void removeContactListener(EventListenerPhysicsContact* listener);
+    size_t getContactListenerCount() const;
+
+    // bodies
+    /// The bodies taking part now (not those removed or waiting to join).
+    size_t getBodyCount() const { return _bodies.size(); }
+    const std::vector<RefPtr<PhysicsBody>>& getAllBodies() const { return _bodies; }
+    /// Same as body->removeFromWorld().
+    void removeBody(PhysicsBody* body);
+    Scene* getScene() const { return _scene; }
+
+    cpSpace* getSpace() const { return _space; }
+
+private:
+    friend class PhysicsBody;
+    PhysicsWorld() = default;
+    bool init(Scene* scene);
+
+    // membership, driven by bodies
+    void requestJoin(PhysicsBody* body);
+    void requestLeave(PhysicsBody* body);
+    /// A body whose Chipmunk state (type, filter) must be refreshed; deferred while locked.
+    void requestRefresh(PhysicsBody* body);
+    void reconcile(PhysicsBody* body);
+    void addToSpace(PhysicsBody* body);
+    void removeFromSpace(PhysicsBody* body);
+    void flushPending();
+    void syncBodiesFromNodes();
+    void writeBackBodies();
+    void retainForStep(PhysicsBody* body);
+    void releaseRetained();
+
+    // contact dispatch
+    static unsigned char beginFunc(cpArbiter* arb, cpSpace* space, void* data);
+    static unsigned char preSolveFunc(cpArbiter* arb, cpSpace* space, void* data);
+    static void postSolveFunc(cpArbiter* arb, cpSpace* space, void* data);
+    static void separateFunc(cpArbiter* arb, cpSpace* space, void* data);
+    bool dispatch(PhysicsContact& contact, void* extra);
+    void compactListeners();
+
+    struct Pending {
+        RefPtr<PhysicsBody> body;
+        RefPtr<Node> node;  // kept alive until the change is applied
+    };
+
+    cpSpace* _space = nullptr;
+    Scene* _scene = nullptr;  // the owner
+    Vec2 _gravity{0, -980};
+    float _speed = 1;
+    bool _autoStep = true;
+    int _lockDepth = 0;         // inside Chipmunk's step or a removal: structural changes wait
+    bool _stepping = false;
+    bool _destroying = false;
+    int _dispatching = 0;
+    bool _listenersDirty = false;
+    uint64_t _retainGeneration = 1;
+    std::vector<RefPtr<PhysicsBody>> _bodies;
+    std::vector<Pending> _pending;
+    std::vector<RefPtr<Node>> _stepRetained;
+    std::vector<RefPtr<EventListenerPhysicsContact>> _listeners;
+};
+
+static_assert(!std::is_copy_constructible_v<PhysicsWorld>);
+
+/// A new autoreleased scene with a physics world.
+Scene* createSceneWithPhysics();
+
+}  // namespace kb

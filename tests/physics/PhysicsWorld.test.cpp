@@ -1,0 +1,136 @@
+#include "physics/PhysicsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+#include "TestEnvironment.h"
+
+using kb::Node;
+using kb::PhysicsBody;
+using kb::PhysicsMaterial;
+using kb::Vec2;
+
+namespace {
+
+using WorldTest = kbtest::PhysicsFixture;
+
+TEST_F(WorldTest, BodiesLiveInSceneSpaceAndWriteBackInParentSpace) {
+    Node* parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setRotation(90);  // clockwise: the parent's x axis points down
+    scene->addChild(parent);
+    Node* child = addBox({10, 0}, {4, 4}, true, parent);
+    PhysicsBody* body = child->getPhysicsBody();
+    body->setGravityEnable(false);
+    EXPECT_NEAR(body->getPosition().x, 100, 1e-4);
+    EXPECT_NEAR(body->getPosition().y, 40, 1e-4);
+    EXPECT_NEAR(body->getRotation(), 90, 1e-3);
+    body->setVelocity({0, -60});  // scene space: down, which is the parent's +x
+    frames(60);
+    EXPECT_NEAR(child->getPositionX(), 70, 1e-2);
+    EXPECT_NEAR(child->getPositionY(), 0, 1e-2);
+    EXPECT_NEAR(child->getRotation(), 0, 1e-3);
+}
+
+TEST_F(WorldTest, MovedNodesCarryStaticBodiesAlong) {
+    Node* node = addBox({0, 0}, {10, 10}, false);
+    node->setPosition(300, 200);
+    frames(1);
+    EXPECT_EQ(node->getPhysicsBody()->getPosition(), Vec2(300, 200));
+    // A falling box finds the static box where its node is now.
+    Node* box = addBox({300, 240}, {10, 10}, true);
+    frames(30);
+    EXPECT_NEAR(box->getPositionY(), 210, 0.5);
+}
+
+// The game's map scrolls under a fixed screen: both bodies are children of the map.
+TEST_F(WorldTest, RestingBoxStaysOnStaticBoxWhileParentScrolls) {
+    Node* map = Node::create();
+    scene->addChild(map);
+    addBox({200, 100}, {64, 32}, false, map);
+    Node* box = addBox({200, 132}, {32, 32}, true, map);
+    box->getPhysicsBody()->setMass(1);
+    box->getPhysicsBody()->setRotationEnable(false);
+    frames(10);
+    Vec2 settled = box->getPosition();
+    EXPECT_NEAR(settled.y, 132, 0.5);
+    for (int i = 0; i < 300; ++i) {
+        map->setPositionX(map->getPositionX() - 10);
+        frames(1);
+        ASSERT_NEAR(box->getPositionX(), settled.x, 0.01) << "frame " << i;
+        ASSERT_NEAR(box->getPositionY(), settled.y, 0.2) << "frame " << i;
+    }
+    EXPECT_NEAR(box->getPhysicsBody()->getPosition().x, 200 - 3000, 0.01);
+}
+
+TEST_F(WorldTest, SpeedZeroPausesAndAutoStepFollowsTheFrame) {
+    Node* box = addBox({0, 500}, {10, 10}, true);
+    world->setSpeed(0);
+    frames(10);
+    EXPECT_FLOAT_EQ(box->getPositionY(), 500);
+    world->setSpeed(1);
+    world->setAutoStep(true);
+    director->mainLoop(1.0f / 60);  // one automatic step of 1/60 s
+    EXPECT_NEAR(box->getPhysicsBody()->getVelocity().y, kbtest::kGravityY / 60, 1e-3);
+    world->setAutoStep(false);
+    director->mainLoop(1.0f / 60);
+    EXPECT_NEAR(box->getPhysicsBody()->getVelocity().y, kbtest::kGravityY / 60, 1e-3);
+    kbtest::LogCapture log;
+    world->setSpeed(-1);
+    EXPECT_FLOAT_EQ(world->getSpeed(), 1);
+    EXPECT_TRUE(log.contains("setSpeed"));
+}
+
+TEST_F(WorldTest, MembershipFollowsTheStageAndRemoveFromWorld) {
+    Node* box = addBox({0, 500}, {10, 10}, true);
+    kb::RefPtr<Node> keep(box);
+    PhysicsBody* body = box->getPhysicsBody();
+    EXPECT_TRUE(body->isInWorld());
+    EXPECT_EQ(world->getBodyCount(), 1u);
+    box->removeFromParentAndCleanup(false);
+    EXPECT_FALSE(body->isInWorld());
+    EXPECT_EQ(world->getBodyCount(), 0u);
+    scene->addChild(box);
+    EXPECT_TRUE(body->isInWorld());
+    body->removeFromWorld();
+    EXPECT_FALSE(body->isInWorld());
+    EXPECT_EQ(box->getPhysicsBody(), body);  // the node keeps it
+    frames(5);
+    EXPECT_FLOAT_EQ(box->getPositionY(), 500);
+    // Out for good: re-entering the stage does not bring it back.
+    box->removeFromParentAndCleanup(false);
+    scene->addChild(box);
+    EXPECT_FALSE(body->isInWorld());
+    // A new body joins at once; the old one is off the node.
+    kb::RefPtr<PhysicsBody> old(body);
+    PhysicsBody* fresh = PhysicsBody::createBox({10, 10});
+    box->setPhysicsBody(fresh);
+    EXPECT_TRUE(fresh->isInWorld());
+    EXPECT_EQ(body->getNode(), nullptr);
+}
+
+TEST_F(WorldTest, NothingLeaksWhenTheSceneGoes) {
+    director->reset();
+    long before = kb::Ref::getLiveCount();
+    {
+        kb::Scene* s = kb::createSceneWithPhysics();
+        kb::PhysicsWorld* w = s->getPhysicsWorld();
+        w->setAutoStep(false);
+        director->runWithScene(s);
+        director->mainLoop(1.0f / 60);
+        Vec2 points[] = {{0, 0}, {100, 0}, {200, 50}};
+        for (int i = 0; i < 5; ++i) {
+            Node* n = Node::create();
+            n->setPosition(50.0f + i, 20.0f + 12 * i);
+            n->setPhysicsBody(i == 0 ? PhysicsBody::createEdgeChain(points, 3) : PhysicsBody::createBox({10, 10}));
+            s->addChild(n);
+        }
+        for (int i = 0; i < 30; ++i) w->step(1.0f / 60);
+        EXPECT_EQ(w->getBodyCount(), 5u);
+    }
+    director->reset();
+    kb::AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(kb::Ref::getLiveCount(), before);
+}
+
+}  // namespace
