@@ -75,7 +75,7 @@ void Layer::addTouchListener() {
 
 void Layer::removeTouchListener() {
     if (!_touchListener) return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(static_cast<EventListener*>(_touchListener));
+    Director::getInstance()->getEventDispatcher()->removeEventListener(static_cast<EventListener*>(_touchListener.get()));
     _touchListener = nullptr;
 }
 

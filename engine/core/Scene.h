@@ -64,7 +64,7 @@ protected:
     bool _touchEnabled = false;
     TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
     bool _swallowsTouches = true;
-    Ref* _touchListener = nullptr;  // owned by the event dispatcher
+    RefPtr<Ref> _touchListener;  // counted: the dispatcher may drop it first (clean-up)
 };
 
 /// A layer filled with one colour.

@@ -1,6 +1,7 @@
 // The main of every test executable: virtual wall clock, a private writable directory, then gtest.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "TestEnvironment.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // No sound card in tests: the audio engine records what would be played.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
     kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
     kb::UserDefault::getInstance().reload();

@@ -1,0 +1,240 @@
+#include "audio/SimpleAudioEngine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/MixerAudioBackend.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+
+namespace kb {
+
+namespace {
+constexpr const char* kTag = "Audio";
+
+bool silentRequested() {
+    const char* mode = std::getenv("KOBRISK_AUDIO");
+    if (mode && (std::strcmp(mode, "null") == 0 || std::strcmp(mode, "recorder") == 0)) return true;
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver && std::strcmp(driver, "dummy") == 0;
+}
+}  // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    static SimpleAudioEngine instance;
+    return &instance;
+}
+
+void SimpleAudioEngine::end() {
+    SimpleAudioEngine* e = getInstance();
+    e->_backend.reset();
+    e->_recorder = nullptr;
+}
+
+AudioBackend& SimpleAudioEngine::backend() {
+    if (!_backend) {
+        std::unique_ptr<AudioBackend> chosen;
+        if (!silentRequested()) chosen = MixerAudioBackend::open();
+        if (!chosen) {
+            auto recorder = std::make_unique<AudioRecorder>();
+            _recorder = recorder.get();
+            chosen = std::move(recorder);
+        }
+        _backend = std::move(chosen);
+        _backend->setEffectsVolume(_effectsVolume);
+        _backend->setMusicVolume(_musicVolume);
+    }
+    return *_backend;
+}
+
+AudioRecorder* SimpleAudioEngine::useRecorder() {
+    auto recorder = std::make_unique<AudioRecorder>();
+    AudioRecorder* raw = recorder.get();
+    useBackend(std::move(recorder));
+    return raw;
+}
+
+void SimpleAudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
+    _backend = std::move(backend);
+    _recorder = dynamic_cast<AudioRecorder*>(_backend.get());
+    _musicFile.clear();
+    _reportedMissing.clear();
+    if (_backend) {
+        _backend->setEffectsVolume(_effectsVolume);
+        _backend->setMusicVolume(_musicVolume);
+    }
+}
+
+AudioRecorder* SimpleAudioEngine::getRecorder() {
+    backend();
+    return _recorder;
+}
+
+const char* SimpleAudioEngine::getBackendName() { return backend().getName(); }
+
+std::string SimpleAudioEngine::resolve(const std::string& file) {
+    if (file.empty()) return "";
+    std::string full = FileUtils::getInstance().fullPathForFilename(file);
+    if (full.empty() && _reportedMissing.insert(file).second) KB_LOGW(kTag, "sound \"%s\" not found", file.c_str());
+    return full;
+}
+
+void SimpleAudioEngine::record(AudioCall call) {
+    if (_recorder) _recorder->record(call);
+}
+
+unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    AudioBackend& b = backend();
+    std::string full = resolve(file);
+    AudioCall call{AudioCall::Kind::PLAY_EFFECT, file};
+    call.loop = loop;
+    call.pitch = pitch;
+    call.pan = pan;
+    call.gain = gain;
+    call.found = !full.empty();
+    if (full.empty()) {
+        record(call);
+        return 0;
+    }
+    unsigned id = _nextId++;
+    if (_nextId == 0) _nextId = 1;
+    call.id = id;
+    record(call);
+    return b.playEffect(id, full, loop, pitch, std::clamp(pan, -1.0f, 1.0f), std::clamp(gain, 0.0f, 1.0f)) ? id : 0;
+}
+
+void SimpleAudioEngine::stopEffect(unsigned id) {
+    AudioBackend& b = backend();
+    AudioCall call{AudioCall::Kind::STOP_EFFECT, ""};
+    call.id = id;
+    record(call);
+    b.stopEffect(id);
+}
+
+void SimpleAudioEngine::pauseEffect(unsigned id) {
+    AudioBackend& b = backend();
+    AudioCall call{AudioCall::Kind::PAUSE_EFFECT, ""};
+    call.id = id;
+    record(call);
+    b.pauseEffect(id);
+}
+
+void SimpleAudioEngine::resumeEffect(unsigned id) {
+    AudioBackend& b = backend();
+    AudioCall call{AudioCall::Kind::RESUME_EFFECT, ""};
+    call.id = id;
+    record(call);
+    b.resumeEffect(id);
+}
+
+void SimpleAudioEngine::stopAllEffects() {
+    AudioBackend& b = backend();
+    record({AudioCall::Kind::STOP_ALL_EFFECTS, ""});
+    b.stopAllEffects();
+}
+
+void SimpleAudioEngine::pauseAllEffects() {
+    AudioBackend& b = backend();
+    record({AudioCall::Kind::PAUSE_ALL_EFFECTS, ""});
+    b.pauseAllEffects();
+}
+
+void SimpleAudioEngine::resumeAllEffects() {
+    AudioBackend& b = backend();
+    record({AudioCall::Kind::RESUME_ALL_EFFECTS, ""});
+    b.resumeAllEffects();
+}
+
+void SimpleAudioEngine::preloadEffect(const std::string& file) {
+    AudioBackend& b = backend();
+    std::string full = resolve(file);
+    AudioCall call{AudioCall::Kind::PRELOAD_EFFECT, file};
+    call.found = !full.empty();
+    record(call);
+    if (!full.empty()) b.preloadEffect(full);
+}
+
+void SimpleAudioEngine::unloadEffect(const std::string& file) {
+    AudioBackend& b = backend();
+    std::string full = FileUtils::getInstance().fullPathForFilename(file);
+    AudioCall call{AudioCall::Kind::UNLOAD_EFFECT, file};
+    call.found = !full.empty();
+    record(call);
+    if (!full.empty()) b.unloadEffect(full);
+}
+
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    AudioBackend& b = backend();
+    _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+    AudioCall call{AudioCall::Kind::EFFECTS_VOLUME, ""};
+    call.value = _effectsVolume;
+    record(call);
+    b.setEffectsVolume(_effectsVolume);
+}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const std::string& file) {
+    AudioBackend& b = backend();
+    std::string full = resolve(file);
+    AudioCall call{AudioCall::Kind::PRELOAD_MUSIC, file};
+    call.found = !full.empty();
+    record(call);
+    if (!full.empty()) b.preloadMusic(full);
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
+    AudioBackend& b = backend();
+    std::string full = resolve(file);
+    AudioCall call{AudioCall::Kind::PLAY_MUSIC, file};
+    call.loop = loop;
+    call.found = !full.empty();
+    record(call);
+    if (full.empty()) return;
+    if (b.playMusic(full, loop)) {
+        _musicFile = full;
+        _musicLoop = loop;
+    }
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
+    AudioBackend& b = backend();
+    AudioCall call{AudioCall::Kind::STOP_MUSIC, ""};
+    call.value = releaseData ? 1.0f : 0.0f;
+    record(call);
+    b.stopMusic(releaseData);
+    if (releaseData) _musicFile.clear();
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic() {
+    AudioBackend& b = backend();
+    record({AudioCall::Kind::PAUSE_MUSIC, ""});
+    b.pauseMusic();
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic() {
+    AudioBackend& b = backend();
+    record({AudioCall::Kind::RESUME_MUSIC, ""});
+    b.resumeMusic();
+}
+
+void SimpleAudioEngine::rewindBackgroundMusic() {
+    AudioBackend& b = backend();
+    if (_musicFile.empty()) return;
+    AudioCall call{AudioCall::Kind::PLAY_MUSIC, _musicFile};
+    call.loop = _musicLoop;
+    record(call);
+    b.playMusic(_musicFile, _musicLoop);
+}
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    AudioBackend& b = backend();
+    _musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    AudioCall call{AudioCall::Kind::MUSIC_VOLUME, ""};
+    call.value = _musicVolume;
+    record(call);
+    b.setMusicVolume(_musicVolume);
+}
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return backend().isMusicPlaying(); }
+
+}  // namespace kb

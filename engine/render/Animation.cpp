@@ -1,0 +1,81 @@
+#include "render/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "render/Sprite.h"
+#include "render/SpriteFrameCache.h"
+
+namespace kb {
+
+Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
+                                             unsigned loops) {
+    auto* a = new Animation();
+    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+    a->_delayPerUnit = std::max(delayPerUnit, 0.0f);
+    a->_loops = loops;
+    a->autorelease();
+    return a;
+}
+
+Animation* Animation::createWithSpriteFrameNames(const std::vector<std::string>& names, float delayPerUnit,
+                                                 unsigned loops) {
+    std::vector<SpriteFrame*> frames;
+    for (const std::string& n : names) {
+        SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(n);
+        if (f) frames.push_back(f);
+        else KB_LOGW("Animation", "sprite frame \"%s\" not found", n.c_str());
+    }
+    return createWithSpriteFrames(frames, delayPerUnit, loops);
+}
+
+Animate* Animate::create(Animation* animation) {
+    if (!animation) return nullptr;
+    auto* a = new Animate();
+    a->_animation = animation;
+    a->initWithDuration(animation->getDuration() * static_cast<float>(std::max(animation->getLoops(), 1u)));
+    a->autorelease();
+    return a;
+}
+
+Animate* Animate::clone() const { return Animate::create(_animation.get()); }
+
+Animate* Animate::reverse() const {
+    std::vector<SpriteFrame*> frames;
+    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it) frames.push_back(it->get());
+    Animation* reversed = Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
+    reversed->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+    return Animate::create(reversed);
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _currentFrame = -1;
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    _originalFrame = (sprite && _animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
+}
+
+void Animate::stop() {
+    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame) sprite->setSpriteFrame(_originalFrame.get());
+    _originalFrame = nullptr;
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    auto* sprite = dynamic_cast<Sprite*>(_target);
+    const auto& frames = _animation->getFrames();
+    if (!sprite || frames.empty()) return;
+    const size_t count = frames.size();
+    const unsigned loops = std::max(_animation->getLoops(), 1u);
+    // Each frame owns an equal slice of every loop; the last slice runs to t = 1.
+    size_t total = count * loops;
+    size_t step = std::min(static_cast<size_t>(std::floor(t * static_cast<float>(total))), total - 1);
+    int index = static_cast<int>(step % count);
+    if (index != _currentFrame) {
+        _currentFrame = index;
+        sprite->setSpriteFrame(frames[index].get());
+    }
+}
+
+}  // namespace kb

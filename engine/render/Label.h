@@ -1,0 +1,114 @@
+#pragma once
+// Text: TrueType labels rendered through SDL2_ttf into a texture of their own, and bitmap-font
+// labels drawn as glyph quads from the font's page images. A label re-renders only when its text
+// or its look changes. Works without a display.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Node.h"
+#include "core/Renderer.h"
+#include "render/BMFontConfiguration.h"
+#include "render/Texture2D.h"
+
+namespace kb {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    /// A TrueType label; fontSize in points. A font file that cannot be found or opened is logged
+    /// once and the label falls back to a system sans font (DejaVu Sans); it is never null for a
+    /// missing font. dimensions (points): zero for a box that fits the text; a width wraps lines.
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                TextVAlignment vAlignment = TextVAlignment::TOP);
+    /// A TrueType label in the fallback sans font (the font name is ignored on the desktop).
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+    /// A bitmap-font label; null (one log line) when the .fnt file or its pages cannot be read.
+    static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
+                                   TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+
+    bool initWithTTF(const std::string& text, const std::string& fontFile, float fontSize, const Size& dimensions,
+                     TextHAlignment hAlignment, TextVAlignment vAlignment);
+    bool initWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlignment,
+                        int maxLineWidth);
+
+    // text
+    void setString(const std::string& text);
+    const std::string& getString() const { return _text; }
+    int getStringNumLines() const { return _lineCount; }
+
+    // look
+    /// The glyph colour (multiplied with the node's colour and opacity).
+    void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    void setAlignment(TextHAlignment h);
+    void setAlignment(TextHAlignment h, TextVAlignment v);
+    void setHorizontalAlignment(TextHAlignment h) { setAlignment(h, _vAlignment); }
+    void setVerticalAlignment(TextVAlignment v) { setAlignment(_hAlignment, v); }
+    TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
+    TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+    /// Distance between baselines in points; 0 (default) uses the font's own.
+    void setLineHeight(float points);
+    float getLineHeight() const;
+    /// Box size in points; zero fits the text. A width wraps lines at word boundaries.
+    void setDimensions(float width, float height);
+    const Size& getDimensions() const { return _dimensions; }
+    /// Wraps at this width in points (0: only at newlines).
+    void setMaxLineWidth(float width);
+    float getTTFFontSize() const { return _fontSize; }
+    bool isBMFont() const { return _bmFont.get() != nullptr; }
+
+    /// How many times the label has laid out and rendered its text (for tests and profiling).
+    unsigned getRenderCount() const { return _renderCount; }
+    /// The rendered text image of a TrueType label (null while the text is empty).
+    Texture2D* getTexture() const { return _texture.get(); }
+
+    void draw(Renderer* renderer, const DrawContext& context) override;
+
+    /// Public for subclasses' create factories; use a create function otherwise.
+    Label() = default;
+
+private:
+    void rebuild();
+    void renderTTF();
+    void layoutBMFont();
+    /// Splits at newlines, then at spaces where a line is wider than maxWidthPx (0: no wrapping).
+    std::vector<std::string> splitLines(float maxWidthPx, const std::function<int(const std::string&)>& measure) const;
+
+    std::string _text;
+    std::string _fontFile;
+    float _fontSize = 12;
+    Size _dimensions;
+    float _maxLineWidth = 0;
+    float _lineHeight = 0;
+    TextHAlignment _hAlignment = TextHAlignment::LEFT;
+    TextVAlignment _vAlignment = TextVAlignment::TOP;
+    Color4B _textColor = Color4B::WHITE;
+    int _lineCount = 0;
+    unsigned _renderCount = 0;
+    bool _ready = false;  // set once init has filled in every setting
+
+    // TrueType
+    void* _ttfFont = nullptr;  // TTF_Font*, owned by the font cache
+    RefPtr<Texture2D> _texture;
+
+    // bitmap font
+    RefPtr<BMFontConfiguration> _bmFont;
+    struct GlyphQuad {
+        Rect local;  // points, content space
+        float u0, v0, u1, v1;
+        int page;
+    };
+    std::vector<GlyphQuad> _glyphs;
+    std::vector<Vertex> _scratchVertices;
+    std::vector<uint16_t> _scratchIndices;
+};
+
+}  // namespace kb

@@ -1,0 +1,287 @@
+#include "render/SDLRenderer.h"
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "render/Texture2D.h"
+
+namespace kb {
+
+Color4B Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return Color4B(0, 0, 0, 0);
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+bool Image::savePNG(const std::string& path) const {
+    if (width <= 0 || height <= 0) {
+        KB_LOGW("Renderer", "no pixels to write to \"%s\"", path.c_str());
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) KB_LOGW("Renderer", "cannot write screenshot \"%s\": %s", path.c_str(), IMG_GetError());
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+std::unique_ptr<SDLRenderer> SDLRenderer::createOffscreen(int width, int height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    std::unique_ptr<SDLRenderer> r(new SDLRenderer());
+    r->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!r->_surface) {
+        KB_LOGE("Renderer", "cannot create a %dx%d off-screen surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    r->_renderer = SDL_CreateSoftwareRenderer(r->_surface);
+    if (!r->_renderer) {
+        KB_LOGE("Renderer", "cannot create the software renderer: %s", SDL_GetError());
+        return nullptr;
+    }
+    r->_software = true;
+    r->updateOutputSize();
+    return r;
+}
+
+std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window, const std::string& driver, bool vsync) {
+    if (!window) return nullptr;
+    int index = -1;
+    for (int i = 0; !driver.empty() && i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && driver == info.name) index = i;
+    }
+    Uint32 flags = (driver == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+    if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    std::unique_ptr<SDLRenderer> r(new SDLRenderer());
+    r->_renderer = SDL_CreateRenderer(window, index, flags);
+    if (!r->_renderer && index >= 0) r->_renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!r->_renderer) {
+        KB_LOGE("Renderer", "cannot create a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    r->_software = r->getDriverName() == "software";
+    r->updateOutputSize();
+    return r;
+}
+
+SDLRenderer::~SDLRenderer() {
+    if (_renderer) {
+        Texture2D::releaseTexturesFor(_renderer);
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+std::string SDLRenderer::getDriverName() const {
+    SDL_RendererInfo info;
+    if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0) return "";
+    return info.name;
+}
+
+void SDLRenderer::updateOutputSize() {
+    if (_surface) {
+        _outputWidth = _surface->w;
+        _outputHeight = _surface->h;
+    } else {
+        SDL_GetRendererOutputSize(_renderer, &_outputWidth, &_outputHeight);
+    }
+    updateProjection();
+}
+
+void SDLRenderer::updateProjection() {
+    Size visible = Director::getInstance()->getVisibleSize();
+    _scaleX = visible.width > 0 ? _outputWidth / visible.width : 1.0f;
+    _scaleY = visible.height > 0 ? _outputHeight / visible.height : 1.0f;
+}
+
+void SDLRenderer::beginFrame(const Color4B& clear) {
+    _drawCalls = 0;
+    _vertices.clear();
+    _indices.clear();
+    updateProjection();
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(_renderer);
+}
+
+bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    switch (blend) {
+        case BlendMode::NORMAL: mode = SDL_BLENDMODE_BLEND; break;
+        case BlendMode::ADDITIVE: mode = SDL_BLENDMODE_ADD; break;
+        case BlendMode::MULTIPLY: mode = SDL_BLENDMODE_MUL; break;
+        case BlendMode::SCREEN:
+            mode = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR,
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                              SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            break;
+    }
+    int rc = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode);
+    if (rc != 0 && blend == BlendMode::SCREEN) {
+        // The software renderer has no custom blend modes; additive is the nearest look.
+        rc = texture ? SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD)
+                     : SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_ADD);
+    }
+    return rc == 0;
+}
+
+void SDLRenderer::flush() {
+    if (_indices.empty()) return;
+    applyBlend(_batchTexture, _batchBlend);
+    if (SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
+                           _indices.data(), static_cast<int>(_indices.size())) != 0) {
+        static bool logged = false;
+        if (!logged) KB_LOGW("Renderer", "SDL_RenderGeometry failed: %s", SDL_GetError());
+        logged = true;
+    }
+    ++_drawCalls;
+    _vertices.clear();
+    _indices.clear();
+}
+
+bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* v, BlendMode blend) {
+    // Screen positions of bottom-left, bottom-right, top-right, top-left (pixels, y down).
+    auto screen = [this](const Vertex& q) { return Vec2(q.position.x * _scaleX, _outputHeight - q.position.y * _scaleY); };
+    Vec2 bl = screen(v[0]), br = screen(v[1]), tr = screen(v[2]), tl = screen(v[3]);
+    const Color4B& c = v[0].color;
+    for (int i = 1; i < 4; ++i)
+        if (!(v[i].color == c)) return false;
+    Vec2 e1 = br - bl, e2 = tl - bl;
+    float w = e1.length(), h = e2.length();
+    if (w < 1e-3f || h < 1e-3f) return true;  // nothing to draw
+    if (std::fabs(e1.dot(e2)) > 1e-3f * w * h) return false;  // sheared: not a rectangle
+    if ((tr - (br + e2)).length() > 1e-2f) return false;
+    // The texture must run along the edges: u along bottom-left → bottom-right, v along top → bottom.
+    const float eps = 1e-6f;
+    if (std::fabs(v[1].uv.y - v[0].uv.y) > eps || std::fabs(v[3].uv.x - v[0].uv.x) > eps) return false;
+    if (std::fabs(v[2].uv.x - v[1].uv.x) > eps || std::fabs(v[2].uv.y - v[3].uv.y) > eps) return false;
+    float u0 = v[0].uv.x, u1 = v[1].uv.x, vTop = v[3].uv.y, vBottom = v[0].uv.y;
+    int flip = SDL_FLIP_NONE;
+    if (u1 < u0) std::swap(u0, u1), flip ^= SDL_FLIP_HORIZONTAL;
+    if (vBottom < vTop) std::swap(vTop, vBottom), flip ^= SDL_FLIP_VERTICAL;
+    // On screen (y down) an unmirrored quad turns from its bottom edge to its left edge the negative way.
+    if (e1.cross(e2) > 0) flip ^= SDL_FLIP_VERTICAL;
+    SDL_Rect src{static_cast<int>(std::lround(u0 * texWidth)), static_cast<int>(std::lround(vTop * texHeight)),
+                 static_cast<int>(std::lround((u1 - u0) * texWidth)), static_cast<int>(std::lround((vBottom - vTop) * texHeight))};
+    if (src.w <= 0 || src.h <= 0) return false;
+    Vec2 centre = (bl + tr) * 0.5f;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    double angle = radiansToDegrees(std::atan2(e1.y, e1.x));
+    applyBlend(texture, blend);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopyExF(_renderer, texture, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++_drawCalls;
+    return true;
+}
+
+void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
+                                const uint16_t* indices, size_t indexCount, BlendMode blend) {
+    if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(_renderer) : nullptr;
+    if (texture && !sdlTexture) return;
+    // The software renderer blits a turned rectangle far faster than it fills two textured
+    // triangles; quads drawn the standard way (0 1 2, 0 2 3 per four vertices) that are
+    // rectangles with one colour go that way, in order with the batch.
+    if (_software && sdlTexture && vertexCount % 4 == 0 && indexCount == vertexCount / 4 * 6) {
+        bool standard = true;
+        for (size_t q = 0; q < vertexCount / 4 && standard; ++q) {
+            const uint16_t* i = indices + q * 6;
+            uint16_t b = static_cast<uint16_t>(q * 4);
+            standard = i[0] == b && i[1] == b + 1 && i[2] == b + 2 && i[3] == b && i[4] == b + 2 && i[5] == b + 3;
+        }
+        if (standard) {
+            static const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+            for (size_t q = 0; q < vertexCount / 4; ++q) {
+                flush();
+                const Vertex* quad = vertices + q * 4;
+                if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend))
+                    addTriangles(sdlTexture, quad, 4, quadIndices, 6, blend);
+            }
+            return;
+        }
+    }
+    addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend);
+}
+
+void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount, BlendMode blend) {
+    if (!_indices.empty() && (sdlTexture != _batchTexture || blend != _batchBlend)) flush();
+    _batchTexture = sdlTexture;
+    _batchBlend = blend;
+    int base = static_cast<int>(_vertices.size());
+    _vertices.reserve(_vertices.size() + vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const Vertex& v = vertices[i];
+        SDL_Vertex out;
+        out.position.x = v.position.x * _scaleX;
+        out.position.y = _outputHeight - v.position.y * _scaleY;
+        out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+        out.tex_coord.x = v.uv.x;
+        out.tex_coord.y = v.uv.y;
+        _vertices.push_back(out);
+    }
+    if (_software && vertexCount % 4 == 0) breakTransposedQuads(base);
+    for (size_t i = 0; i < indexCount; ++i) {
+        if (indices[i] >= vertexCount) continue;  // a bad index would read past the caller's array
+        _indices.push_back(base + indices[i]);
+    }
+    // Keep the index count a multiple of three even if bad indices were dropped.
+    _indices.resize(_indices.size() - (_indices.size() % 3));
+}
+
+void SDLRenderer::breakTransposedQuads(size_t first) {
+    // SDL's software renderer draws two triangles that make an axis-aligned rectangle as one
+    // blit, and gets the picture wrong (mirrored instead of turned) when the texture runs across
+    // the rectangle sideways, as it does for a sprite turned by 90°. A hundredth of a pixel off
+    // axis sends such a quad down the triangle path; upright and mirrored quads keep the blit.
+    constexpr float eps = 1e-4f;
+    for (size_t q = first; q + 3 < _vertices.size(); q += 4) {
+        const SDL_Vertex& a = _vertices[q];
+        const SDL_Vertex& b = _vertices[q + 1];
+        float dx = b.position.x - a.position.x, dy = b.position.y - a.position.y;
+        float du = b.tex_coord.x - a.tex_coord.x, dv = b.tex_coord.y - a.tex_coord.y;
+        bool axisAligned = std::fabs(dx) < eps || std::fabs(dy) < eps;
+        bool sideways = (std::fabs(dx) > eps && std::fabs(du) < eps) || (std::fabs(dy) > eps && std::fabs(dv) < eps);
+        if (axisAligned && sideways) _vertices[q].position.x += 0.01f;
+    }
+}
+
+void SDLRenderer::drawSolidRect(const DrawContext& context, const Rect& rect, const Color4B& color) {
+    Color4B c(color.r, color.g, color.b, static_cast<uint8_t>(color.a * context.opacity / 255));
+    if (c.a == 0) return;
+    const AffineTransform& t = context.transform;
+    Vertex v[4] = {{t.apply({rect.getMinX(), rect.getMinY()}), {0, 1}, c},
+                   {t.apply({rect.getMaxX(), rect.getMinY()}), {1, 1}, c},
+                   {t.apply({rect.getMaxX(), rect.getMaxY()}), {1, 0}, c},
+                   {t.apply({rect.getMinX(), rect.getMaxY()}), {0, 0}, c}};
+    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    drawTriangles(nullptr, v, 4, indices, 6, BlendMode::NORMAL);
+}
+
+void SDLRenderer::endFrame() {
+    flush();
+    SDL_RenderPresent(_renderer);
+}
+
+Image SDLRenderer::readPixels() {
+    flush();
+    Image image;
+    image.width = _outputWidth;
+    image.height = _outputHeight;
+    image.rgba.resize(static_cast<size_t>(_outputWidth) * _outputHeight * 4);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), _outputWidth * 4) != 0) {
+        KB_LOGW("Renderer", "cannot read the frame back: %s", SDL_GetError());
+        return Image{};
+    }
+    return image;
+}
+
+bool SDLRenderer::saveScreenshot(const std::string& path) { return readPixels().savePNG(path); }
+
+}  // namespace kb

@@ -1,0 +1,86 @@
+#pragma once
+// The renderer on SDL2: textured triangles through SDL_RenderGeometry, batched while texture and
+// blend mode stay the same. It draws into a window (OpenGL when there is a display) or, with no
+// display at all, with SDL's software renderer into an off-screen surface.
+//
+// World points map to target pixels through the director's visible size: x right, y up, the
+// visible area filling the target.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+#include "core/Renderer.h"
+
+namespace kb {
+
+/// Pixels read back from a renderer: RGBA, rows top first.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    /// The pixel at (x, y), y down from the top; transparent black outside.
+    Color4B at(int x, int y) const;
+    /// Writes a PNG; false (one log line) on failure.
+    bool savePNG(const std::string& path) const;
+};
+
+class SDLRenderer : public Renderer {
+public:
+    /// Software rendering into a width × height pixel surface; no display needed. Null on failure.
+    static std::unique_ptr<SDLRenderer> createOffscreen(int width, int height);
+    /// Draws into the window; `driver` names an SDL render driver ("opengl", "software") or is
+    /// empty for SDL's choice. Null (one log line) on failure. The window must outlive the renderer.
+    static std::unique_ptr<SDLRenderer> createForWindow(SDL_Window* window, const std::string& driver, bool vsync);
+    ~SDLRenderer() override;
+    SDLRenderer(const SDLRenderer&) = delete;
+    SDLRenderer& operator=(const SDLRenderer&) = delete;
+
+    // Renderer
+    void drawSolidRect(const DrawContext& context, const Rect& rect, const Color4B& color) override;
+    void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, BlendMode blend) override;
+    void beginFrame(const Color4B& clear) override;
+    void flush() override;
+    void endFrame() override;
+    bool saveScreenshot(const std::string& path) override;
+    unsigned getDrawCallCount() const override { return _drawCalls; }
+
+    /// The pixels drawn so far in this frame.
+    Image readPixels();
+    /// Target size in pixels.
+    int getOutputWidth() const { return _outputWidth; }
+    int getOutputHeight() const { return _outputHeight; }
+    /// Re-reads the target size (after the window was resized).
+    void updateOutputSize();
+    /// Name of the SDL render driver in use ("opengl", "software", ...).
+    std::string getDriverName() const;
+    bool isOffscreen() const { return _surface != nullptr; }
+    SDL_Renderer* getSDLRenderer() const { return _renderer; }
+
+private:
+    SDLRenderer() = default;
+    void updateProjection();
+    bool applyBlend(SDL_Texture* texture, BlendMode blend);
+    void breakTransposedQuads(size_t firstVertex);
+    void addTriangles(SDL_Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                      size_t indexCount, BlendMode blend);
+    /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
+    bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend);
+
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;  // off-screen target, owned
+    int _outputWidth = 0, _outputHeight = 0;
+    float _scaleX = 1, _scaleY = 1;
+    // the batch being collected
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+    SDL_Texture* _batchTexture = nullptr;
+    BlendMode _batchBlend = BlendMode::NORMAL;
+    unsigned _drawCalls = 0;
+    bool _software = false;
+};
+
+}  // namespace kb

@@ -1,0 +1,278 @@
+#include "render/Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "render/SpriteFrameCache.h"
+#include "render/TextureCache.h"
+
+namespace kb {
+
+namespace {
+float contentScale() {
+    float s = Director::getInstance()->getContentScaleFactor();
+    return s > 0 ? s : 1.0f;
+}
+
+Rect toPixels(const Rect& points) {
+    float s = contentScale();
+    return Rect(points.origin.x * s, points.origin.y * s, points.size.width * s, points.size.height * s);
+}
+
+// More quads than this from a repeating rectangle means a tiny texture stretched over the screen:
+// not worth thousands of triangles.
+constexpr size_t kMaxTiles = 4096;
+}  // namespace
+
+Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+
+Sprite* Sprite::create(const std::string& file) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(file)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& file, const Rect& rect) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithFile(file, rect)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrameName(name)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    auto* s = new (std::nothrow) Sprite();
+    if (s && s->initWithTexture(texture, rect, rotated)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+bool Sprite::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& file) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    return texture && initWithTexture(texture);
+}
+
+bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    return texture && initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) {
+        KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
+        return false;
+    }
+    return initWithSpriteFrame(frame);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame || !Sprite::init()) return false;
+    setSpriteFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!texture) return false;
+    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!texture || !Sprite::init()) return false;
+    Rect px = toPixels(rect);
+    setImage(texture, px, rotated, Vec2::ZERO, px.size);
+    return true;
+}
+
+void Sprite::setImage(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
+                      const Size& originalSizeInPixels) {
+    _texture = texture;
+    _rectInPixels = rectInPixels;
+    _rotated = rotated;
+    _offsetInPixels = offsetInPixels;
+    _originalSizeInPixels = originalSizeInPixels;
+    float s = contentScale();
+    setContentSize(Size(originalSizeInPixels.width / s, originalSizeInPixels.height / s));
+    rebuildQuads();
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    RefPtr<SpriteFrame> keep(frame);
+    _frame = frame;
+    setImage(frame->getTexture(), frame->getRectInPixels(), frame->isRotated(), frame->getOffsetInPixels(),
+             frame->getOriginalSizeInPixels());
+}
+
+void Sprite::setSpriteFrame(const std::string& name) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!frame) {
+        KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
+        return;
+    }
+    setSpriteFrame(frame);
+}
+
+SpriteFrame* Sprite::getSpriteFrame() {
+    if (!_frame && _texture)
+        _frame = SpriteFrame::createWithTextureInPixels(_texture.get(), _rectInPixels, _rotated, _offsetInPixels,
+                                                        _originalSizeInPixels);
+    return _frame.get();
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    _frame = nullptr;
+    if (!texture) {
+        _texture = nullptr;
+        _quads.clear();
+        setContentSize(Size::ZERO);
+        return;
+    }
+    Rect px(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
+    setImage(texture, px, false, Vec2::ZERO, px.size);
+}
+
+void Sprite::setTexture(const std::string& file) {
+    if (Texture2D* texture = TextureCache::getInstance()->addImage(file)) setTexture(texture);
+}
+
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    _frame = nullptr;
+    Rect px = toPixels(rect);
+    float s = contentScale();
+    setImage(_texture.get(), px, rotated, Vec2::ZERO, untrimmedSize * s);
+}
+
+Rect Sprite::getTextureRect() const {
+    float s = contentScale();
+    return Rect(_rectInPixels.origin / s, Size(_rectInPixels.size.width / s, _rectInPixels.size.height / s));
+}
+
+void Sprite::setFlippedX(bool flipped) { _flippedX = flipped; }
+void Sprite::setFlippedY(bool flipped) { _flippedY = flipped; }
+
+void Sprite::rebuildQuads() {
+    _quads.clear();
+    if (!_texture) return;
+    const float s = contentScale();
+    const float tw = static_cast<float>(_texture->getPixelsWide());
+    const float th = static_cast<float>(_texture->getPixelsHigh());
+    const Rect& r = _rectInPixels;
+    if (tw <= 0 || th <= 0 || r.size.width <= 0 || r.size.height <= 0) return;
+    // Where the trimmed image sits inside the untrimmed content box (points, y up).
+    Vec2 origin((_originalSizeInPixels.width - r.size.width) / 2 + _offsetInPixels.x,
+                (_originalSizeInPixels.height - r.size.height) / 2 + _offsetInPixels.y);
+    origin = origin / s;
+    if (_rotated) {
+        Quad q;
+        q.local = Rect(origin, Size(r.size.width / s, r.size.height / s));
+        q.u0 = r.origin.x / tw;
+        q.u1 = (r.origin.x + r.size.height) / tw;
+        q.v0 = r.origin.y / th;
+        q.v1 = (r.origin.y + r.size.width) / th;
+        q.rotated = true;
+        _quads.push_back(q);
+        return;
+    }
+    bool inside = r.origin.x >= 0 && r.origin.y >= 0 && r.getMaxX() <= tw && r.getMaxY() <= th;
+    if (inside) {
+        Quad q;
+        q.local = Rect(origin, Size(r.size.width / s, r.size.height / s));
+        q.u0 = r.origin.x / tw;
+        q.u1 = r.getMaxX() / tw;
+        q.v0 = r.origin.y / th;
+        q.v1 = r.getMaxY() / th;
+        _quads.push_back(q);
+        return;
+    }
+    // The rectangle reaches past the image: repeat the image over it.
+    auto wrap = [](float v, float period) { float m = std::fmod(v, period); return m < 0 ? m + period : m; };
+    for (float y = r.origin.y; y < r.getMaxY() && _quads.size() < kMaxTiles;) {
+        float ty = wrap(y, th);
+        float segH = std::min(th - ty, r.getMaxY() - y);
+        for (float x = r.origin.x; x < r.getMaxX() && _quads.size() < kMaxTiles;) {
+            float tx = wrap(x, tw);
+            float segW = std::min(tw - tx, r.getMaxX() - x);
+            Quad q;
+            float localX = (x - r.origin.x) / s;
+            float localY = (r.size.height - (y - r.origin.y) - segH) / s;
+            q.local = Rect(origin.x + localX, origin.y + localY, segW / s, segH / s);
+            q.u0 = tx / tw;
+            q.u1 = (tx + segW) / tw;
+            q.v0 = ty / th;
+            q.v1 = (ty + segH) / th;
+            _quads.push_back(q);
+            x += segW;
+        }
+        y += segH;
+    }
+}
+
+void Sprite::draw(Renderer* renderer, const DrawContext& context) {
+    if (!renderer || !_texture || _quads.empty() || context.opacity == 0) return;
+    const Color4B color(context.color, context.opacity);
+    const AffineTransform& t = context.transform;
+    const float w = _contentSize.width, h = _contentSize.height;
+    auto place = [&](float x, float y) {
+        if (_flippedX) x = w - x;
+        if (_flippedY) y = h - y;
+        return t.apply(Vec2(x, y));
+    };
+    _scratchVertices.clear();
+    _scratchIndices.clear();
+    for (const Quad& q : _quads) {
+        uint16_t base = static_cast<uint16_t>(_scratchVertices.size());
+        Vec2 bl = place(q.local.getMinX(), q.local.getMinY());
+        Vec2 br = place(q.local.getMaxX(), q.local.getMinY());
+        Vec2 tr = place(q.local.getMaxX(), q.local.getMaxY());
+        Vec2 tl = place(q.local.getMinX(), q.local.getMaxY());
+        if (q.rotated) {
+            // Stored turned 90° clockwise: the image's left edge runs along the region's top.
+            _scratchVertices.push_back({bl, {q.u0, q.v0}, color});
+            _scratchVertices.push_back({br, {q.u0, q.v1}, color});
+            _scratchVertices.push_back({tr, {q.u1, q.v1}, color});
+            _scratchVertices.push_back({tl, {q.u1, q.v0}, color});
+        } else {
+            _scratchVertices.push_back({bl, {q.u0, q.v1}, color});
+            _scratchVertices.push_back({br, {q.u1, q.v1}, color});
+            _scratchVertices.push_back({tr, {q.u1, q.v0}, color});
+            _scratchVertices.push_back({tl, {q.u0, q.v0}, color});
+        }
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) _scratchIndices.push_back(static_cast<uint16_t>(base + i));
+    }
+    renderer->drawTriangles(_texture.get(), _scratchVertices.data(), _scratchVertices.size(), _scratchIndices.data(),
+                            _scratchIndices.size(), _blend);
+}
+
+}  // namespace kb

@@ -1,0 +1,138 @@
+#include "render/Texture2D.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <unordered_set>
+
+#include "core/Director.h"
+#include "core/Log.h"
+
+namespace kb {
+
+namespace {
+std::unordered_set<Texture2D*>& liveTextures() {
+    static std::unordered_set<Texture2D*> textures;
+    return textures;
+}
+}  // namespace
+
+Texture2D::Texture2D() { liveTextures().insert(this); }
+
+Texture2D::~Texture2D() {
+    liveTextures().erase(this);
+    dropSDLTexture();
+    if (_surface) SDL_FreeSurface(_surface);
+}
+
+size_t Texture2D::getLiveTextureCount() { return liveTextures().size(); }
+
+Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
+    auto* t = new Texture2D();
+    if (!t->initWithSurface(surface)) {
+        delete t;
+        return nullptr;
+    }
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithRGBA(const uint8_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, pixels + y * width * 4, width * 4);
+    return createWithSurface(s);
+}
+
+Texture2D* Texture2D::createWithImageFile(const std::string& fullPath) {
+    SDL_Surface* s = IMG_Load(fullPath.c_str());
+    if (!s) {
+        KB_LOGW("Texture2D", "cannot load image \"%s\": %s", fullPath.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Texture2D* t = createWithSurface(s);
+    if (t) t->setPath(fullPath);
+    return t;
+}
+
+Texture2D* Texture2D::createWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+        KB_LOGW("Texture2D", "cannot decode image \"%s\": %s", nameForLog.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    Texture2D* t = createWithSurface(s);
+    if (t) t->setPath(nameForLog);
+    return t;
+}
+
+bool Texture2D::initWithSurface(SDL_Surface* surface) {
+    if (!surface) return false;
+    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        if (!converted) return false;
+        surface = converted;
+    }
+    if (_surface) SDL_FreeSurface(_surface);
+    _surface = surface;
+    _width = surface->w;
+    _height = surface->h;
+    dropSDLTexture();
+    return true;
+}
+
+bool Texture2D::updateWithSurface(SDL_Surface* surface) { return initWithSurface(surface); }
+
+Size Texture2D::getContentSize() const {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    if (scale <= 0) scale = 1;
+    return Size(_width / scale, _height / scale);
+}
+
+Color4B Texture2D::getPixel(int x, int y) const {
+    if (!_surface || x < 0 || y < 0 || x >= _width || y >= _height) return Color4B(0, 0, 0, 0);
+    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
+    return Color4B(p[0], p[1], p[2], p[3]);
+}
+
+SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
+    if (!_surface || !renderer) return nullptr;
+    if (_sdlTexture && _sdlTextureOwner == renderer) return _sdlTexture;
+    dropSDLTexture();
+    _sdlTexture = SDL_CreateTextureFromSurface(renderer, _surface);
+    if (!_sdlTexture) {
+        KB_LOGW("Texture2D", "cannot upload texture \"%s\": %s", _path.c_str(), SDL_GetError());
+        return nullptr;
+    }
+    _sdlTextureOwner = renderer;
+    SDL_SetTextureScaleMode(_sdlTexture, _antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return _sdlTexture;
+}
+
+void Texture2D::setAliasTexParameters() {
+    _antiAlias = false;
+    if (_sdlTexture) SDL_SetTextureScaleMode(_sdlTexture, SDL_ScaleModeNearest);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    _antiAlias = true;
+    if (_sdlTexture) SDL_SetTextureScaleMode(_sdlTexture, SDL_ScaleModeLinear);
+}
+
+void Texture2D::dropSDLTexture() {
+    if (_sdlTexture) SDL_DestroyTexture(_sdlTexture);
+    _sdlTexture = nullptr;
+    _sdlTextureOwner = nullptr;
+}
+
+void Texture2D::releaseTexturesFor(SDL_Renderer* renderer) {
+    for (Texture2D* t : liveTextures())
+        if (t->_sdlTextureOwner == renderer) t->dropSDLTexture();
+}
+
+}  // namespace kb

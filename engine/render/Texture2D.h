@@ -1,0 +1,71 @@
+#pragma once
+// An image in memory that sprites, labels and particles draw from. The pixels stay in an RGBA
+// surface; the renderer makes its own GPU copy on first use and again after the pixels change.
+
+#include <cstdint>
+#include <string>
+
+#include "core/Math.h"
+#include "core/Ref.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace kb {
+
+class Texture2D : public Ref {
+public:
+    /// Takes ownership of the surface (converted to RGBA32 if needed). Null on failure.
+    static Texture2D* createWithSurface(SDL_Surface* surface);
+    /// Copies width × height RGBA pixels (4 bytes each, rows top first, no padding).
+    static Texture2D* createWithRGBA(const uint8_t* pixels, int width, int height);
+    /// Decodes an image file (PNG and the other formats SDL_image reads); null, one log line on failure.
+    static Texture2D* createWithImageFile(const std::string& fullPath);
+    /// Decodes an image held in memory; null, one log line on failure.
+    static Texture2D* createWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog);
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    /// Size in points: pixels / the director's content scale factor.
+    Size getContentSize() const;
+    Size getContentSizeInPixels() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    /// The path it was loaded from (or the cache key it was added under).
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& path) { _path = path; }
+
+    /// The RGBA32 pixels (owned by the texture).
+    SDL_Surface* getSurface() const { return _surface; }
+    /// Replaces the pixels (takes ownership); the renderer re-uploads on the next draw.
+    bool updateWithSurface(SDL_Surface* surface);
+    /// One RGBA pixel (x right, y down from the top); transparent black outside the image.
+    Color4B getPixel(int x, int y) const;
+
+    /// Nearest-pixel sampling when scaled (pixel art, tiles that must not bleed at their edges).
+    void setAliasTexParameters();
+    /// Smooth (linear) sampling when scaled; the default.
+    void setAntiAliasTexParameters();
+    bool isAntiAliased() const { return _antiAlias; }
+
+    /// The renderer's copy, made on first use (renderer module only).
+    SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
+    /// Drops every GPU copy made for this renderer; called before the renderer is destroyed.
+    static void releaseTexturesFor(SDL_Renderer* renderer);
+    /// Number of Texture2D objects alive (tests use it to see the caches release them).
+    static size_t getLiveTextureCount();
+
+private:
+    Texture2D();
+    bool initWithSurface(SDL_Surface* surface);
+    void dropSDLTexture();
+
+    SDL_Surface* _surface = nullptr;
+    int _width = 0, _height = 0;
+    std::string _path;
+    SDL_Texture* _sdlTexture = nullptr;
+    SDL_Renderer* _sdlTextureOwner = nullptr;
+    bool _antiAlias = true;
+};
+
+}  // namespace kb

@@ -1,0 +1,123 @@
+#include "skeleton/Skeleton.h"
+
+#include <cmath>
+
+namespace kb {
+
+float Bone::getWorldRotation() const { return radiansToDegrees(std::atan2(c, a)); }
+float Bone::getWorldScaleX() const { return std::sqrt(a * a + c * c); }
+float Bone::getWorldScaleY() const { return std::sqrt(b * b + d * d); }
+
+void Bone::setToSetupPose() {
+    x = _data->x;
+    y = _data->y;
+    rotation = _data->rotation;
+    scaleX = _data->scaleX;
+    scaleY = _data->scaleY;
+    shearX = _data->shearX;
+    shearY = _data->shearY;
+}
+
+Skeleton::Skeleton(const SkeletonData* data) : _data(data) {
+    _bones.resize(data->getBones().size());
+    for (size_t i = 0; i < _bones.size(); ++i) _bones[i]._data = &data->getBones()[i];
+    _slots.resize(data->getSlots().size());
+    for (size_t i = 0; i < _slots.size(); ++i) _slots[i]._data = &data->getSlots()[i];
+    _drawOrder.resize(_slots.size());
+    setToSetupPose();
+    updateWorldTransform();
+}
+
+Bone* Skeleton::findBone(const std::string& name) {
+    int i = _data->findBoneIndex(name);
+    return i < 0 ? nullptr : &_bones[i];
+}
+
+Slot* Skeleton::findSlot(const std::string& name) {
+    int i = _data->findSlotIndex(name);
+    return i < 0 ? nullptr : &_slots[i];
+}
+
+bool Skeleton::setSkin(const std::string& name) {
+    const Skin* skin = _data->findSkin(name);
+    if (!skin) return false;
+    setSkin(skin);
+    return true;
+}
+
+void Skeleton::setSkin(const Skin* skin) {
+    _skin = skin;
+    // Attachments are keyed by name; the same name resolves to the new skin's version.
+    for (size_t i = 0; i < _slots.size(); ++i)
+        _slots[i].attachment = _slots[i].attachmentName.empty()
+                                   ? nullptr
+                                   : getAttachment(static_cast<int>(i), _slots[i].attachmentName);
+}
+
+const RegionAttachment* Skeleton::getAttachment(int slot, const std::string& name) const {
+    if (_skin) {
+        if (const RegionAttachment* a = _skin->getAttachment(slot, name)) return a;
+    }
+    const Skin* fallback = _data->getDefaultSkin();
+    return fallback && fallback != _skin ? fallback->getAttachment(slot, name) : nullptr;
+}
+
+void Skeleton::setAttachment(int slot, const std::string& name) {
+    Slot& s = _slots[slot];
+    s.attachmentName = name;
+    s.attachment = name.empty() ? nullptr : getAttachment(slot, name);
+}
+
+void Skeleton::setToSetupPose() {
+    setBonesToSetupPose();
+    setSlotsToSetupPose();
+}
+
+void Skeleton::setBonesToSetupPose() {
+    for (Bone& b : _bones) b.setToSetupPose();
+}
+
+void Skeleton::setSlotsToSetupPose() {
+    for (size_t i = 0; i < _slots.size(); ++i) {
+        Slot& s = _slots[i];
+        s.color = s._data->color;
+        if (s.attachmentName != s._data->attachmentName || (!s.attachment && !s.attachmentName.empty()))
+            setAttachment(static_cast<int>(i), s._data->attachmentName);
+        _drawOrder[i] = static_cast<int>(i);
+    }
+}
+
+void Skeleton::updateWorldTransform() {
+    for (Bone& bone : _bones) {
+        float rx = degreesToRadians(bone.rotation + bone.shearX);
+        float ry = degreesToRadians(bone.rotation + 90.f + bone.shearY);
+        float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
+        float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
+        int parent = bone._data->parent;
+        if (parent < 0) {
+            bone.a = la;
+            bone.b = lb;
+            bone.c = lc;
+            bone.d = ld;
+            bone.worldX = bone.x;
+            bone.worldY = bone.y;
+            continue;
+        }
+        const Bone& p = _bones[parent];
+        bone.worldX = p.a * bone.x + p.b * bone.y + p.worldX;
+        bone.worldY = p.c * bone.x + p.d * bone.y + p.worldY;
+        if (bone._data->inherit == BoneInherit::ONLY_TRANSLATION) {
+            bone.a = la;
+            bone.b = lb;
+            bone.c = lc;
+            bone.d = ld;
+        } else {
+            bone.a = p.a * la + p.b * lc;
+            bone.b = p.a * lb + p.b * ld;
+            bone.c = p.c * la + p.d * lc;
+            bone.d = p.c * lb + p.d * ld;
+        }
+    }
+}
+
+}  // namespace kb

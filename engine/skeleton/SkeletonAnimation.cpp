@@ -1,0 +1,270 @@
+#include "skeleton/SkeletonAnimation.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Log.h"
+#include "skeleton/SkeletonJson.h"
+
+namespace kb {
+
+namespace {
+constexpr const char* kTag = "SkeletonAnimation";
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(clampf(v, 0.f, 1.f) * 255.f + 0.5f); }
+}  // namespace
+
+SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile,
+                                                         const std::string& atlasFile, float scale) {
+    // Without its atlas the skeleton still animates and reports completions (game logic waits on
+    // them); its attachments just have no regions to draw. Atlas has logged the failure.
+    RefPtr<Atlas> atlas = Atlas::createWithFile(atlasFile);
+    return createWithJsonFile(skeletonJsonFile, atlas.get(), scale);
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile, Atlas* atlas,
+                                                         float scale) {
+    SkeletonJson json(atlas);
+    json.setScale(scale);
+    SkeletonData* data = json.readSkeletonDataFile(skeletonJsonFile);  // logs why it failed
+    return createWithData(data);
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
+    return createAutoreleased<SkeletonAnimation>(data);
+}
+
+bool SkeletonAnimation::init() { return init(nullptr); }
+
+bool SkeletonAnimation::init(SkeletonData* data) {
+    if (!Node::init()) return false;
+    _data = data;
+    if (!data) return true;  // an empty node: nothing to pose or draw
+    _skeleton = std::make_unique<Skeleton>(data);
+    _skeleton->setSkin(data->getDefaultSkin());
+    _state = std::make_unique<AnimationState>(data);
+    _state->setListener([this](TrackEntry* entry, TrackEventType type) { onTrackEvent(entry, type); });
+    _poseDirty = true;
+    return true;
+}
+
+SkeletonAnimation::~SkeletonAnimation() {
+    // The state goes first: its entries' listeners may capture this node.
+    _state.reset();
+}
+
+// data and pose ----------------------------------------------------------------------------
+
+bool SkeletonAnimation::setSkin(const std::string& skinName) {
+    if (!_skeleton) {
+        KB_LOGE(kTag, "setSkin(%s): the node has no skeleton", skinName.c_str());
+        return false;
+    }
+    if (!_skeleton->setSkin(skinName)) {
+        KB_LOGE(kTag, "%s: no skin named \"%s\"", _data->getName().c_str(), skinName.c_str());
+        return false;
+    }
+    _poseDirty = true;
+    return true;
+}
+
+std::string SkeletonAnimation::getSkinName() const {
+    const Skin* skin = _skeleton ? _skeleton->getSkin() : nullptr;
+    return skin ? skin->getName() : std::string("default");
+}
+
+void SkeletonAnimation::setToSetupPose() {
+    if (!_skeleton) return;
+    _skeleton->setToSetupPose();
+    _skeleton->updateWorldTransform();
+    _poseDirty = false;  // until the next update applies the tracks again
+}
+
+void SkeletonAnimation::setBonesToSetupPose() {
+    if (!_skeleton) return;
+    _skeleton->setBonesToSetupPose();
+    _skeleton->updateWorldTransform();
+    _poseDirty = false;
+}
+
+void SkeletonAnimation::setSlotsToSetupPose() {
+    if (!_skeleton) return;
+    _skeleton->setSlotsToSetupPose();
+    _poseDirty = false;
+}
+
+Bone* SkeletonAnimation::findBone(const std::string& name) const {
+    if (!_skeleton) return nullptr;
+    const_cast<SkeletonAnimation*>(this)->refreshPose();
+    return _skeleton->findBone(name);
+}
+
+Slot* SkeletonAnimation::findSlot(const std::string& name) const {
+    if (!_skeleton) return nullptr;
+    const_cast<SkeletonAnimation*>(this)->refreshPose();
+    return _skeleton->findSlot(name);
+}
+
+// tracks -----------------------------------------------------------------------------------
+
+TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
+    if (!_state) {
+        KB_LOGE(kTag, "setAnimation(%d, %s): the node has no skeleton", track, name.c_str());
+        return nullptr;
+    }
+    RefPtr<SkeletonAnimation> keepAlive(this);  // end listeners of the replaced entry run in here
+    TrackEntry* entry = _state->setAnimation(track, name, loop);
+    if (entry) _poseDirty = true;
+    return entry;
+}
+
+TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    if (!_state) {
+        KB_LOGE(kTag, "addAnimation(%d, %s): the node has no skeleton", track, name.c_str());
+        return nullptr;
+    }
+    RefPtr<SkeletonAnimation> keepAlive(this);
+    TrackEntry* entry = _state->addAnimation(track, name, loop, delay);
+    if (entry) _poseDirty = true;
+    return entry;
+}
+
+TrackEntry* SkeletonAnimation::getCurrent(int track) const { return _state ? _state->getCurrent(track) : nullptr; }
+
+void SkeletonAnimation::clearTracks() {
+    if (!_state) return;
+    RefPtr<SkeletonAnimation> keepAlive(this);
+    _state->clearTracks();
+}
+
+void SkeletonAnimation::clearTrack(int track) {
+    if (!_state) return;
+    RefPtr<SkeletonAnimation> keepAlive(this);
+    _state->clearTrack(track);
+}
+
+void SkeletonAnimation::setTimeScale(float scale) {
+    if (_state) _state->setTimeScale(scale);
+}
+
+float SkeletonAnimation::getTimeScale() const { return _state ? _state->getTimeScale() : 1.f; }
+
+void SkeletonAnimation::setTrackStartListener(TrackEntry* entry, TrackListener fn) {
+    if (entry) entry->setStartListener(std::move(fn));
+}
+
+void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, TrackListener fn) {
+    if (entry) entry->setCompleteListener(std::move(fn));
+}
+
+void SkeletonAnimation::setTrackEndListener(TrackEntry* entry, TrackListener fn) {
+    if (entry) entry->setEndListener(std::move(fn));
+}
+
+void SkeletonAnimation::onTrackEvent(TrackEntry* entry, TrackEventType type) {
+    // A copy, so a listener that installs another one (or removes the node) is safe.
+    TrackListener fn;
+    switch (type) {
+        case TrackEventType::START: fn = _startListener; break;
+        case TrackEventType::COMPLETE: fn = _completeListener; break;
+        case TrackEventType::END: fn = _endListener; break;
+    }
+    if (fn) fn(entry);
+}
+
+// node -------------------------------------------------------------------------------------
+
+void SkeletonAnimation::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void SkeletonAnimation::update(float dt) {
+    if (!_state) return;
+    RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
+    _state->update(dt);
+    _poseDirty = true;
+    refreshPose();
+}
+
+void SkeletonAnimation::refreshPose() {
+    if (!_poseDirty || !_skeleton) return;
+    _state->apply(*_skeleton);
+    _skeleton->updateWorldTransform();
+    _poseDirty = false;
+}
+
+void SkeletonAnimation::draw(Renderer* renderer, const DrawContext& context) {
+    if (!_skeleton || !renderer || context.opacity == 0) return;
+    refreshPose();
+    const AffineTransform& t = context.transform;
+    const float nodeR = context.color.r / 255.f, nodeG = context.color.g / 255.f, nodeB = context.color.b / 255.f;
+    const float nodeA = context.opacity / 255.f;
+    const std::vector<Bone>& bones = _skeleton->getBones();
+    const std::vector<Slot>& slots = _skeleton->getSlots();
+
+    Texture2D* batchTexture = nullptr;
+    BlendMode batchBlend = BlendMode::NORMAL;
+    _vertices.clear();
+    _indices.clear();
+    auto flush = [&]() {
+        if (!_indices.empty())
+            renderer->drawTriangles(batchTexture, _vertices.data(), _vertices.size(), _indices.data(), _indices.size(),
+                                    batchBlend);
+        _vertices.clear();
+        _indices.clear();
+    };
+    for (int slotIndex : _skeleton->getDrawOrder()) {
+        const Slot& slot = slots[slotIndex];
+        const RegionAttachment* att = slot.attachment;
+        if (!att || !att->texture) continue;
+        float alpha = slot.color.a * att->color.a * nodeA;
+        if (alpha <= 0) continue;
+        Color4B color(toByte(slot.color.r * att->color.r * nodeR), toByte(slot.color.g * att->color.g * nodeG),
+                      toByte(slot.color.b * att->color.b * nodeB), toByte(alpha));
+        BlendMode blend = slot.getData().blend;
+        // Consecutive slots on the same page and blend go out as one batch.
+        if (att->texture != batchTexture || blend != batchBlend ||
+            _vertices.size() + 4 > std::numeric_limits<uint16_t>::max()) {
+            flush();
+            batchTexture = att->texture;
+            batchBlend = blend;
+        }
+        const Bone& bone = bones[slot.getBoneIndex()];
+        auto base = static_cast<uint16_t>(_vertices.size());
+        for (int k = 0; k < 4; ++k) {
+            Vec2 local = bone.localToWorld({att->offsets[k * 2], att->offsets[k * 2 + 1]});
+            _vertices.push_back({t.apply(local), Vec2(att->uvs[k * 2], att->uvs[k * 2 + 1]), color});
+        }
+        const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
+        for (uint16_t q : quad) _indices.push_back(static_cast<uint16_t>(base + q));
+    }
+    flush();
+}
+
+Rect SkeletonAnimation::getSkeletonBounds() {
+    if (!_skeleton) return Rect::ZERO;
+    refreshPose();
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const Slot& slot : _skeleton->getSlots()) {
+        const RegionAttachment* att = slot.attachment;
+        if (!att || !att->region) continue;
+        const Bone& bone = _skeleton->getBones()[slot.getBoneIndex()];
+        for (int k = 0; k < 4; ++k) {
+            Vec2 p = bone.localToWorld({att->offsets[k * 2], att->offsets[k * 2 + 1]});
+            if (!any) {
+                x0 = x1 = p.x;
+                y0 = y1 = p.y;
+                any = true;
+            }
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+    }
+    return any ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect::ZERO;
+}
+
+}  // namespace kb

@@ -1,0 +1,112 @@
+#pragma once
+// The scene-graph node that shows an animated skeleton.
+//
+// Made from a skeleton JSON file and its atlas, or from shared SkeletonData (many nodes can share
+// one parsed data; each node keeps the data alive). The node advances its tracks in update(dt),
+// scheduled while it is running, so it follows the scheduler and pauses with the node. It draws
+// its region attachments through its node-to-world transform (position, rotation, negative scale
+// to mirror), with its displayed opacity and colour, at its global z-order.
+//
+// Bad input never fails creation: a node without usable data exists, logs once and draws nothing;
+// an unknown animation or skin name logs once and leaves what plays unchanged.
+//
+// Listeners run on the main thread inside update (or inside the call that replaced an entry).
+// They may set or clear animations, run actions or remove the node: the node keeps itself alive
+// until the callback returns. Capture the node in listeners by plain pointer: the node owns its
+// entries and their listeners, so a counted reference there would keep it alive for ever.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Node.h"
+#include "core/Renderer.h"
+#include "skeleton/AnimationState.h"
+#include "skeleton/Atlas.h"
+#include "skeleton/Skeleton.h"
+#include "skeleton/SkeletonData.h"
+
+namespace kb {
+
+class SkeletonAnimation : public Node {
+public:
+    /// Reads the atlas (along the search paths) and the skeleton JSON at `scale`. Always returns
+    /// a node; when a file is missing or broken it logs and the node draws nothing.
+    static SkeletonAnimation* createWithJsonFile(const std::string& skeletonJsonFile, const std::string& atlasFile,
+                                                 float scale = 1);
+    /// Reads the skeleton JSON at `scale` with an atlas already loaded.
+    static SkeletonAnimation* createWithJsonFile(const std::string& skeletonJsonFile, Atlas* atlas, float scale = 1);
+    /// A node over shared data (null: an empty node that draws nothing).
+    static SkeletonAnimation* createWithData(SkeletonData* data);
+
+    bool init() override;
+    /// The body of createWithData (for createAutoreleased).
+    bool init(SkeletonData* data);
+    ~SkeletonAnimation() override;
+
+    // data and pose
+    /// The data shown, or null when the files could not be read.
+    SkeletonData* getSkeletonData() const { return _data.get(); }
+    /// The posed skeleton, or null without data.
+    Skeleton* getSkeleton() const { return _skeleton.get(); }
+    AnimationState* getState() const { return _state.get(); }
+    /// Switches the skin ("default" or a named skin such as "skin_2"). False, one log line and no
+    /// change when there is no such skin.
+    bool setSkin(const std::string& skinName);
+    /// The current skin's name ("default" when none was set).
+    std::string getSkinName() const;
+    /// Shows the setup pose now; the next update poses the tracks over it again.
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+    /// A bone by name (its world values are in the node's space), or null.
+    Bone* findBone(const std::string& name) const;
+    Slot* findSlot(const std::string& name) const;
+
+    // tracks
+    /// Plays `name` on a track, replacing what plays there. Null (one log line) when unknown.
+    /// The entry stays valid at least until the end of the frame.
+    TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    /// Queues `name` after the track's last entry (see AnimationState::addAnimation for delay).
+    TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
+    /// The entry playing on a track, or null.
+    TrackEntry* getCurrent(int track = 0) const;
+    void clearTracks();
+    void clearTrack(int track = 0);
+    /// Multiplies the time the tracks advance by (default 1).
+    void setTimeScale(float scale);
+    float getTimeScale() const;
+
+    // listeners (node-wide: every entry of every track)
+    void setStartListener(TrackListener fn) { _startListener = std::move(fn); }
+    /// Each time an entry reaches its animation's end (every loop when looping).
+    void setCompleteListener(TrackListener fn) { _completeListener = std::move(fn); }
+    /// Once per entry: replaced, cleared, followed by a queued entry, or played through.
+    void setEndListener(TrackListener fn) { _endListener = std::move(fn); }
+    // listeners of one entry (run before the node-wide ones)
+    void setTrackStartListener(TrackEntry* entry, TrackListener fn);
+    void setTrackCompleteListener(TrackEntry* entry, TrackListener fn);
+    void setTrackEndListener(TrackEntry* entry, TrackListener fn);
+
+    // node
+    void onEnter() override;
+    /// Advances the tracks by dt seconds and poses the skeleton; listeners run inside.
+    void update(float dt) override;
+    void draw(Renderer* renderer, const DrawContext& context) override;
+    /// The bounds of the attachments as posed now, in the node's space (empty without data).
+    Rect getSkeletonBounds();
+
+private:
+    void onTrackEvent(TrackEntry* entry, TrackEventType type);
+    void refreshPose();
+
+    RefPtr<SkeletonData> _data;
+    std::unique_ptr<Skeleton> _skeleton;
+    std::unique_ptr<AnimationState> _state;
+    TrackListener _startListener, _completeListener, _endListener;
+    bool _poseDirty = true;
+    std::vector<Vertex> _vertices;
+    std::vector<uint16_t> _indices;
+};
+
+}  // namespace kb

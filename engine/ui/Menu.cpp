@@ -1,0 +1,134 @@
+#include "ui/Menu.h"
+
+#include "core/Director.h"
+#include "events/EventDispatcher.h"
+#include "events/EventListener.h"
+#include "events/Touch.h"
+
+namespace kb {
+
+Menu* Menu::create() { return createWithArray({}); }
+
+Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
+    auto* menu = new (std::nothrow) Menu();
+    if (menu && menu->initWithArray(items)) return static_cast<Menu*>(menu->autorelease());
+    delete menu;
+    return nullptr;
+}
+
+bool Menu::init() { return initWithArray({}); }
+
+bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
+    if (!Layer::init()) return false;
+    Size visible = Director::getInstance()->getVisibleSize();
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(visible);
+    setPosition(Vec2(visible.width / 2, visible.height / 2));
+    int z = 0;
+    for (MenuItem* item : items)
+        if (item) addChild(item, z++);
+    registerListener();
+    return true;
+}
+
+Menu::~Menu() {
+    if (_listener && _listener->isRegistered())
+        Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
+}
+
+void Menu::registerListener() {
+    if (_listener && _listener->isRegistered()) return;
+    _listener = EventListenerTouchOneByOne::create();
+    _listener->setSwallowTouches(true);
+    _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
+}
+
+void Menu::onEnter() {
+    // A menu cleaned up and added again lost its listener with the clean-up.
+    registerListener();
+    Layer::onEnter();
+}
+
+MenuItem* Menu::getItemForLocation(const Vec2& worldPoint) const {
+    sortChildrenIfNeeded();
+    for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+        auto* item = dynamic_cast<MenuItem*>(*it);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        // Tested in the item's own space, so a scaled or rotated item is hit where it is drawn.
+        Vec2 local = item->convertToNodeSpace(worldPoint);
+        Size s = item->getContentSize();
+        if (Rect(0, 0, s.width, s.height).containsPoint(local)) return item;
+    }
+    return nullptr;
+}
+
+bool Menu::onTouchBegan(Touch* touch, Event*) {
+    if (_tracking || !_enabled) return false;
+    for (const Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
+    MenuItem* item = getItemForLocation(touch->getLocation());
+    if (!item) return false;
+    _selectedItem = item;
+    _tracking = true;
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch, Event*) {
+    if (!_tracking) return;
+    MenuItem* item = getItemForLocation(touch->getLocation());
+    if (item == _selectedItem.get()) return;
+    if (_selectedItem) _selectedItem->unselected();
+    _selectedItem = item;
+    if (item) item->selected();
+}
+
+void Menu::onTouchEnded(Touch* touch, Event*) {
+    if (!_tracking) return;
+    _tracking = false;
+    RefPtr<MenuItem> item = _selectedItem;
+    _selectedItem = nullptr;
+    if (!item) return;
+    item->unselected();
+    if (getItemForLocation(touch->getLocation()) == item.get()) item->activate();
+}
+
+void Menu::onTouchCancelled(Touch*, Event*) {
+    _tracking = false;
+    if (_selectedItem) _selectedItem->unselected();
+    _selectedItem = nullptr;
+}
+
+void Menu::onExit() {
+    if (_tracking) onTouchCancelled(nullptr, nullptr);
+    Layer::onExit();
+}
+
+void Menu::alignItemsHorizontally(float padding) {
+    float width = -padding;
+    for (Node* child : _children) width += child->getContentSize().width * child->getScaleX() + padding;
+    float x = -width / 2;
+    for (Node* child : _children) {
+        float w = child->getContentSize().width * child->getScaleX();
+        child->setPosition(Vec2(x + w / 2, 0));
+        x += w + padding;
+    }
+}
+
+void Menu::alignItemsVertically(float padding) {
+    float height = -padding;
+    for (Node* child : _children) height += child->getContentSize().height * child->getScaleY() + padding;
+    float y = height / 2;
+    for (Node* child : _children) {
+        float h = child->getContentSize().height * child->getScaleY();
+        child->setPosition(Vec2(0, y - h / 2));
+        y -= h + padding;
+    }
+}
+
+}  // namespace kb

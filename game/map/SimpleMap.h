@@ -1,0 +1,263 @@
+#pragma once
+// The layer that holds one level while it is played: the cell grid read from the level file, the
+// platform and death regions, the hero, the streamed map objects and the camera (the map layer's
+// own position inside the game scene layer). The map owns every object as its child; the grid
+// and the lists hold plain pointers that the objects' clean and save callbacks keep current.
+//
+// Its work is split by topic across files: loading (SimpleMapLoading.cpp), regions
+// (SimpleMapRegions.cpp), streaming (SimpleMapStreaming.cpp), camera and frame step
+// (SimpleMapFrame.cpp), contacts (SimpleMapContacts.cpp) and level outcomes (SimpleMapOutcomes.cpp).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Scene.h"
+#include "model/GameTypes.h"
+#include "tilemap/PropertyValue.h"
+
+namespace kb {
+class PhysicsContact;
+class PhysicsContactPreSolve;
+class PhysicsContactPostSolve;
+class SkeletonAnimation;
+class Sprite;
+class TMXTiledMap;
+class TMXLayer;
+class TMXObjectGroup;
+}  // namespace kb
+
+namespace kobrisk {
+
+class GameObject;
+class LevelScore;
+class Player;
+
+/// What the map asks of the layer it is a child of (the game scene layer).
+class MapHost {
+public:
+    virtual ~MapHost() = default;
+    /// The hero crossed the complete line.
+    virtual void setIsComplete(bool complete) = 0;
+    /// The hero touched an unread tutorial sign.
+    virtual void displayTutorial(int id) = 0;
+};
+
+class SimpleMap : public kb::Layer {
+public:
+    using GameObjectList = std::vector<GameObject*>;
+
+    // loading ------------------------------------------------------------------------------
+    /// Reads "sync_assets/Level%d.tmx" of the current level into the grid. A file that cannot be
+    /// read leaves an empty map (isLoaded() false) after one log line.
+    static SimpleMap* create();
+    /// The same from any level file (tools, the simulator's --map, tests).
+    static SimpleMap* createWithTileMapFile(const std::string& file);
+    bool init() override;
+    bool initWithTileMapFile(const std::string& file);
+    /// True when the level file was read; the game scene refuses to start otherwise.
+    bool isLoaded() const { return loaded; }
+    /// Places the hero on the start cell, adds the level's kunai, places the camera and builds
+    /// the first screen. Called once after create.
+    void loadMap();
+    std::string getTileMapName() const;
+    void loadTileMap(const std::string& file);
+    void createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
+    void createBonusTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
+    void createEnemyTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
+    void createTerrainBgTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column,
+                             int presetAmount);
+    bool getPlayerStartPosition(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column);
+    kb::Vec2 getPlayerStartPosition() const { return playerStartPosition; }
+    bool getLevelCompletePosition(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column);
+    const kb::Rect& getLevelCompleteRect() const { return levelCompleteRect; }
+    /// Builds every object recorded in a cell and files it by kind; the cell's list empties.
+    void prepareGameObjectOnMap(CELL* cell);
+
+    // grid and coordinates (cells are 32 × 32 points, row 0 at the bottom)
+    static constexpr float kCellSize = 32;
+    /// The cell's centre in map-local space: (column × 32 + 16, row × 32 + 16).
+    kb::Vec2 getLocalPositionForCoordinate(int row, int column) const;
+    kb::Vec2 getLocalPositionForCoordinate(const CELL_COORDINATE& c) const { return getLocalPositionForCoordinate(c.row, c.column); }
+    kb::Vec2 getWorldPositionForCoordinate(int row, int column) const;
+    kb::Vec2 getWorldPositionForCoordinate(const CELL_COORDINATE& c) const { return getWorldPositionForCoordinate(c.row, c.column); }
+    /// Floor division by 32, so negative points give negative indices.
+    CELL_COORDINATE getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const;
+    CELL_COORDINATE getRelativeCoordinateForWorldPosition(const kb::Vec2& point) const;
+    /// The cell at (row, column), or null outside the grid.
+    CELL* getCell(int row, int column) const;
+    int getColumnCount() const { return columnCount; }
+    int getRowCount() const { return rowCount; }
+    float getMapWidth() const { return mapWidth; }
+    float getMapHeight() const { return mapHeight; }
+
+    // platforms and death regions
+    void createPlatforms(const kb::TMXObjectGroup& group);
+    void createDeadObjects(const kb::TMXObjectGroup& group);
+    /// Fills a region from one object's key/value map (points × content scale ÷ 4, y up).
+    void generatePlatformPoints(const kb::PropertyMap& object, PLATFORM_REGION* region) const;
+    void generateDeadPoints(const kb::PropertyMap& object, DEAD_REGION* region) const;
+    const std::vector<PLATFORM_REGION*>& getPlatformRegions() const { return platformRegions; }
+    const std::vector<DEAD_REGION*>& getDeadRegions() const { return deadRegions; }
+
+    // streaming and instance lifecycle
+    /// The cell range of the visible area (note the order of the parameters).
+    void computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
+    void prepareVisibleAreaFirstTime();
+    /// The per-frame streaming step.
+    void updateVisibleTerrainArea();
+    /// The clean callback: forget a destroyed object.
+    void removeInstance(kb::Node* node);
+    /// The save callback: write a streamed-out object back into its spawn cell.
+    void saveInstance(kb::Node* node);
+    /// Objects that other objects produce at run time (burns and flames).
+    void handleProduceGameObject(kb::Node* node);
+    static void killAnObjectFromVector(GameObject* object, GameObjectList& list);
+    static void removeArrayGameObject(GameObjectList& list);
+    void removeIndividualGameObject(kb::Node* node);
+    /// Frees the grid, the regions and the lists, resets the score keeper, removes all children.
+    void cleanMap();
+    const GameObjectList& getProjectiles() const { return projectiles; }
+    const GameObjectList& getMovingEnemies() const { return movingEnemies; }
+    const GameObjectList& getSpikes() const { return spikes; }
+    const GameObjectList& getInvisibleRocks() const { return invisibleRocks; }
+    /// Every GameObject child of the map (the hero included).
+    int countLiveObjects() const;
+
+    // camera and frame step
+    void run();
+    void idle();
+    void jump();
+    void scrollDown();
+    /// The rest of the frame after the hero moved: support, streaming, updates, camera, death.
+    void balanceAfterCollide(const kb::Vec2& point);
+    /// Frame update of the moving enemies, the spikes and the hero, with the fixed step 0.0167 s.
+    void updateGameObjectFrame();
+    /// (0, 0) once the level is over.
+    kb::Vec2 getDeltaMove() const;
+    float centerPlayerX() const;
+    float centerPlayerY() const;
+    void centerPlayerInMap();
+    void pauseMap();
+    void resumeMap();
+    /// The hero's body, then every invisible rock's; once, when the level starts.
+    void createBody();
+    const kb::Size& getVisibleSize() const { return visibleSize; }
+    void setVisibleSize(const kb::Size& size) { visibleSize = size; }
+    MOVE_DIRECTION getCurrentMoveDirection() const { return currentMoveDirection; }
+    void setCurrentMoveDirection(MOVE_DIRECTION d) { currentMoveDirection = d; }
+    Player* getPlayer() const { return player; }
+    bool getIsLevelOver() const { return levelOver; }
+    bool getIsDeathZone() const { return deathZone; }
+
+    // contacts (registered as one listener of this node each time it enters)
+    bool onContactBegin(kb::PhysicsContact& contact);
+    bool onContactPreSolve(kb::PhysicsContact& contact, kb::PhysicsContactPreSolve& solve);
+    void onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve& solve);
+    void onContactSeparate(kb::PhysicsContact& contact);
+    void setContactBelow(kb::Node* node, CONTACT_OBJECT_TYPE type);
+    void setContactRight(kb::Node* node, CONTACT_OBJECT_TYPE type);
+    void setContactTop(kb::Node* node, CONTACT_OBJECT_TYPE type);
+    bool willPlayerContactRight(float top) const;
+    void resolveCollisionException();
+    /// Breaks the stomped row: up to two cells left of the coordinate, the cell and one right.
+    void runAnimPlayerScroll(GAME_OBJECT_TYPE_2 kind, CELL_COORDINATE coordinate);
+    kb::Node* getContactBelowNode() const { return contactBelowNode; }
+    CONTACT_OBJECT_TYPE getContactBelowType() const { return contactBelowType; }
+    kb::Node* getContactRightNode() const { return contactRightNode; }
+    kb::Node* getContactTopNode() const { return contactTopNode; }
+
+    // level outcomes
+    void playerDie();
+    void lostLife();
+    void levelComplete();
+    void levelCompleteAnim();
+    void afterCompleteLevelGame();
+    void showDialogGameOver();
+    void showDialogComplete();
+    void onGameOverDialogCallBack(DialogAction action);
+    void onGameCompleteDialogCallBack(DialogAction action);
+    void onTryAgainButtonClick();
+    void onNextButtonClick();
+    void onMapButtonClick();
+    void masterAngry();
+    void removeMasterAngry();
+    void masterKick();
+    void addSpineMaster();
+    void addSpinePlayerFly();
+    /// Throws a kunai.
+    void shoot();
+    /// A one-shot particle effect at a map-local position.
+    void runParticle(const std::string& file, const kb::Vec2& position);
+    void setHandleDialog(std::function<void()> show, std::function<void()> close);
+    void setGameSceneReturnMenuCallback(std::function<void()> callback);
+    void setGameSceneUpdateControlButtonCallback(std::function<void()> callback);
+    kb::Node* getEndDialog() const { return endDialog; }
+
+    void onEnter() override;
+    void onExit() override;
+    ~SimpleMap() override;
+
+private:
+    void freeGrid();
+    MapHost* host() const;
+    /// A recorded support, wall or ceiling is leaving the map: forget it as its separation would.
+    void forgetContactNode(kb::Node* node);
+    bool onPlayerContactBegin(kb::Node* other, uint32_t category);
+    void onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb::Node* b, uint32_t categoryB);
+    void classifySolidContact(kb::Node* other, uint32_t category);
+    float topOfContact(kb::Node* node, CONTACT_OBJECT_TYPE type) const;
+
+    // loading
+    bool loaded = false;
+    std::string tileMapFile;  // empty: the current level's file
+    std::vector<std::vector<CELL*>> grid;  // [column][row], owning
+    GameObjectList invisibleRocks;
+    kb::Vec2 playerStartPosition;
+    kb::Rect levelCompleteRect;
+    Player* player = nullptr;
+    kb::Vec2 lastPlayerPosition;
+    LevelScore* levelScore = nullptr;
+    float mapWidth = 0, mapHeight = 0;
+    int columnCount = 0, rowCount = 0;
+    kb::Size visibleSize;
+    MOVE_DIRECTION currentMoveDirection = DIRECTION_RIGHT;
+
+    // streaming
+    kb::Vec2 visibleAreaOrigin{-32, -32};
+    kb::Size visibleAreaSize;
+    int cachedMinColumn = 0, cachedMaxColumn = 0, cachedMaxRow = 0, cachedMinRow = 0;
+    GameObjectList projectiles;
+    GameObjectList movingEnemies;
+    GameObjectList spikes;
+    std::vector<PLATFORM_REGION*> platformRegions;  // owning
+    std::vector<DEAD_REGION*> deadRegions;          // owning
+
+    // camera and frame step
+    float leftMargin = 128;
+    float verticalCentreLine = 0;
+    float lowestMapX = 0, lowestMapY = 0;
+    kb::Vec2 deltaMove;
+    bool levelOver = false;
+    bool deathZone = false;
+
+    // contacts
+    kb::Node* contactBelowNode = nullptr;
+    CONTACT_OBJECT_TYPE contactBelowType = CONTACT_NONE;
+    kb::Node* contactRightNode = nullptr;
+    CONTACT_OBJECT_TYPE contactRightType = CONTACT_NONE;
+    kb::Node* contactTopNode = nullptr;
+    kb::Ref* contactListener = nullptr;  // owned by the event dispatcher
+
+    // outcomes
+    kb::SkeletonAnimation* mentorNode = nullptr;
+    kb::Node* endDialog = nullptr;
+    kb::Sprite* angryMentorSprite = nullptr;
+    kb::SkeletonAnimation* flyNode = nullptr;
+    std::function<void()> showDialogCallback;
+    std::function<void()> closeDialogCallback;
+    std::function<void()> returnMenuCallback;
+    std::function<void()> updateControlButtonCallback;
+};
+
+}  // namespace kobrisk

@@ -1,0 +1,382 @@
+// What touching bodies mean: the hero's support, walls and ceiling, pick-ups, hurts, stomps,
+// death zones, the finish and tutorial signs; kunai and flames hitting things; objects leaving
+// the play area.
+#include "app/GameAudio.h"
+#include "map/BasePlatform.h"
+#include "map/SimpleMap.h"
+#include "model/PhysicsCategories.h"
+#include "objects/BaseTerrain.h"
+#include "objects/BreakableTerrain.h"
+#include "objects/DragonSpike.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsShape.h"
+#include "player/Player.h"
+#include "scene/LevelScore.h"
+#include "services/AchievementManager.h"
+
+namespace kobrisk {
+
+namespace {
+
+struct Side {
+    kb::Node* node = nullptr;
+    uint32_t category = 0;
+    kb::PhysicsBody* body = nullptr;
+};
+
+Side sideOf(kb::PhysicsShape* shape) {
+    Side s;
+    if (!shape || !shape->getBody()) return s;
+    s.body = shape->getBody();
+    s.node = s.body->getNode();
+    s.category = s.body->getCategoryBitmask();
+    return s;
+}
+
+GameObject* asObject(kb::Node* node) { return dynamic_cast<GameObject*>(node); }
+
+CONTACT_OBJECT_TYPE contactTypeOf(uint32_t category) {
+    switch (category) {
+        case CATEGORY_PLATFORM: return CONTACT_PLATFORM;
+        case CATEGORY_WEAK_ROCK: return CONTACT_WEAK_ROCK;
+        case CATEGORY_GROUND: return CONTACT_GROUND;
+        default: return CONTACT_NONE;
+    }
+}
+
+constexpr float kWallMinRise = 1;
+
+}  // namespace
+
+MapHost* SimpleMap::host() const { return dynamic_cast<MapHost*>(getParent()); }
+
+// recording -----------------------------------------------------------------------------------
+
+void SimpleMap::setContactBelow(kb::Node* node, CONTACT_OBJECT_TYPE type) {
+    // Of several supports the rightmost one stays recorded.
+    if (contactBelowNode && node->getPositionX() < contactBelowNode->getPositionX()) return;
+    contactBelowNode = node;
+    contactBelowType = type;
+    if (player) player->setHasContactBelow(true);
+}
+
+void SimpleMap::setContactRight(kb::Node* node, CONTACT_OBJECT_TYPE type) {
+    contactRightNode = node;
+    contactRightType = type;
+    if (player) player->setHasContactRight(true);
+}
+
+void SimpleMap::setContactTop(kb::Node* node, CONTACT_OBJECT_TYPE) {
+    contactTopNode = node;
+    if (player) player->setHasContactTop(true);
+}
+
+float SimpleMap::topOfContact(kb::Node* node, CONTACT_OBJECT_TYPE type) const {
+    if (!node) return 0;
+    switch (type) {
+        case CONTACT_PLATFORM:
+            if (auto* p = dynamic_cast<BasePlatform*>(node)) return p->getTop();
+            return 0;
+        case CONTACT_WEAK_ROCK:
+        case CONTACT_GROUND:
+            if (auto* o = asObject(node)) return o->getTop();
+            return 0;
+        default: return 0;
+    }
+}
+
+bool SimpleMap::willPlayerContactRight(float top) const {
+    if (!player || !player->getHasContactBelow()) return true;
+    if (contactBelowType == CONTACT_NONE) return false;
+    return top - topOfContact(contactBelowNode, contactBelowType) >= kWallMinRise;
+}
+
+void SimpleMap::resolveCollisionException() {
+    if (!player || !player->getHasContactRight() || !player->getHasContactBelow()) return;
+    // A "wall" as high as the floor is only the next tile of the same floor.
+    if (topOfContact(contactBelowNode, contactBelowType) == topOfContact(contactRightNode, contactRightType)) {
+        player->setHasContactRight(false);
+        contactRightNode = nullptr;
+    }
+}
+
+void SimpleMap::classifySolidContact(kb::Node* other, uint32_t category) {
+    const kb::Vec2 p = player->getPosition();
+    const float w = player->getWidth();
+    auto* platform = dynamic_cast<BasePlatform*>(other);
+    if (platform && platform->getPlatformType() == 0) {
+        if (p.y > platform->getRegionPosition().y) setContactBelow(other, CONTACT_PLATFORM);
+        else setContactTop(other, CONTACT_PLATFORM);
+    } else {
+        CONTACT_OBJECT_TYPE type = contactTypeOf(category);
+        kb::Vec2 q;
+        float otherTop = 0;
+        if (platform) {
+            q = platform->getRegionPosition();
+            otherTop = platform->getTop();
+        } else if (auto* o = asObject(other)) {
+            kb::Rect box = o->getBoundingBox();
+            q = kb::Vec2(o->getPositionX() - box.size.width / 2, o->getPositionY() + box.size.height / 2);
+            otherTop = o->getTop();
+        }
+        if (p.y < q.y) {
+            if (p.x + w / 2 < q.x) setContactRight(other, type);
+            else setContactTop(other, type);
+        } else if (p.x + w / 2 <= q.x && willPlayerContactRight(otherTop)) {
+            setContactRight(other, type);
+        } else {
+            setContactBelow(other, type);
+            resolveCollisionException();
+        }
+        if (platform && player->getHasContactRight()) player->adjustRightContact();
+    }
+    if (player->getHasContactBelow()) {
+        player->setIsScrollingDown(false);
+        player->setIsBreakingWeakPlatform(false);
+    }
+}
+
+void SimpleMap::forgetContactNode(kb::Node* node) {
+    if (!node) return;
+    if (node == contactBelowNode) {
+        contactBelowNode = nullptr;
+        if (player) player->setHasContactBelow(false);
+    }
+    if (node == contactRightNode) {
+        contactRightNode = nullptr;
+        if (player) player->setHasContactRight(false);
+    }
+    if (node == contactTopNode) {
+        contactTopNode = nullptr;
+        if (player) player->setHasContactTop(false);
+    }
+}
+
+// callbacks -----------------------------------------------------------------------------------
+
+bool SimpleMap::onContactBegin(kb::PhysicsContact& contact) {
+    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
+    if (!a.node || !b.node) return false;
+    if (player && a.node == player) return onPlayerContactBegin(b.node, b.category);
+    if (player && b.node == player) return onPlayerContactBegin(a.node, a.category);
+    onContactBeginWithoutPlayer(a.node, a.category, b.node, b.category);
+    return false;
+}
+
+bool SimpleMap::onPlayerContactBegin(kb::Node* other, uint32_t category) {
+    LevelScore* score = LevelScore::getInstance();
+    GameObject* object = asObject(other);
+    switch (category) {
+        case CATEGORY_PLATFORM:
+            classifySolidContact(other, category);
+            return true;
+        case CATEGORY_WEAK_ROCK:
+        case CATEGORY_GROUND:
+            if (player->getIsScrollingDown() && !player->getIsBreakingWeakPlatform() && object) {
+                player->setIsBreakingWeakPlatform(true);
+                runAnimPlayerScroll(category == CATEGORY_WEAK_ROCK ? TYPE_WEAK_ROCK : TYPE_GROUND,
+                                    object->getInitCoordinate());
+                return false;
+            }
+            classifySolidContact(other, category);
+            return true;
+        case CATEGORY_MUTAGEN:
+        case CATEGORY_PIZZA:
+            if (object) {
+                player->eatBonus(object);
+                object->beAttacked();
+            }
+            return false;
+        case CATEGORY_CRAZY_DOG:
+            if (!object) return false;
+            if (object->getIsActive()) {
+                if (player->getIsScrollingDown()) {
+                    AchievementManager::getInstance()->incrementAchievement("Hammer");
+                    object->beAttacked();
+                } else {
+                    object->runAnimBreak();
+                }
+            } else {
+                object->collideAtLeft(this, [this](kb::Node* produced) { handleProduceGameObject(produced); });
+            }
+            return false;
+        case CATEGORY_DUMMY_PANDA:
+            if (object && player->getIsScrollingDown()) {
+                score->insertAnObject(object->getObjectType(), 1);
+                object->runAnimateDeath();
+            }
+            return false;
+        case CATEGORY_FLY_POISON:
+            if (!player->getIsImmotal()) {
+                player->setImmotal();
+                score->changeNumberBlood(-1);
+                if (!player->getIsPoison() && object) player->setPoison(object);
+            }
+            return false;
+        case CATEGORY_DRAGON_SPIKE: {
+            auto* dragon = dynamic_cast<DragonSpike*>(other);
+            if (!dragon) return false;
+            if (!dragon->getIsAttacking()) {
+                if (player->getIsScrollingDown()) {
+                    score->insertAnObject(dragon->getObjectType(), 1);
+                    dragon->runAnimateDeath();
+                }
+            } else if (!player->getIsImmotal()) {
+                player->setImmotal();
+                score->changeNumberBlood(-2);
+            }
+            return false;
+        }
+        case CATEGORY_SPIKE:
+            if (!player->getIsImmotal()) {
+                playSoundEffect("sync_assets/sound/floor_spike.mp3");
+                player->setImmotal();
+                score->changeNumberBlood(-1);
+            }
+            return false;
+        case CATEGORY_FLAME:
+            if (player->getIsImmotal()) return false;
+            player->setImmotal();
+            score->changeNumberBlood(-3);
+            if (object) object->beAttacked();
+            return false;
+        case CATEGORY_DEATH:
+            deathZone = true;
+            return false;
+        case CATEGORY_COMPLETE_LINE:
+            if (MapHost* h = host()) h->setIsComplete(true);
+            runParticle("particle/confetti_1.plist",
+                        kb::Vec2(levelCompleteRect.origin.x - 64, levelCompleteRect.origin.y + 320));
+            return false;
+        case CATEGORY_END_POINT:
+            levelComplete();
+            return false;
+        case CATEGORY_TUTORIAL:
+            if (auto* sign = dynamic_cast<TutorialTile*>(other); sign && !sign->getIsRead()) {
+                sign->setIsRead(true);
+                if (MapHost* h = host()) h->displayTutorial(sign->getID());
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void SimpleMap::onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb::Node* b, uint32_t categoryB) {
+    GameObject* oa = asObject(a);
+    GameObject* ob = asObject(b);
+    if (categoryA == CATEGORY_BORDER || categoryB == CATEGORY_BORDER) {
+        GameObject* leaving = categoryA == CATEGORY_BORDER ? ob : oa;
+        if (leaving) leaving->saveInstaneState();
+        return;
+    }
+    if (categoryA == CATEGORY_KUNAI || categoryB == CATEGORY_KUNAI) {
+        bool aIsKunai = categoryA == CATEGORY_KUNAI;
+        GameObject* kunai = aIsKunai ? oa : ob;
+        GameObject* target = aIsKunai ? ob : oa;
+        uint32_t targetCategory = aIsKunai ? categoryB : categoryA;
+        kb::RefPtr<GameObject> keepTarget(target);
+        if (kunai) kunai->removeInstance();
+        if (target && targetCategory != CATEGORY_PLATFORM) target->beAttacked();
+        return;
+    }
+    if (categoryA == CATEGORY_DRAGON_SPIKE || categoryB == CATEGORY_DRAGON_SPIKE) {
+        GameObject* dragon = categoryA == CATEGORY_DRAGON_SPIKE ? oa : ob;
+        if (dragon) dragon->revertDirection();
+        return;
+    }
+    if ((categoryA == CATEGORY_FLAME) != (categoryB == CATEGORY_FLAME)) {
+        GameObject* flame = categoryA == CATEGORY_FLAME ? oa : ob;
+        if (flame) flame->beAttacked();
+    }
+}
+
+bool SimpleMap::onContactPreSolve(kb::PhysicsContact&, kb::PhysicsContactPreSolve&) { return true; }
+
+void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve&) {
+    if (!player) return;
+    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
+    Side other;
+    if (a.node == player) other = b;
+    else if (b.node == player) other = a;
+    else return;
+    if (!other.node) return;
+    auto* platform = dynamic_cast<BasePlatform*>(other.node);
+    if (platform && platform->getPlatformType() == 0) {
+        if (!contactTopNode && !contactBelowNode) setContactBelow(platform, CONTACT_PLATFORM);
+        return;
+    }
+    CONTACT_OBJECT_TYPE type = contactTypeOf(other.category);
+    if (!platform && type != CONTACT_WEAK_ROCK && type != CONTACT_GROUND) return;
+    if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->runAnimCollideTop();
+    if (other.node != contactRightNode) return;
+    kb::PhysicsBody* body = player->getPhysicsBody();
+    if (player->getHasContactRight() && !player->getHasContactBelow() && !player->getHasContactTop() && body &&
+        body->getVelocity().y == 0) {
+        // Resting on it rather than pushing against it.
+        player->setHasContactRight(false);
+        contactRightNode = nullptr;
+        player->setHasContactBelow(true);
+        contactBelowNode = other.node;
+        contactBelowType = platform ? CONTACT_PLATFORM : type;
+    }
+}
+
+void SimpleMap::onContactSeparate(kb::PhysicsContact& contact) {
+    if (!player) return;
+    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
+    Side other;
+    if (a.node == player) other = b;
+    else if (b.node == player) other = a;
+    else return;
+    if (!other.node) return;
+    auto* platform = dynamic_cast<BasePlatform*>(other.node);
+    if (platform && platform->getPlatformType() == 0) {
+        if (other.node != contactBelowNode) {
+            if (other.node == contactTopNode) {
+                contactTopNode = nullptr;
+                player->setHasContactTop(false);
+            }
+            return;
+        }
+        if (player->getPlayerStatus() == STATUS_IN_AIR) {
+            contactBelowNode = nullptr;
+            player->setHasContactBelow(false);
+            return;
+        }
+        // Glued to the slope: cancel a bounce at its end, or press down as fast as he runs.
+        if (kb::PhysicsBody* body = player->getPhysicsBody()) {
+            kb::Vec2 v = body->getVelocity();
+            float mass = body->getMass();
+            body->applyImpulse(v.y > 0 ? kb::Vec2(0, -v.y * mass) : kb::Vec2(0, -v.x * mass));
+        }
+        return;
+    }
+    CONTACT_OBJECT_TYPE type = contactTypeOf(other.category);
+    if (!platform && type != CONTACT_WEAK_ROCK && type != CONTACT_GROUND) return;
+    if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->stopAnimCollideTop();
+    if (other.node == contactBelowNode) {
+        contactBelowNode = nullptr;
+        player->setHasContactBelow(false);
+    } else if (other.node == contactRightNode) {
+        contactRightNode = nullptr;
+        player->setHasContactRight(false);
+        if (platform && player->isAnchoringToWall()) player->setAnchorToWall(false);
+    } else if (other.node == contactTopNode) {
+        contactTopNode = nullptr;
+        player->setHasContactTop(false);
+    }
+}
+
+void SimpleMap::runAnimPlayerScroll(GAME_OBJECT_TYPE_2 kind, CELL_COORDINATE coordinate) {
+    int from = std::max(coordinate.column - 2, 0);
+    int to = std::min(coordinate.column + 1, columnCount - 1);
+    for (int c = from; c <= to; ++c) {
+        CELL* cell = getCell(coordinate.row, c);
+        if (!cell || cell->terrainType != kind || !cell->terrainObject) continue;
+        if (auto* terrain = dynamic_cast<BaseTerrain*>(cell->terrainObject)) terrain->broken();
+    }
+}
+
+}  // namespace kobrisk

@@ -1,0 +1,123 @@
+// The frame step after the physics steps: the hero's state machine, support reconciliation,
+// streaming, object updates, the camera, and the end of the hero's life.
+#include <algorithm>
+#include <cmath>
+
+#include "core/Director.h"
+#include "map/SimpleMap.h"
+#include "model/GameObject.h"
+#include "player/Player.h"
+#include "scene/LevelScore.h"
+
+namespace kobrisk {
+
+namespace {
+/// Objects count frames: every update advances by this fixed step, whatever the frame took.
+constexpr float kFixedStep = 0.0167f;
+}  // namespace
+
+void SimpleMap::run() {
+    if (levelOver || !player) return;
+    kb::Vec2 v = player->run();
+    balanceAfterCollide(player->getPosition() + v);
+}
+
+void SimpleMap::idle() {
+    if (levelOver || !player) return;
+    kb::Vec2 v = player->idle();
+    balanceAfterCollide(player->getPosition() + v);
+}
+
+void SimpleMap::jump() {
+    if (levelOver || !player) return;
+    player->jump();
+}
+
+void SimpleMap::scrollDown() {
+    if (levelOver || !player) return;
+    player->scrollDown();
+}
+
+void SimpleMap::balanceAfterCollide(const kb::Vec2&) {
+    if (!player) return;
+    if (!player->getHasContactBelow()) {
+        if (!player->getHasContactTop()) {
+            if (!player->isAnchoringToWall()) player->setFallDown(true);
+        } else {
+            player->forceFallDown();
+        }
+    } else if (!player->isFallDown()) {
+        player->balanceCurrentStatus();
+    } else {
+        player->balanceFallDownStatus();
+    }
+    updateVisibleTerrainArea();
+    updateGameObjectFrame();
+    deltaMove = player->getPosition() - lastPlayerPosition;
+    lastPlayerPosition = player->getPosition();
+    setPositionX(centerPlayerX());
+    setPositionY(centerPlayerY());
+    if (deathZone || (levelScore && levelScore->getHeathPoint() == 0)) {
+        if (updateControlButtonCallback) updateControlButtonCallback();
+        playerDie();
+    }
+}
+
+void SimpleMap::updateGameObjectFrame() {
+    // Copies: an update may remove objects from these lists.
+    GameObjectList enemies = movingEnemies;
+    for (GameObject* o : enemies)
+        if (std::find(movingEnemies.begin(), movingEnemies.end(), o) != movingEnemies.end()) o->update(kFixedStep);
+    GameObjectList fixed = spikes;
+    for (GameObject* o : fixed)
+        if (std::find(spikes.begin(), spikes.end(), o) != spikes.end()) o->update(kFixedStep);
+    if (player) player->update(kFixedStep);
+}
+
+kb::Vec2 SimpleMap::getDeltaMove() const { return levelOver ? kb::Vec2::ZERO : deltaMove; }
+
+float SimpleMap::centerPlayerX() const {
+    float x = leftMargin - player->getPositionX();
+    if (x > 0) return 0;
+    if (x < lowestMapX) return lowestMapX;
+    return x;
+}
+
+float SimpleMap::centerPlayerY() const {
+    float dy = deltaMove.y;
+    float mapY = getPositionY();
+    if (dy == 0) return mapY;
+    float s = player->getPositionY() + mapY;
+    float y = mapY;
+    if ((s > verticalCentreLine && dy > 0) || (s < verticalCentreLine && dy < 0)) y = mapY - dy;
+    if (y > 0) return 0;
+    if (y < lowestMapY) return lowestMapY;
+    return y;
+}
+
+void SimpleMap::centerPlayerInMap() {
+    float dx = player->getPositionX() + getPositionX() - leftMargin;
+    float dy = player->getPositionY() + getPositionY() - verticalCentreLine;
+    if (std::trunc(dx) == 0 && std::trunc(dy) == 0) return;
+    float x = getPositionX() - dx;
+    if (x > 0) x = 0;
+    float y = std::clamp(getPositionY() - dy, std::min(lowestMapY, 0.0f), 0.0f);
+    setPosition(x, y);
+}
+
+void SimpleMap::pauseMap() {
+    pause();
+    if (endDialog) endDialog->pause();
+}
+
+void SimpleMap::resumeMap() {
+    resume();
+    if (endDialog) endDialog->resume();
+}
+
+void SimpleMap::createBody() {
+    if (player) player->createBody();
+    for (GameObject* rock : invisibleRocks) rock->createBody();
+}
+
+}  // namespace kobrisk

@@ -1,0 +1,393 @@
+// How a level ends: death and the game-over dialog, the finish with its celebration and the
+// stored progress, the dialogs' buttons, the mentor's anger and kick, throwing kunai, and
+// one-shot particles.
+#include <cstdlib>
+
+#include "actions/Actions.h"
+#include "app/GameAudio.h"
+#include "core/Clock.h"
+#include "core/Director.h"
+#include "core/UserDefault.h"
+#include "data/ConfigInfo.h"
+#include "data/DataManager.h"
+#include "data/LevelInfo.h"
+#include "data/WorldInfo.h"
+#include "dialogs/GameCompleteDialogv2.h"
+#include "dialogs/GameOverDialog.h"
+#include "dialogs/RatingDialog.h"
+#include "events/NotificationCenter.h"
+#include "map/SimpleMap.h"
+#include "objects/BaseBullet.h"
+#include "physics/PhysicsContact.h"
+#include "physics/PhysicsWorld.h"
+#include "player/Player.h"
+#include "render/ParticleSystemQuad.h"
+#include "render/Sprite.h"
+#include "scene/GameScene.h"
+#include "scene/LevelScore.h"
+#include "services/AchievementManager.h"
+#include "services/GameServiceHelper.h"
+#include "services/NativeBridge.h"
+#include "skeleton/SkeletonAnimation.h"
+
+namespace kobrisk {
+
+namespace {
+
+constexpr float kSkeletonScale = 0.25f;
+constexpr float kFinishDecorationZ = -44;
+constexpr int kLevelsPerWorld = 15;
+constexpr int kLastLevel = 45;
+
+kb::SkeletonAnimation* makeAnimation(const std::string& base) {
+    return kb::SkeletonAnimation::createWithJsonFile(base + ".json", base + ".atlas", kSkeletonScale);
+}
+
+/// Seeds the C library's 48-bit generator with the clock's seconds and draws 0..99.
+long drawPercent() {
+    srand48(static_cast<long>(kb::Clock::get().now()));
+    return lrand48() % 100;
+}
+
+}  // namespace
+
+// death ---------------------------------------------------------------------------------------
+
+void SimpleMap::playerDie() {
+    levelOver = true;
+    if (showDialogCallback) showDialogCallback();
+    if (!player) {
+        lostLife();
+        return;
+    }
+    if (player->getPlayerStatus() != STATUS_IN_AIR && !deathZone) {
+        player->setVisible(false);
+        runAction(kb::CallFunc::create([this] { lostLife(); }));
+    } else {
+        // He drops out of the screen first.
+        player->runAction(kb::Sequence::create(kb::MoveBy::create(1.0f, kb::Vec2(0, -visibleSize.height)),
+                                               kb::CallFunc::create([this] { lostLife(); })));
+    }
+}
+
+void SimpleMap::lostLife() {
+    stopAllSoundEffects();
+    deathZone = false;
+    showDialogGameOver();
+    AchievementManager::getInstance()->onEndGame();
+    kb::UserDefault& settings = kb::UserDefault::getInstance();
+    int deaths = settings.getIntegerForKey("DIE_COUNT_KEY", 0);
+    settings.setIntegerForKey("DIE_COUNT_KEY", deaths == 2 ? 0 : deaths + 1);
+}
+
+void SimpleMap::showDialogGameOver() {
+    GameOverDialog* dialog = GameOverDialog::create();
+    if (!dialog) return;
+    endDialog = dialog;
+    dialog->setGlobalZOrder(1.0f);
+    LevelScore* score = LevelScore::getInstance();
+    dialog->setReward(score->pointAllObject());
+    dialog->setTotalScore(score->getTotalScore());
+    dialog->setDialogCallBack([this](DialogAction action) { onGameOverDialogCallBack(action); });
+    if (getParent()) getParent()->addChild(dialog);
+    dialog->showDialog(this);
+    playSoundEffect("sync_assets/sound/game_over.mp3");
+    if (drawPercent() < 50)
+        runAction(kb::Sequence::create(kb::DelayTime::create(1.5f),
+                                       kb::CallFunc::create([] { facebookAd::showInterstitialAd(); })));
+}
+
+// finish --------------------------------------------------------------------------------------
+
+void SimpleMap::levelCompleteAnim() {
+    const kb::Vec2 finish = levelCompleteRect.origin;
+    const struct { const char* file; float dx; } ninjas[] = {
+        {"jack/ninja_blue", -96}, {"jack/ninja_purple", -64}, {"jack/ninja_red", -32}};
+    for (const auto& n : ninjas) {
+        if (kb::SkeletonAnimation* ninja = makeAnimation(n.file)) {
+            ninja->setPosition(finish.x + n.dx, finish.y);
+            ninja->setGlobalZOrder(kFinishDecorationZ);
+            ninja->setAnimation(0, "clap", true);
+            addChild(ninja);
+        }
+    }
+    mentorNode = makeAnimation("jack/master_satis");
+    if (mentorNode) {
+        mentorNode->setPosition(finish.x + 64, finish.y);
+        mentorNode->setGlobalZOrder(kFinishDecorationZ);
+        mentorNode->setScaleX(-1);
+        addChild(mentorNode);
+    }
+}
+
+void SimpleMap::levelComplete() {
+    if (levelOver) return;  // the end tile may be touched again while the celebration runs
+    levelOver = true;
+    if (showDialogCallback) showDialogCallback();
+    if (player) player->playerIdle();
+    if (mentorNode) mentorNode->setAnimation(0, "satisfaction", true);
+    runAction(kb::Sequence::create(kb::DelayTime::create(0.2f), kb::CallFunc::create([this] { afterCompleteLevelGame(); })));
+    stopBackgroundMusic();
+    playSoundEffect("sync_assets/sound/finished_lesson.mp3");
+    runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this] { showDialogComplete(); })));
+}
+
+void SimpleMap::afterCompleteLevelGame() {
+    DataManager* data = DataManager::getInstance();
+    LevelScore* score = LevelScore::getInstance();
+    AchievementManager* achievements = AchievementManager::getInstance();
+    const int level = score->getCurrentLevel();
+    LevelInfo* current = data->getLevelInfoByID(level);
+    if (!current) return;
+
+    if (current->getStar() < score->getStar()) {
+        achievements->incrementAchievement("Super Star", score->getStar() - current->getStar());
+        current->setStar(score->getStar());
+    }
+    if (current->getMaxScore() < score->getTotalScore()) current->setMaxScore(score->getTotalScore());
+    int bestSum = 0;
+    for (const auto& info : data->getLevelInfoList()) bestSum += info->getMaxScore();
+    GameServiceHelper::submitScoreToLeaderBoard(bestSum);
+    current->updateInfo();
+
+    if (level == kLevelsPerWorld) {
+        achievements->unlockAchievement("Classroom Master");
+    } else if (level == kLastLevel) {
+        bool allAboveOne = true;
+        for (const auto& info : data->getLevelInfoList())
+            if (info->getStar() <= 1) {
+                allAboveOne = false;
+                break;
+            }
+        if (allAboveOne) achievements->unlockAchievement("Pandas Must Die");
+    }
+
+    LevelInfo* next = data->getLevelInfoByID(level + 1);
+    if (!next) next = current;
+    const int totalStars = data->getTotalStar();
+    if (next->getUnlocked()) {
+        for (const auto& world : data->getWorldInfoList()) {
+            if (world->getUnlocked()) continue;
+            int firstLevel = (world->getWorldId() - 1) * kLevelsPerWorld + 1;
+            LevelInfo* lastOfPrevious = data->getLevelInfoByID(firstLevel - 1);
+            if (totalStars >= world->getStarNeeded() && lastOfPrevious && lastOfPrevious->getUnlocked()) {
+                if (LevelInfo* first = data->getLevelInfoByID(firstLevel)) {
+                    first->setUnlocked(true);
+                    first->updateInfo();
+                }
+            }
+            break;
+        }
+    } else if (next->getLevelId() % kLevelsPerWorld != 1) {
+        next->setUnlocked(true);
+        next->updateInfo();
+    } else if (WorldInfo* world = data->getWorldInfoByID(next->getWorldId())) {
+        if (totalStars >= world->getStarNeeded() && !world->getUnlocked()) {
+            world->setUnlocked(true);
+            world->updateInfo();
+            next->setUnlocked(true);
+            next->updateInfo();
+        }
+    }
+
+    ConfigInfo* config = ConfigInfo::getInstance();
+    if (config && config->getMaxLevel() < level) {
+        config->setMaxLevel(level);
+        config->updateConfigInfo();
+    }
+    achievements->onEndGame();
+}
+
+void SimpleMap::showDialogComplete() {
+    GameCompleteDialogv2* dialog = GameCompleteDialogv2::create();
+    if (!dialog) return;
+    endDialog = dialog;
+    dialog->setGlobalZOrder(1.0f);
+    LevelScore* score = LevelScore::getInstance();
+    dialog->setReward(score->pointAllObject());
+    dialog->setTotalScore(score->getTotalScore());
+    dialog->setNumberStar(score->getStar());
+    dialog->setDialogCallBack([this](DialogAction action) { onGameCompleteDialogCallBack(action); });
+    if (getParent()) getParent()->addChild(dialog);
+    dialog->showDialog(this);
+
+    kb::UserDefault& settings = kb::UserDefault::getInstance();
+    const int level = score->getCurrentLevel();
+    if (level == settings.getIntegerForKey("levelshowrating", 3) && !settings.getBoolForKey("donerating", false)) {
+        if (RatingDialog* rating = RatingDialog::create()) {
+            if (getParent()) getParent()->addChild(rating);
+            rating->showDialog(this);
+        }
+        int nextAsk = level == 3 ? 20 : level == 20 ? 30 : level == 30 ? 35 : 0;
+        settings.setIntegerForKey("levelshowrating", nextAsk);
+    } else {
+        dialog->setShowInterstitialAd(true);
+    }
+}
+
+// buttons -------------------------------------------------------------------------------------
+
+void SimpleMap::onGameOverDialogCallBack(DialogAction action) {
+    if (action == ACTION_RETRY) onTryAgainButtonClick();
+    else if (action == ACTION_HOME) onMapButtonClick();
+}
+
+void SimpleMap::onGameCompleteDialogCallBack(DialogAction action) {
+    if (action == ACTION_RETRY) onTryAgainButtonClick();
+    else if (action == ACTION_NEXT) onNextButtonClick();
+    else if (action == ACTION_HOME) onMapButtonClick();
+}
+
+void SimpleMap::onTryAgainButtonClick() {
+    kb::RefPtr<SimpleMap> keep(this);
+    if (endDialog) endDialog->removeFromParentAndCleanup(true);
+    endDialog = nullptr;
+    cleanMap();
+    if (kb::Scene* scene = GameScene::createScene()) kb::Director::getInstance()->replaceScene(scene);
+}
+
+void SimpleMap::onNextButtonClick() {
+    kb::RefPtr<SimpleMap> keep(this);
+    if (endDialog) endDialog->removeFromParentAndCleanup(true);
+    endDialog = nullptr;
+    if (closeDialogCallback) closeDialogCallback();
+    kb::NotificationCenter::getInstance()->postNotification("SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE", nullptr);
+}
+
+void SimpleMap::onMapButtonClick() {
+    kb::RefPtr<SimpleMap> keep(this);
+    if (endDialog) endDialog->removeFromParentAndCleanup(true);
+    endDialog = nullptr;
+    if (returnMenuCallback) returnMenuCallback();
+}
+
+// the mentor ----------------------------------------------------------------------------------
+
+void SimpleMap::masterAngry() {
+    if (!angryMentorSprite) angryMentorSprite = kb::Sprite::create("jack/master_looking.png");
+    if (!angryMentorSprite) return;
+    playSoundEffect("sync_assets/sound/morvath_angry.mp3");
+    angryMentorSprite->setPosition(angryMentorSprite->getContentSize().width / 2, visibleSize.height / 2);
+    angryMentorSprite->setGlobalZOrder(0);
+    if (!angryMentorSprite->getParent() && getParent()) getParent()->addChild(angryMentorSprite);
+}
+
+void SimpleMap::removeMasterAngry() {
+    if (!angryMentorSprite) return;
+    angryMentorSprite->removeFromParentAndCleanup(true);
+    angryMentorSprite = nullptr;
+}
+
+void SimpleMap::masterKick() {
+    removeMasterAngry();
+    runAction(kb::Sequence::create(kb::CallFunc::create([this] { addSpineMaster(); }), kb::DelayTime::create(0.2f),
+                                   kb::CallFunc::create([this] { addSpinePlayerFly(); })));
+}
+
+void SimpleMap::addSpineMaster() {
+    playSoundEffect("sync_assets/sound/morvath_kick.mp3");
+    kb::SkeletonAnimation* master = makeAnimation("jack/master_morvath");
+    if (!master || !player) return;
+    master->setGlobalZOrder(0);
+    master->setAnimation(0, "kick", false);
+    master->setPosition(player->getPositionX() - 32, player->getPositionY() - 32);
+    addChild(master);
+}
+
+void SimpleMap::addSpinePlayerFly() {
+    if (player) player->setVisible(false);
+    flyNode = makeAnimation("jack/ostrane_fly");
+    if (!flyNode) {
+        playerDie();
+        return;
+    }
+    flyNode->setGlobalZOrder(0);
+    flyNode->setAnimation(0, "kick", false);
+    flyNode->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    if (getParent()) getParent()->addChild(flyNode);
+    kb::SkeletonAnimation* fly = flyNode;
+    flyNode->runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this, fly] {
+        kb::RefPtr<kb::SkeletonAnimation> keep(fly);
+        removeIndividualGameObject(fly);
+        if (flyNode == fly) flyNode = nullptr;
+        playerDie();
+    })));
+}
+
+// throwing and effects --------------------------------------------------------------------------
+
+void SimpleMap::shoot() {
+    LevelScore* score = LevelScore::getInstance();
+    if (levelOver || !player || score->getNumberKunai() == 0) return;
+    BaseBullet* bullet = BaseBullet::create(player);
+    if (!bullet) return;
+    playSoundEffect("sync_assets/sound/thrown_kunai.mp3");
+    bullet->setPosition(player->getPosition());
+    bullet->setCleanInstanceCallback(this, &SimpleMap::removeInstance);
+    addChild(bullet);
+    bullet->createBody();
+    projectiles.push_back(bullet);
+    score->changeNumberKunai(-1);
+}
+
+void SimpleMap::runParticle(const std::string& file, const kb::Vec2& position) {
+    kb::ParticleSystemQuad* particles = kb::ParticleSystemQuad::create(file);
+    if (!particles) return;
+    particles->setPosition(position);
+    particles->setAutoRemoveOnFinish(true);
+    particles->setGlobalZOrder(-45);
+    addChild(particles);
+}
+
+void SimpleMap::setHandleDialog(std::function<void()> show, std::function<void()> close) {
+    showDialogCallback = std::move(show);
+    closeDialogCallback = std::move(close);
+}
+
+void SimpleMap::setGameSceneReturnMenuCallback(std::function<void()> callback) { returnMenuCallback = std::move(callback); }
+
+void SimpleMap::setGameSceneUpdateControlButtonCallback(std::function<void()> callback) {
+    updateControlButtonCallback = std::move(callback);
+}
+
+// stage -----------------------------------------------------------------------------------------
+
+void SimpleMap::onEnter() {
+    kb::Layer::onEnter();
+    // One contact listener tied to this node, registered each time it enters.
+    if (kb::Scene* scene = getScene()) {
+        if (kb::PhysicsWorld* world = scene->getPhysicsWorld()) {
+            auto* listener = kb::EventListenerPhysicsContact::create();
+            listener->onContactBegin = [this](kb::PhysicsContact& c) { return onContactBegin(c); };
+            listener->onContactPreSolve = [this](kb::PhysicsContact& c, kb::PhysicsContactPreSolve& s) {
+                return onContactPreSolve(c, s);
+            };
+            listener->onContactPostSolve = [this](kb::PhysicsContact& c, const kb::PhysicsContactPostSolve& s) {
+                onContactPostSolve(c, s);
+            };
+            listener->onContactSeparate = [this](kb::PhysicsContact& c) { onContactSeparate(c); };
+            world->addContactListener(listener, this);
+            contactListener = listener;
+        }
+    }
+}
+
+void SimpleMap::onExit() {
+    setTouchEnabled(false);
+    unscheduleAllCallbacks();
+    kb::NotificationCenter::getInstance()->removeAllObservers(this);
+    if (contactListener) {
+        if (kb::Scene* scene = getScene())
+            if (kb::PhysicsWorld* world = scene->getPhysicsWorld())
+                world->removeContactListener(static_cast<kb::EventListenerPhysicsContact*>(contactListener));
+        contactListener = nullptr;
+    }
+    removeAllChildrenWithCleanup(true);
+    contactBelowNode = contactRightNode = contactTopNode = nullptr;
+    mentorNode = nullptr;
+    flyNode = nullptr;
+    player = nullptr;
+    kb::Layer::onExit();
+}
+
+}  // namespace kobrisk

@@ -1,0 +1,195 @@
+// Building objects as their cells come into view and letting them go behind the camera; the
+// objects' two ways out (forgotten for good, or written back into their spawn cell).
+#include <algorithm>
+
+#include "map/BasePlatform.h"
+#include "map/SimpleMap.h"
+#include "model/GameObject.h"
+#include "player/Player.h"
+#include "scene/LevelScore.h"
+
+namespace kobrisk {
+
+namespace {
+constexpr float kBurnReach = 128;
+constexpr int kBurnDamage = -4;
+
+bool isMovingEnemy(GAME_OBJECT_TYPE_2 t) { return t >= TYPE_FLY_POISON && t <= TYPE_CRAZY_DOG; }
+bool isSpikeKind(GAME_OBJECT_TYPE_2 t) { return t == TYPE_SPIKE || t == TYPE_FLAME_ROOT; }
+}  // namespace
+
+void SimpleMap::computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const {
+    kb::Vec2 p0 = convertToNodeSpace(visibleAreaOrigin);
+    kb::Vec2 p1 = p0 + kb::Vec2(visibleAreaSize.width, visibleAreaSize.height);
+    p0.x = std::max(p0.x, 0.0f);
+    p0.y = std::max(p0.y, 0.0f);
+    p1.x = std::min(p1.x, mapWidth);
+    p1.y = std::min(p1.y, mapHeight);
+    CELL_COORDINATE c0 = getRelativeCoordinateForLocalPosition(p0);
+    CELL_COORDINATE c1 = getRelativeCoordinateForLocalPosition(p1);
+    minColumn = std::max(c0.column, 0);
+    maxColumn = std::min(c1.column, columnCount - 1);
+    maxRow = std::min(c1.row, rowCount - 1);
+    minRow = std::max(c0.row, 0);
+}
+
+void SimpleMap::prepareVisibleAreaFirstTime() {
+    computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
+    for (int c = cachedMinColumn; c <= cachedMaxColumn; ++c)
+        for (int r = cachedMinRow; r <= cachedMaxRow; ++r) prepareGameObjectOnMap(getCell(r, c));
+}
+
+void SimpleMap::updateVisibleTerrainArea() {
+    int minColumn = 0, maxColumn = 0, maxRow = 0, minRow = 0;
+    computeVisibleIndex(minColumn, maxColumn, maxRow, minRow);
+
+    // One column, row or side at a time, whatever the size of the step.
+    if (cachedMinColumn < minColumn) {
+        for (int r = 0; r < rowCount; ++r) {
+            CELL* cell = getCell(r, cachedMinColumn);
+            if (cell && cell->terrainObject) cell->terrainObject->removeInstance();
+        }
+    }
+    if (cachedMaxColumn < maxColumn)
+        for (int r = minRow; r <= maxRow; ++r) prepareGameObjectOnMap(getCell(r, maxColumn));
+    if (cachedMaxRow < maxRow)
+        for (int c = minColumn; c <= maxColumn; ++c) prepareGameObjectOnMap(getCell(maxRow, c));
+    if (minRow < cachedMinRow)
+        for (int c = minColumn; c <= maxColumn; ++c) prepareGameObjectOnMap(getCell(minRow, c));
+    cachedMinColumn = minColumn;
+    cachedMaxColumn = maxColumn;
+    cachedMaxRow = maxRow;
+    cachedMinRow = minRow;
+
+    const kb::Rect visible(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize);
+    auto stream = [&](auto& regions, auto makeNode) {
+        for (auto it = regions.begin(); it != regions.end();) {
+            auto* region = *it;
+            bool intersects = region->bounds.intersectsRect(visible);
+            if (!region->isCreated && intersects) {
+                if (auto* node = makeNode(region)) {
+                    region->node = node;
+                    region->isCreated = true;
+                    addChild(node);
+                }
+                ++it;
+            } else if (!region->isCreated || intersects) {
+                if (region->bounds.getMaxX() < visible.getMinX()) {
+                    // Behind the camera for good.
+                    if (region->node) {
+                        forgetContactNode(region->node);
+                        region->node->removeFromParentAndCleanup(true);
+                    }
+                    delete region;
+                    it = regions.erase(it);
+                } else {
+                    ++it;
+                }
+            } else {
+                if (region->node) {
+                    forgetContactNode(region->node);
+                    region->node->removeFromParentAndCleanup(true);
+                }
+                region->node = nullptr;
+                region->isCreated = false;
+                ++it;
+            }
+        }
+    };
+    stream(platformRegions, [](PLATFORM_REGION* r) { return BasePlatform::create(r); });
+    stream(deadRegions, [](DEAD_REGION* r) { return Death::create(r); });
+}
+
+void SimpleMap::removeInstance(kb::Node* node) {
+    auto* object = dynamic_cast<GameObject*>(node);
+    if (!object) return;
+    forgetContactNode(node);
+    GAME_OBJECT_TYPE_2 kind = object->getObjectType();
+    if ((kind >= TYPE_END_POINT && kind <= TYPE_GROUND) || kind == TYPE_DEPTH) {
+        CELL_COORDINATE c = getRelativeCoordinateForLocalPosition(object->getSavePosition());
+        if (CELL* cell = getCell(c.row, c.column)) {
+            if (cell->terrainObject == object) cell->terrainObject = nullptr;
+        }
+    } else if (isMovingEnemy(kind)) {
+        killAnObjectFromVector(object, movingEnemies);
+    } else if (isSpikeKind(kind)) {
+        killAnObjectFromVector(object, spikes);
+    } else if (kind == TYPE_KUNAI || kind == TYPE_FLAME) {
+        killAnObjectFromVector(object, projectiles);
+    }
+}
+
+void SimpleMap::saveInstance(kb::Node* node) {
+    auto* object = dynamic_cast<GameObject*>(node);
+    if (!object) return;
+    forgetContactNode(node);
+    CELL_COORDINATE spawn = object->getInitCoordinate();
+    CELL* cell = getCell(spawn.row, spawn.column);
+    TILE_MAP_DATA data;
+    data.coordinate = spawn;
+    data.position = getLocalPositionForCoordinate(spawn);
+    object->serializedInstanceData(data);
+    data.type = object->getObjectType();
+    if (isMovingEnemy(data.type)) killAnObjectFromVector(object, movingEnemies);
+    else if (isSpikeKind(data.type)) killAnObjectFromVector(object, spikes);
+    // A saved terrain object is about to go: its cell must not keep pointing at it.
+    CELL_COORDINATE standing = getRelativeCoordinateForLocalPosition(object->getSavePosition());
+    if (CELL* here = getCell(standing.row, standing.column); here && here->terrainObject == object)
+        here->terrainObject = nullptr;
+    if (cell) cell->objects.push_back(data);
+}
+
+void SimpleMap::handleProduceGameObject(kb::Node* node) {
+    auto* object = dynamic_cast<GameObject*>(node);
+    if (!object) return;
+    if (object->getObjectType() == TYPE_BURN) {
+        if (player && object->getPosition().distance(player->getPosition()) < kBurnReach && !player->getIsImmotal()) {
+            player->setImmotal();
+            LevelScore::getInstance()->changeNumberBlood(kBurnDamage);
+        }
+    } else if (object->getObjectType() == TYPE_FLAME) {
+        object->setCleanInstanceCallback(this, &SimpleMap::removeInstance);
+        addChild(object);
+        projectiles.push_back(object);
+    }
+}
+
+void SimpleMap::killAnObjectFromVector(GameObject* object, GameObjectList& list) {
+    auto it = std::find(list.begin(), list.end(), object);
+    if (it != list.end()) list.erase(it);
+}
+
+void SimpleMap::removeArrayGameObject(GameObjectList& list) { list.clear(); }
+
+void SimpleMap::removeIndividualGameObject(kb::Node* node) {
+    if (node) node->removeFromParentAndCleanup(true);
+}
+
+void SimpleMap::cleanMap() {
+    freeGrid();
+    for (auto* r : platformRegions) delete r;
+    platformRegions.clear();
+    for (auto* r : deadRegions) delete r;
+    deadRegions.clear();
+    removeArrayGameObject(projectiles);
+    removeArrayGameObject(movingEnemies);
+    removeArrayGameObject(spikes);
+    LevelScore::getInstance()->reset();
+    // The regions' nodes go with the children.
+    removeAllChildrenWithCleanup(true);
+    // The children are gone: nothing recorded may point at them any more.
+    contactBelowNode = contactRightNode = contactTopNode = nullptr;
+    mentorNode = nullptr;
+    flyNode = nullptr;
+    player = nullptr;
+    invisibleRocks.clear();
+}
+
+int SimpleMap::countLiveObjects() const {
+    int n = 0;
+    for (kb::Node* child : getChildren())
+        if (dynamic_cast<GameObject*>(child)) ++n;
+    return n;
+}
+
+}  // namespace kobrisk

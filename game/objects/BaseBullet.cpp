@@ -1,0 +1,4 @@
+#include "objects/BaseBullet.h"
+namespace kobrisk {
+BaseBullet* BaseBullet::create(GameObject*) { return nullptr; }
+}

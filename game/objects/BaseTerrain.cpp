@@ -1,0 +1,200 @@
+#include "objects/BaseTerrain.h"
+
+#include "model/ObjectTypes.h"
+#include "model/PhysicsCategories.h"
+#include "objects/BreakableTerrain.h"
+#include "physics/PhysicsBody.h"
+
+namespace kobrisk {
+
+namespace {
+
+/// Constructs a kind, initialises its sprite with `initSprite`, runs selfInit; null (and the
+/// half-built object destroyed) when the sprite cannot be initialised.
+template <typename T, typename InitSprite>
+T* buildTerrain(TILE_MAP_DATA& data, InitSprite initSprite) {
+    auto* object = new (std::nothrow) T();
+    if (!object || !initSprite(*object)) {
+        delete object;
+        return nullptr;
+    }
+    object->selfInit(data);
+    object->setInitCoordinate(data.coordinate);
+    object->autorelease();
+    return object;
+}
+
+std::string textProperty(const kb::PropertyMap& properties, const char* key) {
+    return kb::findProperty(properties, key).asString();
+}
+
+}  // namespace
+
+BaseTerrain::BaseTerrain() { setGlobalZOrder(kGlobalZ); }
+
+BaseTerrain* BaseTerrain::create(TILE_MAP_DATA& data) {
+    switch (data.type) {
+        case TYPE_END_POINT:
+        case TYPE_START_POINT: return StartPoint::create(data);
+        case TYPE_COMPLETE_LINE: return CompleteLine::create(data);
+        case TYPE_ROCK: return Rock::create(data);
+        case TYPE_WEAK_ROCK: return WeakRock::create(data);
+        case TYPE_GROUND: return Ground::create(data);
+        case TYPE_TUTORIAL: return TutorialTile::create(data);
+        case TYPE_INVISIBLE: return InvisibleRock::create(data);
+        default: return nullptr;
+    }
+}
+
+void BaseTerrain::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
+    if (!properties.count("ObjectType")) return;
+    GAME_OBJECT_TYPE_2 kind = getTerrainType(textProperty(properties, "ObjectType"));
+    switch (kind) {
+        case TYPE_END_POINT:
+        case TYPE_START_POINT: data.type = kind; break;
+        case TYPE_COMPLETE_LINE: CompleteLine::parse(properties, data); break;
+        case TYPE_ROCK: Rock::parse(properties, data); break;
+        case TYPE_WEAK_ROCK: WeakRock::parse(properties, data); break;
+        case TYPE_GROUND: Ground::parse(properties, data); break;
+        case TYPE_TUTORIAL: TutorialTile::parse(properties, data); break;
+        case TYPE_INVISIBLE: InvisibleRock::parse(properties, data); break;
+        default: break;  // empty and "Depth" build nothing
+    }
+}
+
+kb::PhysicsBody* makeStaticTerrainBody(const kb::Size& size, uint32_t category, uint32_t contactTest,
+                                       uint32_t collision, const kb::PhysicsMaterial& material) {
+    kb::PhysicsBody* body = kb::PhysicsBody::createBox(size, material);
+    if (!body) return nullptr;
+    body->setDynamic(false);
+    body->setCategoryBitmask(category);
+    body->setContactTestBitmask(contactTest);
+    body->setCollisionBitmask(collision);
+    return body;
+}
+
+// StartPoint ---------------------------------------------------------------------------------
+
+StartPoint* StartPoint::create(TILE_MAP_DATA& data) {
+    return buildTerrain<StartPoint>(data, [](StartPoint& o) { return o.initWithSpriteFrameName("BLANK.png"); });
+}
+
+void StartPoint::selfInit(TILE_MAP_DATA& data) {
+    setAnchorPoint(kb::Vec2::ANCHOR_BOTTOM_LEFT);
+    setPosition(data.position);
+    setObjectType(data.type);
+    setInitCoordinate(data.coordinate);
+    if (data.type != TYPE_END_POINT) return;
+    if (kb::Sprite* marker = kb::Sprite::createWithSpriteFrameName("TRANSPARENT.png")) {
+        marker->setGlobalZOrder(-47);
+        marker->setAnchorPoint(kb::Vec2(0.5f, 0));
+        marker->setPosition(-16, -16);
+        addChild(marker);
+    }
+    createBody();
+}
+
+void StartPoint::createBody() {
+    kb::PhysicsBody* body = makeStaticTerrainBody(getBoundingBox().size, CATEGORY_END_POINT, CONTACT_MASK_PLAYER_ONLY, 0);
+    if (!body) return;
+    setPhysicsBody(body);
+    physicsBody = body;
+}
+
+// CompleteLine -------------------------------------------------------------------------------
+
+CompleteLine* CompleteLine::create(TILE_MAP_DATA& data) {
+    return buildTerrain<CompleteLine>(data, [](CompleteLine& o) { return o.init(); });
+}
+
+void CompleteLine::parse(const kb::PropertyMap&, TILE_MAP_DATA& data) { data.type = TYPE_COMPLETE_LINE; }
+
+void CompleteLine::selfInit(TILE_MAP_DATA& data) {
+    setPosition(data.position);
+    setObjectType(TYPE_COMPLETE_LINE);
+    setInitCoordinate(data.coordinate);
+    createBody();
+}
+
+void CompleteLine::createBody() {
+    kb::PhysicsBody* body = makeStaticTerrainBody(kb::Size(1, 600), CATEGORY_COMPLETE_LINE, CONTACT_MASK_PLAYER_ONLY, 0);
+    if (!body) return;
+    setPhysicsBody(body);
+    physicsBody = body;
+}
+
+// Rock ---------------------------------------------------------------------------------------
+
+Rock* Rock::create(TILE_MAP_DATA& data) {
+    return buildTerrain<Rock>(data, [&data](Rock& o) { return o.initWithSpriteFrameName(data.imageIndex); });
+}
+
+void Rock::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
+    data.imageIndex = textProperty(properties, "ImageIndex");
+    if (!data.imageIndex.empty()) data.type = TYPE_ROCK;
+}
+
+void Rock::selfInit(TILE_MAP_DATA& data) {
+    frameName = data.imageIndex;
+    setPosition(data.position);
+    setGlobalZOrder(kGlobalZ);
+    if (kb::Texture2D* texture = getTexture()) texture->setAliasTexParameters();
+    setObjectType(TYPE_ROCK);
+    setInitCoordinate(data.coordinate);
+}
+
+void Rock::serializedInstanceData(TILE_MAP_DATA& data) {
+    data.imageIndex = frameName;
+    data.type = TYPE_ROCK;
+}
+
+// TutorialTile -------------------------------------------------------------------------------
+
+TutorialTile* TutorialTile::create(TILE_MAP_DATA& data) {
+    return buildTerrain<TutorialTile>(data, [](TutorialTile& o) { return o.initWithFile("tut/tutorial_icon.png"); });
+}
+
+void TutorialTile::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
+    if (properties.count("ID")) data.amount = kb::findProperty(properties, "ID").asInt();
+    data.type = TYPE_TUTORIAL;
+}
+
+void TutorialTile::selfInit(TILE_MAP_DATA& data) {
+    skeleton = nullptr;
+    id = data.amount;
+    setPosition(data.position);
+    setGlobalZOrder(kGlobalZ);
+    setObjectType(TYPE_TUTORIAL);
+    setInitCoordinate(data.coordinate);
+    createBody();
+}
+
+void TutorialTile::createBody() {
+    kb::PhysicsBody* body = makeStaticTerrainBody(getBoundingBox().size, CATEGORY_TUTORIAL, CONTACT_MASK_PLAYER_ONLY, 0);
+    if (!body) return;
+    setPhysicsBody(body);
+    physicsBody = body;
+}
+
+// InvisibleRock ------------------------------------------------------------------------------
+
+InvisibleRock* InvisibleRock::create(TILE_MAP_DATA& data) {
+    return buildTerrain<InvisibleRock>(data, [](InvisibleRock& o) { return o.initWithSpriteFrameName("TRANSPARENT.png"); });
+}
+
+void InvisibleRock::parse(const kb::PropertyMap&, TILE_MAP_DATA& data) { data.type = TYPE_INVISIBLE; }
+
+void InvisibleRock::selfInit(TILE_MAP_DATA& data) {
+    setPosition(data.position);
+    setObjectType(TYPE_INVISIBLE);
+    setInitCoordinate(data.coordinate);
+}
+
+void InvisibleRock::createBody() {
+    kb::PhysicsBody* body = makeStaticTerrainBody(getBoundingBox().size, CATEGORY_INVISIBLE, CONTACT_MASK_INVISIBLE, 0);
+    if (!body) return;
+    setPhysicsBody(body);
+    physicsBody = body;
+}
+
+}  // namespace kobrisk

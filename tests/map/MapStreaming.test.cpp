@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "MapFixture.h"
+#include "model/GameObject.h"
+#include "objects/BreakableTerrain.h"
+
+namespace {
+
+using kbtest::MapTest;
+using namespace kobrisk;
+
+class MapStreaming : public MapTest {
+protected:
+    /// A long floor of ground with a row of rock above; hero at column 2.
+    std::string longLevel(int columns) {
+        kbtest::TmxBuilder b = kbtest::standardTiles();
+        std::string top(static_cast<size_t>(columns), '.'), rocks(static_cast<size_t>(columns), 'R'),
+            floor(static_cast<size_t>(columns), 'G'), player(static_cast<size_t>(columns), '.');
+        player[2] = 'S';
+        b.layer("Terrain", {top, top, rocks, top, floor});
+        b.layer("Player", {top, top, top, player, top});
+        b.platformRect(0, 0, static_cast<float>(columns), 1);
+        return b.write();
+    }
+    void scrollTo(float mapX) {
+        map->setPositionX(mapX);
+        map->updateVisibleTerrainArea();
+    }
+};
+
+TEST_F(MapStreaming, LiveObjectsStayBoundedByTheScreen) {
+    load(longLevel(400));
+    int first = map->countLiveObjects();
+    EXPECT_GT(first, 20);
+    int peak = first;
+    for (float x = 0; x > -400 * 32 + 640; x -= 8) {
+        scrollTo(x);
+        peak = std::max(peak, map->countLiveObjects());
+    }
+    // A screen is 20 columns; with one column of margin each side and two rows of objects.
+    EXPECT_LE(peak, (20 + 3) * 2 + 4);
+    EXPECT_GT(map->countLiveObjects(), 20) << "the last screen is built";
+}
+
+TEST_F(MapStreaming, TwoColumnsInOneStepPrepareOnlyTheNewLastColumn) {
+    load(longLevel(60));
+    int minC, maxC, maxR, minR;
+    map->computeVisibleIndex(minC, maxC, maxR, minR);
+    EXPECT_EQ(minC, 0);
+    EXPECT_EQ(maxC, 20) << "the visible area reaches exactly to the screen's right edge, x = 640";
+    scrollTo(-64);  // two columns at once
+    EXPECT_FALSE(map->getCell(0, 21)->objects.empty()) << "skipped column stays as records";
+    EXPECT_TRUE(map->getCell(0, 22)->objects.empty());
+    EXPECT_NE(map->getCell(0, 22)->terrainObject, nullptr);
+}
+
+TEST_F(MapStreaming, RegionsAtTheLeftEdgeStayAndOnePointFurtherAreFreed) {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    std::string row(40, '.');
+    b.layer("Terrain", {row, row});
+    b.platformRect(0, 0, 2, 1);   // right edge at x = 64
+    b.platformRect(0, 1, 2.03125f, 1);  // right edge at x = 65
+    load(b.write());
+    ASSERT_EQ(map->getPlatformRegions().size(), 2u);
+    // The visible area starts 32 points left of the screen: map x −96 puts its left edge at 64.
+    scrollTo(-96);
+    scrollTo(-96);
+    EXPECT_EQ(map->getPlatformRegions().size(), 2u) << "ending exactly at the left edge: kept";
+    scrollTo(-97);  // left edge at 65: the first region's node goes...
+    scrollTo(-97);  // ...and then the region itself, for good
+    ASSERT_EQ(map->getPlatformRegions().size(), 1u);
+    EXPECT_FLOAT_EQ(map->getPlatformRegions()[0]->bounds.getMaxX(), 65);
+}
+
+TEST_F(MapStreaming, SavedObjectReturnsToItsSpawnCell) {
+    load(longLevel(60));
+    CELL* cell = map->getCell(0, 5);
+    auto* ground = dynamic_cast<GameObject*>(cell->terrainObject);
+    ASSERT_NE(ground, nullptr);
+    ground->setPosition(900, 300);  // wherever it wandered
+    ground->saveInstaneState();
+    ASSERT_EQ(cell->objects.size(), 1u);
+    EXPECT_EQ(cell->objects.front().position, kb::Vec2(176, 16)) << "the spawn cell's centre";
+    EXPECT_EQ(cell->objects.front().type, TYPE_GROUND);
+    EXPECT_EQ(cell->terrainObject, nullptr);
+}
+
+TEST_F(MapStreaming, CleanMapFreesEverythingAndResetsTheScore) {
+    load(longLevel(30));
+    map->cleanMap();
+    EXPECT_EQ(map->getColumnCount(), 30) << "the counts stay; the grid is gone";
+    EXPECT_EQ(map->getCell(0, 0), nullptr);
+    EXPECT_TRUE(map->getPlatformRegions().empty());
+    EXPECT_EQ(map->getChildrenCount(), 0u);
+    EXPECT_EQ(map->getPlayer(), nullptr);
+    frames(1);
+}
+
+}  // namespace

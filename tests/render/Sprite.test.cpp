@@ -1,0 +1,214 @@
+// Sprites drawn headless: placement, anchor, transforms, opacity, colour, flips, z-order.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "TestEnvironment.h"
+#include "render/Sprite.h"
+#include "render/TextureCache.h"
+
+using namespace kb;
+using kbtest::colorNear;
+
+namespace {
+
+class SpriteTest : public kbtest::RenderFixture {
+protected:
+    // y in points (up) → row of the image (down).
+    static int row(float yPoints) { return H - 1 - static_cast<int>(yPoints); }
+};
+
+TEST_F(SpriteTest, RedSpriteCoversItsRectangleAtPositionAndAnchor) {
+    writeSolidPNG("red.png", 10, 10, kbtest::kRed);
+    Sprite* s = Sprite::create("red.png");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->getContentSize(), Size(10, 10));
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setPosition(20, 30);
+    scene()->addChild(s);
+    Image img = renderFrame();
+    // Covers x 20..29, y 30..39 points.
+    EXPECT_TRUE(colorNear(img.at(20, row(30)), kbtest::kRed));
+    EXPECT_TRUE(colorNear(img.at(29, row(39)), kbtest::kRed));
+    EXPECT_TRUE(colorNear(img.at(19, row(35)), kbtest::kBlack));
+    EXPECT_TRUE(colorNear(img.at(30, row(35)), kbtest::kBlack));
+    EXPECT_TRUE(colorNear(img.at(25, row(29)), kbtest::kBlack));
+    EXPECT_TRUE(colorNear(img.at(25, row(40)), kbtest::kBlack));
+
+    // Default anchor is the middle: the same sprite centred on (20, 30).
+    s->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(15, row(25)), kbtest::kRed));
+    EXPECT_TRUE(colorNear(img.at(24, row(34)), kbtest::kRed));
+    EXPECT_TRUE(colorNear(img.at(26, row(30)), kbtest::kBlack));
+}
+
+TEST_F(SpriteTest, LowerGlobalZIsDrawnFirstWhateverTheOrderOfAdding) {
+    writeSolidPNG("green.png", 8, 8, kbtest::kGreen);
+    writeSolidPNG("red.png", 8, 8, kbtest::kRed);
+    Sprite* front = Sprite::create("green.png");
+    Sprite* back = Sprite::create("red.png");
+    front->setPosition(32, 32);
+    back->setPosition(32, 32);
+    front->setGlobalZOrder(-44);
+    back->setGlobalZOrder(-45);
+    scene()->addChild(front);
+    scene()->addChild(back);  // later in the scene graph, but lower z
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), kbtest::kGreen));
+
+    // Equal z: scene-graph order decides, the later one on top.
+    back->setGlobalZOrder(-44);
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), kbtest::kRed));
+}
+
+TEST_F(SpriteTest, OpacityAndColourModulateAndOpacityCascadesFromTheParent) {
+    writeSolidPNG("white.png", 8, 8, kbtest::kWhite);
+    Node* parent = Node::create();
+    Sprite* s = Sprite::create("white.png");
+    s->setPosition(32, 32);
+    parent->addChild(s);
+    scene()->addChild(parent);
+
+    s->setColor(Color3B(0, 255, 0));
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), kbtest::kGreen));
+
+    s->setColor(Color3B::WHITE);
+    s->setOpacity(128);
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), Color4B(128, 128, 128, 255), 4));
+
+    s->setOpacity(255);
+    parent->setOpacity(128);
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), Color4B(128, 128, 128, 255), 4));
+
+    parent->setOpacity(0);
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), kbtest::kBlack));
+}
+
+// A 10 × 10 image: left half red, right half blue, with a yellow top row to tell up from down.
+kb::Color4B halves(int x, int y) {
+    if (y == 0) return kbtest::kYellow;
+    return x < 5 ? kbtest::kRed : kbtest::kBlue;
+}
+
+struct TransformCase {
+    const char* name;
+    std::function<void(Sprite*)> apply;
+    // samples in points relative to the sprite's centre, with the colour expected there
+    std::vector<std::pair<Vec2, Color4B>> samples;
+};
+
+TEST_F(SpriteTest, TransformsShowInThePixels) {
+    writePNG("halves.png", 10, 10, halves);
+    const std::vector<TransformCase> cases = {
+        {"plain", [](Sprite*) {}, {{{-3, 0}, kbtest::kRed}, {{3, 0}, kbtest::kBlue}, {{0, 4.5f}, kbtest::kYellow}}},
+        {"flipX", [](Sprite* s) { s->setFlippedX(true); }, {{{-3, 0}, kbtest::kBlue}, {{3, 0}, kbtest::kRed}}},
+        {"flipY", [](Sprite* s) { s->setFlippedY(true); }, {{{0, -4.5f}, kbtest::kYellow}, {{-3, 2}, kbtest::kRed}}},
+        {"negative scale x", [](Sprite* s) { s->setScaleX(-1); }, {{{-3, 0}, kbtest::kBlue}, {{3, 0}, kbtest::kRed}}},
+        {"scale 2", [](Sprite* s) { s->setScale(2); }, {{{-8, 0}, kbtest::kRed}, {{8, 0}, kbtest::kBlue}}},
+        // 90° clockwise: the image's top (yellow) now faces right, its left half (red) faces up.
+        {"rotate 90", [](Sprite* s) { s->setRotation(90); },
+         {{{4.5f, 0}, kbtest::kYellow}, {{0, 3}, kbtest::kRed}, {{-1, -3}, kbtest::kBlue}}},
+        {"rotate 180", [](Sprite* s) { s->setRotation(180); },
+         {{{0, -4.5f}, kbtest::kYellow}, {{3, -1}, kbtest::kRed}, {{-3, -1}, kbtest::kBlue}}},
+        {"rotate 270", [](Sprite* s) { s->setRotation(270); },
+         {{{-4.5f, 0}, kbtest::kYellow}, {{0, -3}, kbtest::kRed}, {{1, 3}, kbtest::kBlue}}},
+        {"rotate 90 and flip", [](Sprite* s) { s->setRotation(90); s->setFlippedX(true); },
+         {{{4.5f, 0}, kbtest::kYellow}, {{0, 3}, kbtest::kBlue}, {{-1, -3}, kbtest::kRed}}},
+    };
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene()->removeAllChildren();
+        Sprite* s = Sprite::create("halves.png");
+        s->setPosition(32, 32);
+        c.apply(s);
+        scene()->addChild(s);
+        Image img = renderFrame();
+        for (const auto& [offset, color] : c.samples) {
+            Vec2 p = Vec2(32, 32) + offset;
+            EXPECT_TRUE(colorNear(img.at(static_cast<int>(p.x), row(p.y)), color))
+                << "at offset (" << offset.x << ", " << offset.y << ")";
+        }
+    }
+}
+
+TEST_F(SpriteTest, TextureRectangleCutsAndALargerRectangleRepeats) {
+    writePNG("halves.png", 10, 10, halves);
+    // The right half only (points, y down from the image top).
+    Sprite* cut = Sprite::create("halves.png", Rect(5, 1, 5, 9));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->getContentSize(), Size(5, 9));
+    cut->setAnchorPoint(Vec2::ZERO);
+    cut->setPosition(0, 0);
+    scene()->addChild(cut);
+
+    // 20 wide: the image twice side by side.
+    Sprite* tiled = Sprite::create("halves.png", Rect(0, 0, 20, 10));
+    EXPECT_EQ(tiled->getContentSize(), Size(20, 10));
+    tiled->setAnchorPoint(Vec2::ZERO);
+    tiled->setPosition(20, 40);
+    scene()->addChild(tiled);
+
+    Image img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(1, row(2)), kbtest::kBlue));
+    EXPECT_TRUE(colorNear(img.at(6, row(2)), kbtest::kBlack));
+    for (int x : {22, 32}) EXPECT_TRUE(colorNear(img.at(x, row(44)), kbtest::kRed)) << x;
+    for (int x : {27, 37}) EXPECT_TRUE(colorNear(img.at(x, row(44)), kbtest::kBlue)) << x;
+}
+
+TEST_F(SpriteTest, EmptySpriteDrawsNothingAndMissingFilesGiveNull) {
+    Sprite* empty = Sprite::create();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->getContentSize(), Size::ZERO);
+    scene()->addChild(empty);
+    EXPECT_TRUE(colorNear(renderFrame().at(32, 32), kbtest::kBlack));
+
+    kbtest::LogCapture log;
+    EXPECT_EQ(Sprite::create("nope.png"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nope.png"), nullptr);
+    EXPECT_EQ(log.count("nope.png"), 2u);
+
+    writeText("broken.png", "not a png");
+    EXPECT_EQ(Sprite::create("broken.png"), nullptr);
+    EXPECT_TRUE(log.contains("broken.png"));
+}
+
+TEST_F(SpriteTest, TextureCacheSharesByPathAndDropsUnusedTextures) {
+    writeSolidPNG("a.png", 4, 4, kbtest::kRed);
+    writeSolidPNG("b.png", 4, 6, kbtest::kRed);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* a = cache->addImage("a.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(cache->addImage("a.png"), a);
+    EXPECT_EQ(cache->addImage(a->getPath()), a);
+    EXPECT_EQ(a->getPixelsWide(), 4);
+    Texture2D* b = cache->addImage("b.png");
+    RefPtr<Sprite> user(Sprite::createWithTexture(b));
+    AutoreleasePool::getInstance().clear();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey("b.png"), b);
+
+    // Content size in points follows the content scale factor.
+    Director::getInstance()->setContentScaleFactor(2);
+    EXPECT_EQ(b->getContentSize(), Size(2, 3));
+}
+
+TEST_F(SpriteTest, ScreenshotWritesTheFrameAsPNG) {
+    writeSolidPNG("red.png", 10, 10, kbtest::kRed);
+    Sprite* s = Sprite::create("red.png");
+    s->setPosition(32, 32);
+    scene()->addChild(s);
+    renderFrame();
+    std::string path = _assets + "/shot.png";
+    ASSERT_TRUE(_renderer->saveScreenshot(path));
+    RefPtr<Texture2D> shot(Texture2D::createWithImageFile(path));
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->getPixelsWide(), W);
+    EXPECT_TRUE(colorNear(shot->getPixel(32, 32), kbtest::kRed));
+    EXPECT_TRUE(colorNear(shot->getPixel(2, 2), kbtest::kBlack));
+
+    kbtest::LogCapture log;
+    EXPECT_FALSE(_renderer->saveScreenshot("/nonexistent-dir/shot.png"));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+}  // namespace
