@@ -1,0 +1,36 @@
+#pragma once
+// Writing into the asset folder: parent folders are made on demand and a file whose bytes are
+// unchanged is left alone, so a rerun does not touch timestamps downstream.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+namespace artgen {
+
+class Output {
+public:
+    explicit Output(std::string root) : _root(std::move(root)) {}
+
+    bool write(const std::string& relative, const std::string& bytes);
+    bool write(const std::string& relative, const std::vector<uint8_t>& bytes);
+    bool writePng(const std::string& relative, const Image& image);
+
+    const std::string& root() const { return _root; }
+    /// Files written (or found unchanged) so far.
+    size_t fileCount() const { return _count; }
+    uint64_t byteCount() const { return _bytes; }
+
+private:
+    std::string _root;
+    size_t _count = 0;
+    uint64_t _bytes = 0;
+};
+
+/// "{{x,y},{w,h}}" and friends, in the property-list sheet notation.
+std::string rectText(int x, int y, int w, int h);
+std::string pairText(int a, int b);
+
+}  // namespace artgen
