@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "MapReport.h"
 #include "tilemap/TMXTiledMap.h"
 
 namespace kobrisk {
@@ -114,10 +115,13 @@ Value describeLevelFile(const std::string& path, Allocator& allocator, bool* ok)
     if (ok) *ok = static_cast<bool>(result);
     if (!result) {
         report.AddMember("error", text(result.error, allocator), allocator);
+        // The game's own reading of it: an empty map and the one line it logs.
+        report.AddMember("map", describeMapReading(path, nullptr, allocator), allocator);
         return report;
     }
     Value body = describeLevel(*result.map, allocator);
     for (auto& member : body.GetObject()) report.AddMember(member.name, member.value, allocator);
+    report.AddMember("map", describeMapReading(path, result.map.get(), allocator), allocator);
     return report;
 }
 

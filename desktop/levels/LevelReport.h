@@ -1,6 +1,7 @@
 #pragma once
 // What kobrisk-levels prints about one level file: its layers with their tiles counted by
-// "ObjectType", and the number and extent of its "Platforms" and "Death" objects.
+// "ObjectType", the number and extent of its "Platforms" and "Death" objects, and under "map"
+// what the game's own level reader makes of it (MapReport.h).
 
 #include <rapidjson/document.h>
 
@@ -14,7 +15,7 @@ class TMXTiledMap;
 namespace kobrisk {
 
 /// Object positions in the report are in file pixels, x from the map's left, y up from its bottom.
-/// A file that cannot be read gives {"file", "error"}; `ok`, when given, says which it was.
+/// A file that cannot be read gives {"file", "error", "map"}; `ok`, when given, says which it was.
 rapidjson::Value describeLevelFile(const std::string& path, rapidjson::Document::AllocatorType& allocator,
                                    bool* ok = nullptr);
 /// The report of a map already read (without "file").

@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: kobrisk-levels FILE...\n"
                              "Prints each level's layers with tile counts by \"ObjectType\", and the number and\n"
                              "bounding box (file pixels, y up from the map's bottom) of its \"Platforms\" and\n"
-                             "\"Death\" objects, as a JSON array on standard output.\n");
+                             "\"Death\" objects; then, under \"map\", what the game's level reader makes of it:\n"
+                             "objects by kind (waiting records and invisible rocks), start and finish, and\n"
+                             "platform and death regions by fixture type. A JSON array on standard output.\n");
         return paths.empty() ? 2 : 0;
     }
     int failures = 0;

@@ -37,9 +37,10 @@ AutoreleasePool& AutoreleasePool::getInstance() {
 void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
 
 void AutoreleasePool::clear() {
-    std::vector<Ref*> draining;
-    draining.swap(_objects);
-    for (Ref* object : draining) object->release();
+    // Swap with a kept buffer so that neither vector loses its capacity from frame to frame.
+    _draining.swap(_objects);
+    for (Ref* object : _draining) object->release();
+    _draining.clear();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

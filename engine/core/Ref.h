@@ -49,6 +49,7 @@ public:
 
 private:
     std::vector<Ref*> _objects;
+    std::vector<Ref*> _draining;  // the objects being released by clear()
 };
 
 /// An owning, counted pointer: retains what it holds, releases it when reset or destroyed.

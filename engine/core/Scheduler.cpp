@@ -27,6 +27,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
         // next tick in any case, so append and re-sort after the walk.
         _updates.push_back(std::move(entry));
         _needsCompaction = true;
+        _needsSort = true;
     } else {
         _updates.insert(it, std::move(entry));
     }
@@ -192,9 +193,12 @@ void Scheduler::compact() {
     if (!_needsCompaction) return;
     _needsCompaction = false;
     std::erase_if(_updates, [](const UpdateEntry& e) { return e.dead; });
-    std::stable_sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
-        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
-    });
+    if (_needsSort) {
+        _needsSort = false;
+        std::stable_sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
+            return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+        });
+    }
     std::erase_if(_timers, [](const Timer& t) { return t.dead; });
 }
 

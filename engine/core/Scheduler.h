@@ -87,6 +87,7 @@ private:
     float _timeScale = 1.0f;
     bool _updating = false;
     bool _needsCompaction = false;
+    bool _needsSort = false;  // entries were appended out of order during an update
 };
 
 }  // namespace kb

@@ -230,6 +230,7 @@ private:
     GameObjectList projectiles;
     GameObjectList movingEnemies;
     GameObjectList spikes;
+    GameObjectList updateScratch;  // the lists' copy walked by updateGameObjectFrame
     std::vector<PLATFORM_REGION*> platformRegions;  // owning
     std::vector<DEAD_REGION*> deadRegions;          // owning
 

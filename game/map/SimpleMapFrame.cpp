@@ -64,12 +64,13 @@ void SimpleMap::balanceAfterCollide(const kb::Vec2&) {
 }
 
 void SimpleMap::updateGameObjectFrame() {
-    // Copies: an update may remove objects from these lists.
-    GameObjectList enemies = movingEnemies;
-    for (GameObject* o : enemies)
+    // Walk copies (an update may remove objects from the lists), kept in a member so that a
+    // steady frame allocates nothing.
+    updateScratch.assign(movingEnemies.begin(), movingEnemies.end());
+    for (GameObject* o : updateScratch)
         if (std::find(movingEnemies.begin(), movingEnemies.end(), o) != movingEnemies.end()) o->update(kFixedStep);
-    GameObjectList fixed = spikes;
-    for (GameObject* o : fixed)
+    updateScratch.assign(spikes.begin(), spikes.end());
+    for (GameObject* o : updateScratch)
         if (std::find(spikes.begin(), spikes.end(), o) != spikes.end()) o->update(kFixedStep);
     if (player) player->update(kFixedStep);
 }
