@@ -63,7 +63,6 @@ void Director::popScene() {
 void Director::setNextScene() {
     RefPtr<Scene> next = _nextScene;
     _nextScene = nullptr;
-    bool runningIsTransition = _runningScene && _runningScene->isTransition();
     bool nextIsTransition = next && next->isTransition();
     // A transition scene takes over the exit of the scene it leaves.
     if (!nextIsTransition && _runningScene) {
@@ -72,7 +71,8 @@ void Director::setNextScene() {
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
     _runningScene = next;
-    if (!runningIsTransition && _runningScene) {
+    // A transition has already entered the scene it leads to; any other scene enters now.
+    if (_runningScene && !_runningScene->isRunning()) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
