@@ -1,11 +1,42 @@
 #include "objects/ObjectFactory.h"
+
+#include "objects/BaseBonus.h"
+#include "objects/BaseEnemy.h"
 #include "objects/BaseTerrain.h"
+
 namespace kobrisk {
+
 GameObject* createGameObject(TILE_MAP_DATA& data) {
-    if (data.type >= TYPE_END_POINT && data.type <= TYPE_INVISIBLE) return BaseTerrain::create(data);
-    return nullptr;
+    switch (data.type) {
+        case TYPE_END_POINT:
+        case TYPE_START_POINT:
+        case TYPE_COMPLETE_LINE:
+        case TYPE_ROCK:
+        case TYPE_WEAK_ROCK:
+        case TYPE_GROUND:
+        case TYPE_TUTORIAL:
+        case TYPE_DEPTH:
+        case TYPE_INVISIBLE: return BaseTerrain::create(data);
+        case TYPE_MUTAGEN:
+        case TYPE_PIZZA: return BaseBonus::create(data);
+        case TYPE_FLY_POISON:
+        case TYPE_DUMMY_PANDA:
+        case TYPE_DRAGON_SPIKE:
+        case TYPE_CRAZY_DOG:
+        case TYPE_SPIKE:
+        case TYPE_FLAME_ROOT: return BaseEnemy::create(data);
+        default: return nullptr;  // empty, burns, projectiles and the hero are never read from a level
+    }
 }
+
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data) { BaseTerrain::parse(properties, data); }
-void parseBonusTile(const kb::PropertyMap&, TILE_MAP_DATA&) {}
-void parseEnemyTile(const kb::PropertyMap&, TILE_MAP_DATA&) {}
+
+void parseBonusTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data) { BaseBonus::parse(properties, data); }
+
+void parseEnemyTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data) { BaseEnemy::parse(properties, data); }
+
+void parseEnemyTileForBalance(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
+    BaseEnemy::parseForBalance(properties, data);
+}
+
 }  // namespace kobrisk

@@ -6,6 +6,7 @@
 
 #include "TestEnvironment.h"
 #include "core/Clock.h"
+#include "core/Ref.h"
 #include "core/FileUtils.h"
 #include "core/UserDefault.h"
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
     kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
     kb::UserDefault::getInstance().reload();
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    kb::AutoreleasePool::getInstance().clear();  // what the last test left for the next frame
+    return result;
 }

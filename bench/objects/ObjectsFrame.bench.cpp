@@ -1,0 +1,226 @@
+// A screen crowded with every kind of bonus, enemy and projectile — 20 enemies (flies, pandas,
+// dragons between invisible rocks, sleeping dogs, spikes, flame roots), 10 bonuses and 5 kunai
+// kept in flight, plus the flames the roots shoot — with the game scene's border around it.
+//
+//   bench-objects --benchmark_repetitions=3
+//
+// BM_FullFrame times, per frame, the three physics steps (contacts resolved inside) and the
+// map's frame step after them (support, streaming, the objects' fixed-step updates, camera);
+// the engine's frame (skeleton animations, actions, release pool) is timed apart. BM_BarePhysics
+// times only the three steps of the same screen, with nothing of the game run between them.
+// Counters are medians of the per-frame samples in microseconds.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "BenchLevel.h"
+#include "MapFixture.h"
+#include "TestEnvironment.h"
+#include "core/FileUtils.h"
+#include "model/GameObject.h"
+#include "model/PhysicsCategories.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsWorld.h"
+#include "player/Player.h"
+#include "render/SpriteFrame.h"
+#include "render/SpriteFrameCache.h"
+#include "render/Texture2D.h"
+#include "scene/LevelScore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+constexpr int kKunai = 5;
+constexpr float kKunaiLaneY = 336;   // row 10: nothing else flies there but rising flames
+constexpr float kKunaiWrapX = 560;   // thrown again from the left before the border takes them
+constexpr int kWarmUpFrames = 120;
+
+/// 20 columns × 11 rows, the hero at (1, 1) on a ground floor.
+std::string writeScreen() {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    b.tile('m', {"Mutagen", {}, {}, {}});
+    b.tile('p', {"Pizza", {}, {}, {}});
+    b.tile('F', {"FlyPoison", {{"MoveDirection", "Left"}}, {}, {{"Interval", 0.5f}}});
+    b.tile('P', {"DummyPanda", {}, {}, {}});
+    b.tile('d', {"CrazyDog", {}, {{"Amount", 1}}, {{"Interval", 1.5f}, {"Timer", 2.0f}}});
+    b.tile('v', {"DragonSpike", {}, {}, {{"Interval", 3.0f}}});
+    b.tile('s', {"Spike", {{"MoveDirection", "Down"}}, {}, {{"Timer", 2.0f}}});
+    b.tile('o', {"FlameRoot", {{"MoveDirection", "Down"}}, {}, {{"Interval", 1.0f}}});
+    //                 0         1
+    //                 01234567890123456789
+    b.layer("Terrain", {"",
+                        "",
+                        "    I     I     I",
+                        "",
+                        "",
+                        "",
+                        "",
+                        "",
+                        "    I     I     I",
+                        "",
+                        "GGGGGGGGGGGGGGGGGGGG"});
+    b.layer("Bonus", {"", "", "", "", "", "", "", " mpmpmpmpmp"});
+    b.layer("Enemy", {"",
+                      "",
+                      "",
+                      "            FF",
+                      "              FF",
+                      "    v     v     v",
+                      "",
+                      "",
+                      "",
+                      "   s s sPs Po oPdodd",
+                      ""});
+    b.layer("Player", {"", "", "", "", "", "", "", "", "", " S", ""});
+    return b.write();
+}
+
+void loadObjectFrames() {
+    auto* cache = kb::SpriteFrameCache::getInstance();
+    if (cache->getSpriteFrameByName("sprite_fly.png")) return;
+    std::vector<uint8_t> pixels(64 * 64 * 4, 255);
+    kb::Texture2D* texture = kb::Texture2D::createWithRGBA(pixels.data(), 64, 64);
+    auto add = [&](const std::string& name, float w, float h) {
+        cache->addSpriteFrame(kb::SpriteFrame::createWithTexture(texture, kb::Rect(0, 0, w, h)), name);
+    };
+    add("sprite_fly.png", 26, 22);
+    add("sprite_dummypanda.png", 32, 64);
+    add("sprite_crazydog.png", 40, 26);
+    add("sprite_dragonspike.png", 40, 36);
+    add("sprite_flame.png", 12, 20);
+    add("kunai.png", 28, 8);
+}
+
+/// The crowded screen, started, with the border and the kunai in flight.
+class CrowdedScreen {
+public:
+    CrowdedScreen() {
+        kb::FileUtils::getInstance().setAssetRoot(kbtest::buildDir() + "/assets");
+        kb::FileUtils::getInstance().setSearchPaths({"sd"});
+        loadObjectFrames();
+        map = scene.load(writeScreen());
+        if (!map) return;
+        kb::Node* host = map->getParent();
+        border = kb::Node::create();
+        border->setPosition(320, 180);
+        if (kb::PhysicsBody* edge = kb::PhysicsBody::createEdgeBox(kb::Size(640 + 64, 360 + 64))) {
+            edge->setCategoryBitmask(kobrisk::CATEGORY_BORDER);
+            edge->setContactTestBitmask(kobrisk::CONTACT_MASK_BORDER);
+            edge->setCollisionBitmask(0);
+            border->setPhysicsBody(edge);
+        }
+        host->addChild(border);
+        scene.start();
+        kobrisk::LevelScore::getInstance()->changeNumberKunai(1000000);
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    }
+
+    /// Keeps five kunai in the lane: wraps those far right, throws new ones for those spent.
+    void tendKunai() {
+        int inFlight = 0;
+        for (kobrisk::GameObject* p : map->getProjectiles()) {
+            if (p->getObjectType() != kobrisk::TYPE_KUNAI) continue;
+            ++inFlight;
+            if (p->getPositionX() > kKunaiWrapX) p->setPositionX(40);
+        }
+        kobrisk::Player* hero = map->getPlayer();
+        kb::Vec2 at = hero->getPosition();
+        for (; inFlight < kKunai; ++inFlight) {
+            hero->setPosition(40.0f + static_cast<float>(inFlight) * 100, kKunaiLaneY);
+            map->shoot();
+        }
+        hero->setPosition(at);
+    }
+
+    /// One untimed frame as the game plays it.
+    void frame() {
+        tendKunai();
+        scene.stepPhysics();
+        map->balanceAfterCollide(map->getPlayer()->getPosition());
+        scene.engineFrame();
+    }
+
+    size_t liveObjects() const { return static_cast<size_t>(map->countLiveObjects()); }
+
+    kbbench::BenchScene scene;
+    kobrisk::SimpleMap* map = nullptr;
+    kb::Node* border = nullptr;
+};
+
+void BM_FullFrame(benchmark::State& state) {
+    CrowdedScreen screen;
+    if (!screen.map) {
+        state.SkipWithError("the screen was not built");
+        return;
+    }
+    std::vector<double> full, physics, mapStep, engine;
+    size_t projectiles = 0, enemies = 0, bodies = 0;
+    for (auto _ : state) {
+        screen.tendKunai();
+        Clock::time_point t0 = Clock::now();
+        screen.scene.stepPhysics();
+        double p = secondsSince(t0);
+        Clock::time_point t1 = Clock::now();
+        screen.map->balanceAfterCollide(screen.map->getPlayer()->getPosition());
+        double m = secondsSince(t1);
+        Clock::time_point t2 = Clock::now();
+        screen.scene.engineFrame();
+        double e = secondsSince(t2);
+        state.SetIterationTime(p + m);
+        full.push_back(p + m);
+        physics.push_back(p);
+        mapStep.push_back(m);
+        engine.push_back(e);
+        projectiles += screen.map->getProjectiles().size();
+        bodies += screen.scene.world()->getBodyCount();
+        enemies += screen.map->getMovingEnemies().size() + screen.map->getSpikes().size();
+    }
+    const double n = static_cast<double>(full.size());
+    state.counters["full_frame_median_us"] = kbbench::percentile(full, 0.5) * 1e6;
+    state.counters["physics_median_us"] = kbbench::percentile(physics, 0.5) * 1e6;
+    state.counters["map_step_median_us"] = kbbench::percentile(mapStep, 0.5) * 1e6;
+    state.counters["engine_frame_median_us"] = kbbench::percentile(engine, 0.5) * 1e6;
+    state.counters["mean_projectiles"] = n > 0 ? static_cast<double>(projectiles) / n : 0;
+    state.counters["mean_enemies"] = n > 0 ? static_cast<double>(enemies) / n : 0;
+    state.counters["mean_bodies"] = n > 0 ? static_cast<double>(bodies) / n : 0;
+}
+BENCHMARK(BM_FullFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+/// The three steps alone. Argument 0: nothing runs between the frames' steps (the objects stand
+/// still in time: no spikes switch, no flames are shot); 1: the engine's frame runs, untimed,
+/// between them (skeletons and actions go on; the map's step does not); 2: the engine's frame and
+/// the map's step run, untimed, between them — the physics part of a full frame.
+void BM_BarePhysics(benchmark::State& state) {
+    CrowdedScreen screen;
+    if (!screen.map) {
+        state.SkipWithError("the screen was not built");
+        return;
+    }
+    const int between = static_cast<int>(state.range(0));
+    std::vector<double> physics;
+    size_t bodies = 0;
+    for (auto _ : state) {
+        // The kunai still wrap so that the bodies stay those of the crowded screen.
+        screen.tendKunai();
+        Clock::time_point t0 = Clock::now();
+        screen.scene.stepPhysics();
+        double p = secondsSince(t0);
+        state.SetIterationTime(p);
+        physics.push_back(p);
+        bodies += screen.scene.world()->getBodyCount();
+        if (between >= 2) screen.map->balanceAfterCollide(screen.map->getPlayer()->getPosition());
+        if (between >= 1) screen.scene.engineFrame();
+    }
+    state.counters["physics_median_us"] = kbbench::percentile(physics, 0.5) * 1e6;
+    state.counters["mean_bodies"] = physics.empty() ? 0 : static_cast<double>(bodies) / static_cast<double>(physics.size());
+}
+BENCHMARK(BM_BarePhysics)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

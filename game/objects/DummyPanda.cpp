@@ -1,0 +1,76 @@
+#include "objects/DummyPanda.h"
+
+#include "model/PhysicsCategories.h"
+#include "objects/ObjectBuild.h"
+#include "physics/PhysicsBody.h"
+#include "scene/LevelScore.h"
+#include "skeleton/SkeletonAnimation.h"
+
+namespace kobrisk {
+
+namespace {
+constexpr float kAboveCellCentre = 16;
+}
+
+DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
+    return buildFromFrame<DummyPanda>("sprite_dummypanda.png", data);
+}
+
+void DummyPanda::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
+    parseForBalance(properties, data);
+    LevelScore::getInstance()->changeNumberPanda(1);
+}
+
+void DummyPanda::parseForBalance(const kb::PropertyMap&, TILE_MAP_DATA& data) { data.type = TYPE_DUMMY_PANDA; }
+
+void DummyPanda::selfInit(TILE_MAP_DATA& data) {
+    BaseEnemy::selfInit();
+    kb::Size size = getContentSize();
+    if (makeSkeleton(TYPE_DUMMY_PANDA)) {
+        skeleton->setAnimation(0, "idle", true);
+        skeleton->setPosition(size.width * 0.5f, 0);  // feet at the frame's bottom edge
+        addChild(skeleton);
+    }
+    setPosition(data.position.x + size.width * 0.25f, data.position.y + kAboveCellCentre);
+    setOpacity(0);
+    objectType = TYPE_DUMMY_PANDA;
+    if (physicBodyCreatable) createBody();
+}
+
+void DummyPanda::createBody() {
+    if (physicsBody) return;
+    kb::PhysicsBody* body = makeEnemyBody(getBoundingBox().size, false, CATEGORY_DUMMY_PANDA, CONTACT_MASK_ENEMY, 0);
+    if (!body) return;
+    setPhysicsBody(body);
+    physicsBody = body;
+}
+
+void DummyPanda::update(float) {
+    if (physicBodyCreatable && !physicsBody) createBody();
+}
+
+void DummyPanda::beAttacked() {
+    if (isDestroyed) return;
+    LevelScore::getInstance()->insertAnObject(objectType, 1);
+    runAnimateDeath();
+}
+
+void DummyPanda::runAnimateDeath() {
+    if (isDestroyed) return;
+    isDestroyed = true;
+    playEnemySound("sync_assets/sound/dummy_panda.mp3");
+    LevelScore::getInstance()->changeNumberPandaKill(1);
+    kb::TrackEntry* entry = skeleton ? skeleton->setAnimation(0, "bum", true) : nullptr;
+    auto leave = [this] { hideAndThen([this] { removeInstance(); }); };
+    if (entry) {
+        // "bum" loops: only its first completion ends the panda.
+        skeleton->setTrackCompleteListener(entry, [this, leave](kb::TrackEntry* done) {
+            skeleton->setTrackCompleteListener(done, nullptr);
+            leave();
+        });
+    }
+    clearBody();
+    if (!entry) leave();
+}
+
+}  // namespace kobrisk
