@@ -1,0 +1,182 @@
+// kobrisk: the game on the desktop. `kobrisk --level N` opens the window on that level.
+//
+//   kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]
+//           [--frames N] [--screenshot FILE.png] [--headless] [--software]
+//           [--script FILE --screenshot-every K --screenshot-dir DIR]
+//
+// A script (the simulator's format) plays the level by itself on fixed 1/60 s frames, for demos
+// and for screenshots of the window.
+//
+// Keys: Space/Up/W jump, Down/S stomp (swipe down), hold Left/A/Shift to stop, X/J/Enter throw,
+// Escape/Backspace Back, P pause, F11 fullscreen, F12 screenshot; mouse and touch as on the phone.
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DesktopApp.h"
+#include "KeyboardControls.h"
+#include "ServiceOverlayNode.h"
+#include "SimScript.h"
+#include "Simulator.h"
+#include "app/GameResources.h"
+#include "app/GameStartup.h"
+#include "core/Director.h"
+#include "core/FileUtils.h"
+#include "core/Log.h"
+#include "core/UserDefault.h"
+#include "data/DataManager.h"
+#include "data/LevelInfo.h"
+#include "scene/GameScene.h"
+#include "scene/LevelScore.h"
+#include "services/DesktopServices.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]\n"
+                 "               [--frames N] [--screenshot FILE.png] [--headless] [--software]\n"
+                 "               [--script FILE --screenshot-every K --screenshot-dir DIR]\n");
+}
+
+bool toInt(const char* text, int& out, int minimum) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < minimum || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kb::DesktopAppConfig config;
+    config.title = "Kobrisk";
+    int level = 1, world = 0, frames = 0, screenshotEvery = 0;
+    std::string assets = KOBRISK_DEFAULT_ASSET_DIR, mapFile, dataDir, scriptFile, screenshotDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        bool ok = true;
+        if (a == "--level") ok = (v = next()) && toInt(v, level, 1);
+        else if (a == "--world") ok = (v = next()) && toInt(v, world, 1);
+        else if (a == "--frames") ok = (v = next()) && toInt(v, frames, 1);
+        else if (a == "--map") ok = (v = next()) && (mapFile = v, true);
+        else if (a == "--assets") ok = (v = next()) && (assets = v, true);
+        else if (a == "--data-dir") ok = (v = next()) && (dataDir = v, true);
+        else if (a == "--script") ok = (v = next()) && (scriptFile = v, true);
+        else if (a == "--screenshot-every") ok = (v = next()) && toInt(v, screenshotEvery, 1);
+        else if (a == "--screenshot-dir") ok = (v = next()) && (screenshotDir = v, true);
+        else if (a == "--screenshot") ok = (v = next()) && (config.finalScreenshot = v, true);
+        else if (a == "--headless") config.headless = true;
+        else if (a == "--software") config.renderDriver = "software";
+        else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "kobrisk: bad argument \"%s\"\n", a.c_str());
+            usage();
+            return 2;
+        }
+    }
+    config.maxFrames = static_cast<unsigned>(frames);
+    std::vector<kobrisk::SimCommand> commands;
+    if (!scriptFile.empty()) {
+        std::ifstream file(scriptFile);
+        std::stringstream text;
+        text << file.rdbuf();
+        kobrisk::SimScriptResult script = kobrisk::parseSimScript(text.str());
+        if (!file || !script) {
+            std::fprintf(stderr, "kobrisk: %s: %s\n", scriptFile.c_str(), file ? script.error.c_str() : "cannot read");
+            return 2;
+        }
+        commands = std::move(script.commands);
+        config.fixedStep = true;
+    }
+    if (!dataDir.empty()) {
+        kb::FileUtils::getInstance().setWritablePath(dataDir);
+        kb::UserDefault::getInstance().reload();
+    }
+
+    kb::DesktopApp app;
+    kb::Director* director = kb::Director::getInstance();
+    director->setDesignResolutionSize(640, 640, kb::ResolutionPolicy::FIXED_WIDTH);
+    if (!app.init(config)) return 1;
+    int maxTexture = 4096;
+    if (kb::SDLRenderer* r = app.getRenderer()) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(r->getSDLRenderer(), &info) == 0 && info.max_texture_width > 0)
+            maxTexture = info.max_texture_width;
+    }
+    float dpi = 96;
+    if (app.getWindow()) {
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(app.getWindow()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+            dpi = ddpi;
+    }
+    const kb::Size frame = director->getFrameSize();
+    kobrisk::AssetResolution resolution = kobrisk::setUpScreen(assets, frame, maxTexture, dpi);
+    KB_LOGI("kobrisk", "frame %.0fx%.0f px, %d max texture, %.0f dpi: \"%s\" assets", frame.width, frame.height,
+            maxTexture, dpi, resolution.folder);
+
+    kobrisk::desktop::DesktopServices services;
+    services.install();
+    kobrisk::prepareGameData();
+
+    kobrisk::LevelInfo* record = mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
+    if (world == 0) world = record ? record->getWorldId() : (mapFile.empty() ? (level - 1) / 15 + 1 : 1);
+    kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
+    score->setCurrentWorld(world);
+    score->setCurrentLevel(level);
+    score->reset();
+    kobrisk::GameResources::loadLevelResources(level, true);
+    kobrisk::GameScene::setTileMapFileOverride(mapFile);
+    kb::Scene* scene = kobrisk::GameScene::createScene();
+    if (!scene || !scene->getChildByTag(kobrisk::GameScene::kLayerTag)) {
+        std::fprintf(stderr, "kobrisk: cannot load level %d\n", level);
+        return 2;
+    }
+    director->runWithScene(scene);
+
+    kobrisk::KeyboardControls controls;
+    kobrisk::SyntheticInput scripted;
+    size_t nextCommand = 0;
+    app.setEventFilter([&controls](const SDL_Event& e) { return controls.handle(e); });
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    unsigned done = 0;
+    for (;;) {
+        const double interval = director->getAnimationInterval();
+        if (config.maxFrames > 0 && done + 1 >= config.maxFrames && !config.finalScreenshot.empty())
+            app.requestScreenshot(config.finalScreenshot);
+        const Uint64 now = SDL_GetPerformanceCounter();
+        double dt = app.isHeadless() ? interval : static_cast<double>(now - last) / static_cast<double>(frequency);
+        last = now;
+        dt = std::clamp(dt, 0.0, 0.1);  // a stall must not become one giant step
+        if (config.fixedStep) dt = interval;
+        // The window shows the scene from its first step on: a command of frame F runs after F + 1 steps.
+        while (nextCommand < commands.size() && commands[nextCommand].frame < static_cast<int>(done))
+            kobrisk::applySimCommand(commands[nextCommand++], scripted, std::cerr);
+        scripted.advanceFrame();
+        if (screenshotEvery > 0 && (done + 1) % static_cast<unsigned>(screenshotEvery) == 0)
+            app.requestScreenshot(kb::formatString("%s/window-%05u.png", screenshotDir.c_str(), done + 1));
+        controls.advanceFrame();
+        services.update(static_cast<float>(dt));
+        kobrisk::ServiceOverlayNode::present(services);
+        if (!app.step(static_cast<float>(dt))) break;
+        ++done;
+    }
+    director->reset();
+    services.uninstall();
+    return 0;
+}

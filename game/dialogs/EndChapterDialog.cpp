@@ -1,0 +1,80 @@
+#include "dialogs/EndChapterDialog.h"
+
+#include "actions/Actions.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "menus/MainScene.h"
+#include "menus/SimpleMenuItem.h"
+#include "menus/TransitionScene.h"
+#include "menus/TransitionsManager.h"
+#include "render/Sprite.h"
+#include "render/SpriteFrameCache.h"
+#include "render/TextureCache.h"
+#include "ui/Menu.h"
+
+namespace kobrisk {
+
+TheEndDialog* TheEndDialog::create() { return kb::createAutoreleased<TheEndDialog>(); }
+
+bool TheEndDialog::init() {
+    if (!BaseDialog::init()) return false;
+    visibleSize = kb::Director::getInstance()->getVisibleSize();
+    for (int n = 1; n <= kPageCount; ++n) {
+        const std::string file = "the_end_" + std::to_string(n) + ".png";
+        kb::Node* page = kb::Sprite::create(file);
+        if (!page) {
+            // A missing picture still takes its turn, so the fourth press always leads home.
+            KB_LOGW("TheEndDialog", "%s is missing", file.c_str());
+            page = kb::Node::create();
+        }
+        pages.emplace_back(page);
+    }
+    kb::Node* first = pages[0].get();
+    first->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    addChild(first);
+    currentPage = 0;
+
+    kb::Menu* menu = kb::Menu::create();
+    menu->setPosition(kb::Vec2::ZERO);
+    addChild(menu, 10);
+    nextButton = SimpleMenuItem::create("dialog_btn_next.png", "dialog_btn_next.png",
+                                        [this](kb::Ref* sender) { nextBtnCallback(sender); });
+    if (nextButton) {
+        nextButton->setPosition(first->getContentSize().width, visibleSize.height * 0.5f);
+        menu->addChild(nextButton);
+    } else {
+        KB_LOGW("TheEndDialog", "dialog_btn_next.png is not in the frame cache");
+    }
+    return true;
+}
+
+kb::Node* TheEndDialog::getPage(int index) const {
+    return index >= 0 && index < static_cast<int>(pages.size()) ? pages[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void TheEndDialog::nextBtnCallback(kb::Ref*) {
+    if (currentPage > 2) {
+        if (leaving) return;
+        kb::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        kb::TextureCache::getInstance()->removeUnusedTextures();
+        kb::Scene* menu = MainScene::createScene();
+        if (!menu) {
+            KB_LOGE("TheEndDialog", "the main menu could not be built");
+            return;
+        }
+        leaving = true;
+        kb::Director::getInstance()->replaceScene(TransitionScene::create(TRANSITION_FADE_BLACK, 0.5f, menu));
+        return;
+    }
+    kb::Node* old = pages[static_cast<size_t>(currentPage)].get();
+    old->stopAllActions();
+    old->runAction(kb::Sequence::create(kb::FadeOut::create(kFadeTime), kb::RemoveSelf::create(true)));
+    ++currentPage;
+    kb::Node* page = pages[static_cast<size_t>(currentPage)].get();
+    page->setOpacity(0);
+    page->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
+    page->runAction(kb::FadeIn::create(kFadeTime));
+    addChild(page);
+}
+
+}  // namespace kobrisk

@@ -1,0 +1,88 @@
+#include "loading/SplashScene.h"
+
+#include "actions/Actions.h"
+#include "audio/SimpleAudioEngine.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "data/DataManager.h"
+#include "events/NotificationCenter.h"
+#include "loading/LoadingScene.h"
+#include "menus/MainScene.h"
+#include "menus/TransitionsManager.h"
+#include "render/SpriteFrameCache.h"
+#include "render/TextureCache.h"
+
+namespace kobrisk {
+
+const std::vector<std::string>& SplashScene::soundEffects() {
+    static const std::vector<std::string> effects = {
+        "sync_assets/sound/button.mp3",         "sync_assets/sound/ninja_jump.mp3",
+        "sync_assets/sound/stomp_skill.mp3",    "sync_assets/sound/pizza_mutagen.mp3",
+        "sync_assets/sound/game_over.mp3",      "sync_assets/sound/finished_lesson.mp3",
+        "sync_assets/sound/morvath_angry.mp3",  "sync_assets/sound/morvath_kick.mp3",
+        "sync_assets/sound/break_ground.mp3",   "sync_assets/sound/thrown_kunai.mp3",
+        "sync_assets/sound/enemy_death.mp3",    "sync_assets/sound/floor_spike.mp3",
+        "sync_assets/sound/flame_thrown.mp3",   "sync_assets/sound/dummy_panda.mp3",
+        "sync_assets/sound/crazy_dog.mp3",      "sync_assets/sound/star_hit_screen.mp3",
+    };
+    return effects;
+}
+
+kb::Scene* SplashScene::createScene() {
+    SplashScene* layer = create();
+    if (!layer) {
+        KB_LOGE("SplashScene", "the splash layer could not be built");
+        return nullptr;
+    }
+    kb::Scene* scene = kb::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+SplashScene* SplashScene::create() { return kb::createAutoreleased<SplashScene>(); }
+
+bool SplashScene::init() {
+    visibleSize = kb::Director::getInstance()->getVisibleSize();
+    if (!initWithColor(kb::Color4B(0, 0, 0, 255), visibleSize.width, visibleSize.height)) return false;
+    addLoadingVisuals(this, visibleSize);
+    return true;
+}
+
+void SplashScene::onEnter() {
+    kb::LayerColor::onEnter();
+    runAction(kb::Sequence::create(kb::DelayTime::create(kStartDelay),
+                                   kb::CallFunc::create([this] { onStartCheckUpdateSyncAsset(); })));
+}
+
+void SplashScene::onExit() {
+    kb::LayerColor::onExit();
+    kb::NotificationCenter::getInstance()->removeAllObservers(this);
+    // Also stops the pending steps: they are actions of this layer.
+    stopAllActions();
+    removeAllChildrenWithCleanup(true);
+}
+
+void SplashScene::onStartCheckUpdateSyncAsset() {
+    runAction(kb::Sequence::create(kb::DelayTime::create(kSyncDelay),
+                                   kb::CallFunc::create([this] { onFinishDownloadingSyncAsset(); })));
+}
+
+void SplashScene::onFinishDownloadingSyncAsset() {
+    unscheduleUpdate();
+    DataManager::getInstance()->initData();
+    preLoadSound();
+    onChangeScene();
+}
+
+void SplashScene::preLoadSound() {
+    kb::SimpleAudioEngine* audio = kb::SimpleAudioEngine::getInstance();
+    for (const std::string& effect : soundEffects()) audio->preloadEffect(effect);
+}
+
+void SplashScene::onChangeScene() {
+    kb::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    kb::TextureCache::getInstance()->removeUnusedTextures();
+    TransitionsManager::sharedManager()->transitionScene(TRANSITION_FADE_BLACK, kFadeDuration, MainScene::createScene());
+}
+
+}  // namespace kobrisk

@@ -1,0 +1,69 @@
+#pragma once
+// A horizontally paged view: pages side by side, one screen wide each. A drag moves them with
+// the finger; letting go past the scroll threshold turns to the neighbour page, otherwise the
+// view settles back. Touches are watched, never claimed, so the buttons on a page still work.
+
+#include <functional>
+#include <vector>
+
+#include "core/Node.h"
+
+namespace kb {
+class EventListenerTouchOneByOne;
+class Touch;
+}
+
+namespace kobrisk {
+
+class PageView : public kb::Node {
+public:
+    enum EventType { TURNING = 0 };
+    using PageEventCallback = std::function<void(kb::Ref* sender, int eventType)>;
+
+    /// A view of `size` points (each page is that size). Null for an empty size.
+    static PageView* create(const kb::Size& size);
+    bool init(const kb::Size& size);
+    ~PageView() override;
+
+    // pages
+    /// Appends a page (the view keeps it as a child of its page strip).
+    void addPage(kb::Node* page);
+    int getPageCount() const { return static_cast<int>(pages.size()); }
+    kb::Node* getPage(int index) const;
+    int getCurrentPageIndex() const { return currentPage; }
+    /// Turns to the page over kScrollTime seconds; an index outside the pages is ignored.
+    void scrollToPage(int index);
+
+    // scrolling
+    void setUsingCustomScrollThreshold(bool value) { useCustomThreshold = value; }
+    /// Points a drag must cover to turn the page (custom threshold only; else half a page).
+    void setCustomScrollThreshold(float points) { customThreshold = points; }
+    float getScrollThreshold() const;
+    /// Called after each turn has settled, with TURNING.
+    void addEventListener(PageEventCallback callback) { listener = std::move(callback); }
+
+    void onEnter() override;
+    void onExit() override;
+
+    bool onTouchBegan(kb::Touch* touch);
+    void onTouchMoved(kb::Touch* touch);
+    void onTouchEnded(kb::Touch* touch);
+
+    static constexpr float kScrollTime = 0.3f;  // seconds
+
+private:
+    void moveStripTo(int index);
+
+    kb::Node* strip = nullptr;  // child: the pages side by side
+    std::vector<kb::Node*> pages;  // children of the strip
+    int currentPage = 0;
+    bool useCustomThreshold = false;
+    float customThreshold = 0;
+    PageEventCallback listener;
+    kb::RefPtr<kb::EventListenerTouchOneByOne> touchListener;
+    int trackedTouch = -1;
+    float dragStartX = 0;
+    float stripStartX = 0;
+};
+
+}  // namespace kobrisk
