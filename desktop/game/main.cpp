@@ -1,4 +1,5 @@
-// kobrisk: the game on the desktop. `kobrisk --level N` opens the window on that level.
+// kobrisk: the game on the desktop. Without arguments it starts at the intro; `kobrisk --level N`
+// opens the window on that level.
 //
 //   kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]
 //           [--frames N] [--screenshot FILE.png] [--headless] [--software]
@@ -34,6 +35,7 @@
 #include "core/UserDefault.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
+#include "app/GameApplication.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
 #include "services/DesktopServices.h"
@@ -60,7 +62,7 @@ bool toInt(const char* text, int& out, int minimum) {
 int main(int argc, char** argv) {
     kb::DesktopAppConfig config;
     config.title = "Kobrisk";
-    int level = 1, world = 0, frames = 0, screenshotEvery = 0;
+    int level = 0, world = 0, frames = 0, screenshotEvery = 0;
     std::string assets = KOBRISK_DEFAULT_ASSET_DIR, mapFile, dataDir, scriptFile, screenshotDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -125,33 +127,57 @@ int main(int argc, char** argv) {
             dpi = ddpi;
     }
     const kb::Size frame = director->getFrameSize();
-    kobrisk::AssetResolution resolution = kobrisk::setUpScreen(assets, frame, maxTexture, dpi);
-    KB_LOGI("kobrisk", "frame %.0fx%.0f px, %d max texture, %.0f dpi: \"%s\" assets", frame.width, frame.height,
-            maxTexture, dpi, resolution.folder);
-
     kobrisk::desktop::DesktopServices services;
     services.install();
-    kobrisk::prepareGameData();
+    services.getUrlOpener().setLaunchEnabled(true);  // a player's game may open the browser
 
-    kobrisk::LevelInfo* record = mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
-    if (world == 0) world = record ? record->getWorldId() : (mapFile.empty() ? (level - 1) / 15 + 1 : 1);
-    kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
-    score->setCurrentWorld(world);
-    score->setCurrentLevel(level);
-    score->reset();
-    kobrisk::GameResources::loadLevelResources(level, true);
-    kobrisk::GameScene::setTileMapFileOverride(mapFile);
-    kb::Scene* scene = kobrisk::GameScene::createScene();
-    if (!scene || !scene->getChildByTag(kobrisk::GameScene::kLayerTag)) {
-        std::fprintf(stderr, "kobrisk: cannot load level %d\n", level);
-        return 2;
+    // Without a level the game starts as on the phone: intro, splash, main menu.
+    kobrisk::GameApplication application;
+    const bool startAtLevel = level > 0 || !mapFile.empty();
+    if (!startAtLevel) {
+        application.setAssetRoot(assets);
+        application.setDisplayMetrics({frame, maxTexture, dpi});
+        application.applicationDidFinishLaunching();
     }
-    director->runWithScene(scene);
+    if (level == 0) level = 1;
+    if (startAtLevel) {
+        kobrisk::AssetResolution resolution = kobrisk::setUpScreen(assets, frame, maxTexture, dpi);
+        KB_LOGI("kobrisk", "frame %.0fx%.0f px, %d max texture, %.0f dpi: \"%s\" assets", frame.width, frame.height,
+                maxTexture, dpi, resolution.folder);
+        kobrisk::prepareGameData();
+
+        kobrisk::LevelInfo* record = mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
+        if (world == 0) world = record ? record->getWorldId() : (mapFile.empty() ? (level - 1) / 15 + 1 : 1);
+        kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
+        score->setCurrentWorld(world);
+        score->setCurrentLevel(level);
+        score->reset();
+        kobrisk::GameResources::loadLevelResources(level, true);
+        kobrisk::GameScene::setTileMapFileOverride(mapFile);
+        kb::Scene* scene = kobrisk::GameScene::createScene();
+        if (!scene || !scene->getChildByTag(kobrisk::GameScene::kLayerTag)) {
+            std::fprintf(stderr, "kobrisk: cannot load level %d\n", level);
+            return 2;
+        }
+        director->runWithScene(scene);
+    }
 
     kobrisk::KeyboardControls controls;
     kobrisk::SyntheticInput scripted;
     size_t nextCommand = 0;
-    app.setEventFilter([&controls](const SDL_Event& e) { return controls.handle(e); });
+    app.setEventFilter([&controls, &application](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            // The window's focus and minimising stand for the phone's lifecycle.
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: application.applicationWillResignActive(); break;
+                case SDL_WINDOWEVENT_MINIMIZED: application.applicationDidEnterBackground(); break;
+                case SDL_WINDOWEVENT_RESTORED: application.applicationWillEnterForeground(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: application.applicationDidBecomeActive(); break;
+                default: break;
+            }
+        }
+        return controls.handle(e);
+    });
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     unsigned done = 0;
