@@ -11,6 +11,7 @@
 // Keys: Space/Up/W jump, Down/S stomp (swipe down), hold Left/A/Shift to stop, X/J/Enter throw,
 // Escape/Backspace Back, P pause, F11 fullscreen, F12 screenshot; mouse and touch as on the phone.
 
+#include <filesystem>
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,6 +43,16 @@
 
 namespace {
 
+/// A level file named on the command line is relative to where the command runs, not to the
+/// asset folder.
+std::string absoluteFromHere(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || path[0] == '/') return path;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+
 void usage() {
     std::fprintf(stderr,
                  "usage: kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]\n"
@@ -72,7 +83,7 @@ int main(int argc, char** argv) {
         if (a == "--level") ok = (v = next()) && toInt(v, level, 1);
         else if (a == "--world") ok = (v = next()) && toInt(v, world, 1);
         else if (a == "--frames") ok = (v = next()) && toInt(v, frames, 1);
-        else if (a == "--map") ok = (v = next()) && (mapFile = v, true);
+        else if (a == "--map") ok = (v = next()) && (mapFile = absoluteFromHere(v), true);
         else if (a == "--assets") ok = (v = next()) && (assets = v, true);
         else if (a == "--data-dir") ok = (v = next()) && (dataDir = v, true);
         else if (a == "--script") ok = (v = next()) && (scriptFile = v, true);

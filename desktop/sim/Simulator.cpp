@@ -36,6 +36,16 @@ namespace kobrisk {
 
 namespace {
 
+/// A level file named on the command line is relative to where the command runs, not to the
+/// asset folder.
+std::string absoluteFromHere(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || path[0] == '/') return path;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.lexically_normal().string();
+}
+
+
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameWidth = 1280, kFrameHeight = 720;
 
@@ -204,7 +214,7 @@ bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std:
         else if (a == "--data-dir") ok = value(o.dataDir);
         else if (a == "--world") ok = integer(o.world, 1);
         else if (a == "--level") ok = integer(o.level, 1);
-        else if (a == "--map") ok = value(o.mapFile);
+        else if (a == "--map") ok = value(o.mapFile) && (o.mapFile = absoluteFromHere(o.mapFile), true);
         else if (a == "--script") ok = value(o.scriptFile);
         else if (a == "--frames") ok = integer(o.frames, 0);
         else if (a == "--until") {
