@@ -34,6 +34,15 @@ Side sideOf(kb::PhysicsShape* shape) {
     return s;
 }
 
+/// The body touching the hero in a contact; empty when the hero is not in it.
+Side otherThanPlayer(kb::PhysicsContact& contact, const kb::Node* player) {
+    if (!player) return {};
+    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
+    if (a.node == player) return b;
+    if (b.node == player) return a;
+    return {};
+}
+
 GameObject* asObject(kb::Node* node) { return dynamic_cast<GameObject*>(node); }
 
 CONTACT_OBJECT_TYPE contactTypeOf(uint32_t category) {
@@ -295,12 +304,7 @@ void SimpleMap::onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb:
 bool SimpleMap::onContactPreSolve(kb::PhysicsContact&, kb::PhysicsContactPreSolve&) { return true; }
 
 void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve&) {
-    if (!player) return;
-    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
-    Side other;
-    if (a.node == player) other = b;
-    else if (b.node == player) other = a;
-    else return;
+    Side other = otherThanPlayer(contact, player);
     if (!other.node) return;
     auto* platform = dynamic_cast<BasePlatform*>(other.node);
     if (platform && platform->getPlatformType() == 0) {
@@ -324,12 +328,7 @@ void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::Physic
 }
 
 void SimpleMap::onContactSeparate(kb::PhysicsContact& contact) {
-    if (!player) return;
-    Side a = sideOf(contact.getShapeA()), b = sideOf(contact.getShapeB());
-    Side other;
-    if (a.node == player) other = b;
-    else if (b.node == player) other = a;
-    else return;
+    Side other = otherThanPlayer(contact, player);
     if (!other.node) return;
     auto* platform = dynamic_cast<BasePlatform*>(other.node);
     if (platform && platform->getPlatformType() == 0) {
