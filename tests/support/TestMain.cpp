@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No sound card in tests: the audio engine records what would be played.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Tools that tests start (the asset generators) leak inside fontconfig by design; in a
+    // sanitizer build that must not fail them. This process read its own options already.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
     kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
     kb::UserDefault::getInstance().reload();
