@@ -286,6 +286,38 @@ TEST(Art, FramesHaveTheGeometryTheGameRelies) {
                 stbi_image_free(px);
                 EXPECT_EQ(opaque, 0) << rule[1] << " has visible pixels in " << density << plist;
             }
+        } else if (kind == "tiles") {
+            const Rect* b = frame(rule.at(2));
+            ASSERT_NE(b, nullptr) << rule[2];
+            EXPECT_EQ(r->h, b->h) << rule[1] << " and " << rule[2] << " differ in height";
+            if (r->h != b->h) continue;
+            for (const char* density : {"sd/", "hd/"}) {
+                const std::string& plist = frames.at(rule[1]).first;
+                EXPECT_EQ(plist, frames.at(rule[2]).first) << rule[1] << " and " << rule[2] << " are in different sheets";
+                Sheet s = loadSheet(assetDir() + "/" + density + plist);
+                int w = 0, h = 0, n = 0;
+                std::string path = assetDir() + "/" + density + dirOf(plist) + s.texture;
+                unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+                ASSERT_NE(px, nullptr) << path;
+                // The worst difference of premultiplied colour or alpha between two edge columns.
+                auto seam = [&](const Rect& left, const Rect& right) {
+                    int worst = 0;
+                    for (int y = 0; y < left.h; ++y) {
+                        const unsigned char* p = px + (size_t(left.y + y) * w + left.x + left.w - 1) * 4;
+                        const unsigned char* q = px + (size_t(right.y + y) * w + right.x) * 4;
+                        for (int c = 0; c < 4; ++c) {
+                            int u = c == 3 ? p[3] : p[c] * p[3] / 255, v = c == 3 ? q[3] : q[c] * q[3] / 255;
+                            worst = std::max(worst, std::abs(u - v));
+                        }
+                    }
+                    return worst;
+                };
+                const Rect& fa = s.frames.at(rule[1]);
+                const Rect& fb = s.frames.at(rule[2]);
+                EXPECT_LE(seam(fa, fb), 48) << rule[1] << " | " << rule[2] << " in " << density;
+                EXPECT_LE(seam(fb, fa), 48) << rule[2] << " | " << rule[1] << " in " << density;
+                stbi_image_free(px);
+            }
         } else {
             ADD_FAILURE() << "unknown manifest rule " << kind;
         }
