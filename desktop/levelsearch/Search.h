@@ -1,0 +1,32 @@
+#pragma once
+// Finds an input script that finishes a level: the level's plan is resolved to frames against
+// the simulator's trace, and wherever the hero gets hurt, dies or gets stuck, nearby steps are
+// moved, stretched or added, keeping the change that gets furthest (a greedy repair search).
+
+#include <string>
+#include <vector>
+
+#include "PlanScript.h"
+#include "SimRunner.h"
+
+namespace levelsearch {
+
+struct SearchOptions {
+    int jobs = 2;                 ///< simulator runs at once
+    double budgetSeconds = 600;   ///< wall-clock limit for one level
+    int maxFrames = 24000;        ///< a run longer than this counts as stuck
+    bool verbose = false;
+};
+
+struct SearchResult {
+    bool solved = false;      ///< the script finishes the level
+    bool fullHealth = false;  ///< ... without losing health
+    std::string script;       ///< the best script found (finishing, or furthest)
+    RunResult run;            ///< its run
+    int simulations = 0;
+    std::vector<std::string> log;
+};
+
+SearchResult searchLevel(const SimConfig& config, std::vector<Step> plan, const SearchOptions& options);
+
+}  // namespace levelsearch

@@ -1,0 +1,470 @@
+#include "LevelBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "TileCatalog.h"
+
+namespace kblevels {
+
+const char* layerName(Layer layer) {
+    switch (layer) {
+        case Layer::Background: return "Terrain_bg";
+        case Layer::Terrain: return "Terrain";
+        case Layer::Bonus: return "Bonus";
+        case Layer::Enemy: return "Enemy";
+        case Layer::Player: return "Player";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr int kStartColumn = 3;
+constexpr int kFinishRun = 30;     // floor after the finish line: the end point and the camera's last screen
+constexpr int kFinishOffset = 7;   // end point, cells after the finish line
+constexpr int kMaxColumns = 4000;
+
+struct Column {
+    int floor = -1;       // floor height, -1 for none
+    bool death = false;   // a pit: a death line runs under it
+    int ceiling = -1;     // lowest solid row of a ceiling reaching the top of the map, -1 for none
+    bool slope = false;   // walked on through a slope polyline
+    double slopeLow = 0;  // lowest point of the slope line over this column
+};
+
+std::string fmt(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+class Builder {
+public:
+    Builder(const LevelSource& source, int number) : _source(source) {
+        _level.number = number;
+        _level.world = (number - 1) / 15 + 1;
+        _level.rows = source.rows;
+        _h = source.floor;
+        _level.errors = source.errors;
+    }
+
+    Level build() {
+        for (const Command& command : _source.commands) {
+            if (_finished) {
+                error(command, "segment after \"finish\" (ignored)");
+                continue;
+            }
+            _level.plan.push_back("# column " + std::to_string(_col) + " (x " + fmt(_col * kCell) + "), line " +
+                                  std::to_string(command.line) + ": " + command.name);
+            apply(command);
+            if (_col > kMaxColumns) {
+                error(command, "level longer than " + std::to_string(kMaxColumns) + " columns; stopping here");
+                break;
+            }
+        }
+        if (!_finished) {
+            _level.errors.push_back(_source.name + ": no \"finish\"; one is added at the end");
+            finish();
+        }
+        if (column(kStartColumn).floor < 0 || column(kStartColumn).slope) {
+            _level.errors.push_back(_source.name + ": no floor under the start cell; the start gets one");
+            column(kStartColumn).floor = std::max(column(kStartColumn).floor, _source.floor);
+            column(kStartColumn).death = false;
+        }
+        put(Layer::Player, column(kStartColumn).floor, kStartColumn, "start");
+        layOut();
+        return std::move(_level);
+    }
+
+private:
+    const LevelSource& _source;
+    Level _level;
+    std::vector<Column> _columns;
+    // (row, column) -> tile label, per layer; written into the grid at the end
+    std::map<std::pair<int, int>, std::string> _tiles[kLayerCount];
+    int _col = 0;
+    int _h = 3;
+    bool _finished = false;
+
+    Column& column(int c) {
+        if (c >= static_cast<int>(_columns.size())) _columns.resize(c + 1);
+        return _columns[c];
+    }
+
+    void error(const Command& command, const std::string& what) {
+        _level.errors.push_back(_source.name + ":" + std::to_string(command.line) + ": " + command.name + ": " + what);
+    }
+
+    void put(Layer layer, int row, int c, const std::string& label) {
+        if (row < 0 || row >= _level.rows || c < 0) return;
+        _tiles[static_cast<int>(layer)][{row, c}] = label;
+        column(c);
+    }
+
+    bool occupied(Layer layer, int row, int c) const { return _tiles[static_cast<int>(layer)].count({row, c}) > 0; }
+
+    void plan(const std::string& step) { _level.plan.push_back(step); }
+    void planAt(double x, const std::string& actions) { plan("x " + fmt(x) + " " + actions); }
+
+    void floorRun(int n) {
+        for (int i = 0; i < n; ++i) {
+            Column& c = column(_col + i);
+            c.floor = _h;
+            c.death = false;
+        }
+    }
+
+    static int clampInt(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+
+    int maxFloor() const { return _level.rows - 7; }
+
+    void apply(const Command& cmd) {
+        const std::string& n = cmd.name;
+        const double x = _col * kCell;  // left edge of the cursor column
+        if (n == "run") {
+            const int w = clampInt(cmd.intArg(0, 8), 1, 200);
+            floorRun(w);
+            _col += w;
+        } else if (n == "up" || n == "wall") {
+            const int k = clampInt(cmd.intArg(0, 1), 1, 8);
+            if (_h + k > maxFloor()) return error(cmd, "floor would rise above the map (ignored)");
+            const int spikes = clampInt(cmd.intOption("spikes", 0), 0, k);
+            const int timer = clampInt(cmd.intOption("timer", 3), 1, 3);
+            double takeoff = x;
+            if (spikes > 0) {
+                // Spikes on the face: the cells just left of the wall, from the floor up.
+                for (int r = 0; r < spikes; ++r) put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
+                takeoff -= kCell;
+            }
+            if (k <= 3)
+                planAt(takeoff - 56, "tap");
+            else if (k <= 5)
+                // Touching the face stops the rise, so the double jump must carry him over it
+                // before he reaches it: take off well before and double jump near the top.
+                planAt(takeoff - 130, "tap +15 tap");
+            else {
+                plan("blocked tap");
+                plan("anchor tap +16 tap");
+            }
+            _h += k;
+        } else if (n == "down") {
+            const int k = clampInt(cmd.intArg(0, 1), 1, 8);
+            if (_h - k < 1) return error(cmd, "floor would sink below the map (ignored)");
+            _h -= k;
+        } else if (n == "pit") {
+            const int w = clampInt(cmd.intArg(0, 2), 1, 5);
+            const int rise = clampInt(cmd.intOption("to", 0), -8, 8);
+            if (_h + rise < 1 || _h + rise > maxFloor()) return error(cmd, "landing height out of the map (ignored)");
+            for (int i = 0; i < w; ++i) {
+                Column& c = column(_col + i);
+                c.floor = -1;
+                c.death = true;
+            }
+            if (rise >= 5) {
+                // The far side is a wall: meeting it stops the rise; the double jump after that
+                // runs up the face far enough to cling, then he jumps off it.
+                planAt(x - 20, "tap +24 tap");
+                plan("anchor tap +16 tap");
+            } else if (w + std::max(rise, 0) <= 3 && rise <= 1) {
+                planAt(x - 28, "tap");
+            } else {
+                planAt(x - 20, "tap +16 tap");
+            }
+            _col += w;
+            _h += rise;
+        } else if (n == "ground") {
+            const int w = clampInt(cmd.intArg(0, 4), 1, 12);
+            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+            for (int i = 0; i < w; ++i) {
+                Column& c = column(_col + i);
+                c.floor = -1;
+                c.death = true;
+                put(Layer::Terrain, _h - 1, _col + i, "ground_" + std::to_string(v));
+            }
+            _col += w;
+        } else if (n == "weak") {
+            const int w = clampInt(cmd.intArg(0, 4), 1, 12);
+            const int depth = clampInt(cmd.intOption("depth", 3), 1, 3);
+            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+            if (_h - depth < 1) return error(cmd, "floor too low for a pocket (ignored)");
+            for (int i = 0; i < w; ++i) {
+                Column& c = column(_col + i);
+                c.floor = _h - depth;
+                c.death = false;
+                put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
+                for (int r = _h - depth; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+            }
+            _col += w;
+        } else if (n == "gate") {
+            const int tunnel = clampInt(cmd.intOption("tunnel", 8), 3, 60);
+            const int depth = clampInt(cmd.intOption("depth", 4), 4, 6);
+            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+            if (_h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
+            const int low = _h - depth;
+            for (int i = 0; i < 4; ++i) {
+                Column& c = column(_col + i);
+                c.floor = low;
+                c.death = false;
+                put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
+                for (int r = low; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+            }
+            for (int i = 4; i < 4 + tunnel; ++i) {
+                Column& c = column(_col + i);
+                c.floor = low;
+                c.death = false;
+                c.ceiling = low + 3;
+            }
+            // The hero stands at the wall; jump, double jump, stomp through the weak rock.
+            plan("blocked tap +10 tap +8 swipe-down");
+            _col += 4 + tunnel;
+            _h = low;
+        } else if (n == "slope") {
+            const int w = clampInt(cmd.intArg(0, 6), 2, 40);
+            const int k = clampInt(cmd.intArg(1, 1), -8, 8);
+            if (_h + k < 1 || _h + k > maxFloor()) return error(cmd, "slope leaves the map (ignored)");
+            const double y0 = surfaceOf(_h), y1 = surfaceOf(_h + k);
+            Polyline line;
+            line.x = x;
+            line.y = y0;
+            line.points = {{0, 0}, {w * kCell, y1 - y0}};
+            _level.slopes.push_back(line);
+            for (int i = 0; i < w; ++i) {
+                Column& c = column(_col + i);
+                c.floor = -1;
+                c.death = false;
+                c.slope = true;
+                const double a = y0 + (y1 - y0) * i / w, b = y0 + (y1 - y0) * (i + 1) / w;
+                c.slopeLow = std::min(a, b);
+            }
+            _col += w;
+            _h += k;
+        } else if (n == "tunnel") {
+            const int w = clampInt(cmd.intArg(0, 10), 2, 80);
+            const int height = clampInt(cmd.intOption("height", 3), 2, 6);
+            const bool spikes = cmd.intOption("spikes", 0) != 0;
+            const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
+            floorRun(w);
+            for (int i = 0; i < w; ++i) {
+                column(_col + i).ceiling = _h + height;
+                if (spikes && i % 2 == 1 && i < w - 1)
+                    put(Layer::Enemy, _h + height - 1, _col + i, "spike_Up_" + std::to_string(timer));
+            }
+            _col += w;
+        } else if (n == "spikes") {
+            const int w = clampInt(cmd.intArg(0, 6), 1, 14);
+            const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
+            floorRun(2 + w);
+            for (int i = 0; i < w; ++i) put(Layer::Enemy, _h, _col + 2 + i, "spike_Down_" + std::to_string(timer));
+            planAt(x + 2 * kCell - 40, "wait? 0");
+            _col += 2 + w;
+        } else if (n == "flame") {
+            const std::string dir = cmd.args.empty() ? "Left" : cmd.args[0];
+            const double first = cmd.numberOption("interval", 1.0);
+            static const double kFirst[] = {0.5, 1.0, 1.5, 2.0};
+            double best = kFirst[0];
+            for (double f : kFirst)
+                if (std::fabs(f - first) < std::fabs(best - first)) best = f;
+            std::string label;
+            int row = _h;
+            if (dir == "up") {
+                int ceiling = column(_col).ceiling;
+                if (ceiling < 0 && _col > 0) ceiling = column(_col - 1).ceiling;
+                row = ceiling > 0 ? ceiling - 1 : _h + 5;
+                label = "flame_Up_";
+            } else if (dir == "down") {
+                label = "flame_Down_";
+            } else if (dir == "left") {
+                label = "flame_Left_";
+            } else if (dir == "right") {
+                label = "flame_Right_";
+            } else {
+                return error(cmd, "direction must be up, down, left or right (ignored)");
+            }
+            put(Layer::Enemy, row, _col, label + fmt(best));
+            if (dir == "up" || dir == "down") planAt(x - 48, "wait? 0");
+        } else if (n == "dragon") {
+            const int width = clampInt(cmd.intOption("width", 3), 2, 4);
+            const int top = clampInt(cmd.intOption("top", 5), 3, 8);
+            const int interval = clampInt(cmd.intOption("interval", 3), 2, 4);
+            const std::string dir = cmd.textOption("dir", "Down") == "Up" ? "Up" : "Down";
+            for (int i = 0; i < width; ++i) {
+                Column& c = column(_col + i);
+                c.floor = -1;
+                c.death = true;
+            }
+            const int mid = _col + width / 2;
+            put(Layer::Terrain, 0, mid, "invisible");
+            put(Layer::Terrain, std::min(_h + top, _level.rows - 1), mid, "invisible");
+            put(Layer::Enemy, _h + 1, mid, "dragon_" + dir + "_" + std::to_string(interval));
+            planAt(x - 60, "wait? 0");
+            planAt(x - 28, width <= 3 ? "tap" : "tap +16 tap");
+            _col += width;
+        } else if (n == "fly") {
+            const std::string dir = cmd.textOption("dir", "Left") == "Right" ? "Right" : "Left";
+            const double rate = cmd.numberOption("rate", 0.5) > 0.6 ? 0.7 : 0.5;
+            const int height = clampInt(cmd.intOption("height", 0), 0, 4);
+            put(Layer::Enemy, _h + height, _col, "fly_" + dir + "_" + fmt(rate));
+            planAt(x - 420, "throw?");
+        } else if (n == "dog") {
+            static const char* kDogs[] = {"dog_2_1.5", "dog_1.5_2", "dog_2_3"};
+            const int v = clampInt(cmd.intOption("v", 1), 1, 3);
+            put(Layer::Enemy, _h, _col, kDogs[v - 1]);
+            planAt(x - 64, "tap");
+        } else if (n == "dummy") {
+            const bool stomp = cmd.textOption("by", "kunai") == "stomp";
+            const int height = clampInt(cmd.intOption("height", 0), 0, 5);
+            put(Layer::Enemy, _h + height, _col, "dummy");
+            if (stomp)
+                planAt(x - 84, "tap +16 tap +10 swipe-down");
+            else
+                planAt(x - 320, "throw");
+        } else if (n == "pizza" || n == "mutagen") {
+            const int count = clampInt(cmd.intArg(0, 1), 1, 12);
+            const int height = clampInt(cmd.intOption("height", 1), -3, 8);
+            const int at = clampInt(cmd.intOption("at", 0), -40, 40);
+            for (int i = 0; i < count; ++i) put(Layer::Bonus, _h + height, _col + at + i, n);
+        } else if (n == "ledge") {
+            const int w = clampInt(cmd.intArg(0, 4), 1, 20);
+            const int height = clampInt(cmd.intOption("height", 3), 2, 6);
+            const int at = clampInt(cmd.intOption("at", 0), -40, 40);
+            const int row = _h + height - 1;
+            Rect rect{(_col + at) * kCell, row * kCell, w * kCell, kCell - kSurfaceDrop};
+            _level.platforms.push_back(rect);
+            for (int i = 0; i < w; ++i) _ledgeCells.push_back({row, _col + at + i});
+        } else if (n == "tut") {
+            const int id = clampInt(cmd.intArg(0, 1), 1, 6);
+            put(Layer::Terrain, _h, _col, "tut_" + std::to_string(id));
+        } else if (n == "finish") {
+            finish();
+        } else {
+            error(cmd, "unknown segment (ignored)");
+        }
+    }
+
+    void finish() {
+        floorRun(kFinishRun);
+        put(Layer::Terrain, _h, _col + 1, "complete_line");
+        put(Layer::Player, _h, _col + 1 + kFinishOffset, "complete");
+        _col += kFinishRun;
+        _finished = true;
+    }
+
+    std::vector<std::pair<int, int>> _ledgeCells;
+
+    // Solid rock cells: floors, ceilings, the cells under slopes, ledges.
+    std::vector<bool> solidMap() {
+        const int rows = _level.rows, cols = _level.columns;
+        std::vector<bool> solid(static_cast<size_t>(rows) * cols, false);
+        for (int c = 0; c < cols; ++c) {
+            const Column& col = _columns[c];
+            int top = col.floor;
+            if (col.slope) top = static_cast<int>(std::floor((col.slopeLow + kSurfaceDrop) / kCell));
+            for (int r = 0; r < std::min(top, rows); ++r) solid[static_cast<size_t>(r) * cols + c] = true;
+            if (col.ceiling >= 0)
+                for (int r = col.ceiling; r < rows; ++r) solid[static_cast<size_t>(r) * cols + c] = true;
+        }
+        for (const auto& [r, c] : _ledgeCells)
+            if (r >= 0 && r < rows && c >= 0 && c < cols) solid[static_cast<size_t>(r) * cols + c] = true;
+        return solid;
+    }
+
+    void layOut() {
+        _level.columns = static_cast<int>(_columns.size());
+        const int rows = _level.rows, cols = _level.columns;
+        for (auto& layer : _level.tiles) layer.assign(static_cast<size_t>(rows) * cols, 0);
+
+        // Rock scenery, edged where the rock meets open space.
+        const std::vector<bool> solid = solidMap();
+        auto isSolid = [&](int r, int c) {
+            if (c < 0) c = 0;
+            if (c >= cols) c = cols - 1;
+            if (r < 0) return true;
+            if (r >= rows) return true;
+            return static_cast<bool>(solid[static_cast<size_t>(r) * cols + c]);
+        };
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (!isSolid(r, c) || occupied(Layer::Terrain, r, c)) continue;
+                const bool t = !isSolid(r + 1, c), b = !isSolid(r - 1, c), l = !isSolid(r, c - 1), rt = !isSolid(r, c + 1);
+                const int edges = t + b + l + rt;
+                int frame = 1;
+                if (edges >= 3) frame = 16;
+                else if (t && l) frame = 6;
+                else if (t && rt) frame = 7;
+                else if (b && l) frame = 8;
+                else if (b && rt) frame = 9;
+                else if (l && rt) frame = 14;
+                else if (t && b) frame = 15;
+                else if (t) frame = (c * 7 + r) % 5 == 0 ? 13 : 2;
+                else if (b) frame = 3;
+                else if (l) frame = 4;
+                else if (rt) frame = 5;
+                else {
+                    const int pick = (c * 13 + r * 7 + _level.number) % 9;
+                    frame = pick == 0 ? 10 : pick == 1 ? 11 : pick == 2 ? 12 : 1;
+                }
+                put(Layer::Terrain, r, c, "rock_" + std::to_string(frame));
+            }
+
+        for (int layer = 0; layer < kLayerCount; ++layer)
+            for (const auto& [cell, label] : _tiles[layer]) {
+                const auto [r, c] = cell;
+                if (r < 0 || r >= rows || c < 0 || c >= cols) continue;
+                const int id = tileId(label);
+                if (id < 0) {
+                    _level.errors.push_back(_source.name + ": no tile \"" + label + "\"");
+                    continue;
+                }
+                _level.tiles[layer][static_cast<size_t>(r) * cols + c] = id + 1;
+                for (const TileProperty& p : tileKinds()[id].properties)
+                    if (p.name == "ObjectType") ++_level.counts[p.value];
+            }
+
+        // Platforms: one rectangle per run of columns with the same floor, from the map bottom up.
+        for (int c = 0; c < cols;) {
+            const int f = _columns[c].floor;
+            int e = c + 1;
+            while (e < cols && _columns[e].floor == f && !_columns[e].slope) ++e;
+            if (f >= 0 && !_columns[c].slope) _level.platforms.push_back({c * kCell, 0, (e - c) * kCell, surfaceOf(f)});
+            c = e;
+        }
+        // Ceilings reach the top of the map. Their underside sits 4 points above the cell edge,
+        // so a flame root hanging there does not burst its flames on it at once.
+        for (int c = 0; c < cols;) {
+            const int f = _columns[c].ceiling;
+            int e = c + 1;
+            while (e < cols && _columns[e].ceiling == f) ++e;
+            if (f >= 0) {
+                const double y = f * kCell + 4;
+                _level.platforms.push_back({c * kCell, y, (e - c) * kCell, rows * kCell - y});
+            }
+            c = e;
+        }
+        // Death lines just above the bottom of every pit, reaching a little into the pit walls.
+        for (int c = 0; c < cols;) {
+            if (!_columns[c].death) {
+                ++c;
+                continue;
+            }
+            int e = c + 1;
+            while (e < cols && _columns[e].death) ++e;
+            Polyline line;
+            line.x = c * kCell - 8;
+            line.y = 6;
+            line.points = {{0, 0}, {(e - c) * kCell + 16, 0}};
+            _level.deaths.push_back(line);
+            c = e;
+        }
+    }
+};
+
+}  // namespace
+
+Level buildLevel(const LevelSource& source, int number) { return Builder(source, number).build(); }
+
+}  // namespace kblevels
