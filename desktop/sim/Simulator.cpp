@@ -23,6 +23,7 @@
 #include "core/UserDefault.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
+#include "dialogs/BaseDialog.h"
 #include "dialogs/RatingDialog.h"
 #include "map/SimpleMap.h"
 #include "physics/PhysicsBody.h"
@@ -361,7 +362,9 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
             outcome = game->getIsComplete() ? "complete" : "dead";
             if (outcome == "complete") stars = score->getStar();
         }
-        const char* dialog = openDialogName(game);
+        // The level's own end dialog decides, even when another (the rating prompt) sits above it.
+        auto* endDialog = map ? dynamic_cast<BaseDialog*>(map->getEndDialog()) : nullptr;
+        const char* dialog = endDialog ? endDialog->getDialogName() : nullptr;
         const bool completeUp = dialog && std::string(dialog) == "GameCompleteDialogv2";
         const bool overUp = dialog && std::string(dialog) == "GameOverDialog";
         if ((options.until == "complete" && completeUp) || (options.until == "dead" && overUp) ||
