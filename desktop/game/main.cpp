@@ -137,6 +137,13 @@ int main(int argc, char** argv) {
         if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(app.getWindow()), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
             dpi = ddpi;
     }
+    // A monitor is seen from further away than a phone: its pixels count as dense as a phone's,
+    // so a wide window gets the sharp set of art instead of the small one scaled up.
+    {
+        constexpr float kPhoneLikeDensity = 160;
+        if (const char* forced = std::getenv("KOBRISK_DPI")) dpi = static_cast<float>(std::atof(forced));
+        else dpi = std::max(dpi, kPhoneLikeDensity);
+    }
     const kb::Size frame = director->getFrameSize();
     kobrisk::desktop::DesktopServices services;
     services.install();
