@@ -146,23 +146,35 @@ TmxBuilder standardTiles() {
     return b;
 }
 
-void loadFixtureFrames() {
+void addBlankFrames(const std::vector<std::pair<std::string, kb::Size>>& frames) {
     auto* cache = kb::SpriteFrameCache::getInstance();
-    if (cache->getSpriteFrameByName("player.png")) return;
     std::vector<uint8_t> pixels(64 * 64 * 4, 255);
     kb::Texture2D* texture = kb::Texture2D::createWithRGBA(pixels.data(), 64, 64);
     ASSERT_NE(texture, nullptr);
-    auto add = [&](const std::string& name, float w, float h) {
-        cache->addSpriteFrame(kb::SpriteFrame::createWithTexture(texture, kb::Rect(0, 0, w, h)), name);
-    };
-    add("player.png", 24, 40);
-    add("BLANK.png", 32, 32);
-    add("TRANSPARENT.png", 32, 32);
+    for (const auto& [name, size] : frames)
+        cache->addSpriteFrame(kb::SpriteFrame::createWithTexture(texture, kb::Rect(kb::Vec2::ZERO, size)), name);
+}
+
+void loadFixtureFrames() {
+    if (kb::SpriteFrameCache::getInstance()->getSpriteFrameByName("player.png")) return;
+    std::vector<std::pair<std::string, kb::Size>> frames = {
+        {"player.png", {24, 40}}, {"BLANK.png", {32, 32}}, {"TRANSPARENT.png", {32, 32}}};
     for (int i = 1; i <= 4; ++i) {
-        add("ground_" + std::to_string(i) + ".png", 32, 64);
-        add("weakrock_" + std::to_string(i) + ".png", 32, 64);
+        frames.push_back({"ground_" + std::to_string(i) + ".png", {32, 64}});
+        frames.push_back({"weakrock_" + std::to_string(i) + ".png", {32, 64}});
     }
-    for (int i = 1; i <= 16; ++i) add("rock_" + std::to_string(i) + ".png", 32, 32);
+    for (int i = 1; i <= 16; ++i) frames.push_back({"rock_" + std::to_string(i) + ".png", {32, 32}});
+    addBlankFrames(frames);
+}
+
+void loadObjectFrames() {
+    if (kb::SpriteFrameCache::getInstance()->getSpriteFrameByName("sprite_fly.png")) return;
+    addBlankFrames({{"sprite_fly.png", {26, 22}},
+                    {"sprite_dummypanda.png", {32, 64}},
+                    {"sprite_crazydog.png", {40, 26}},
+                    {"sprite_dragonspike.png", {40, 36}},
+                    {"sprite_flame.png", {12, 20}},
+                    {"kunai.png", {28, 8}}});
 }
 
 struct MapTest::Host : kb::Layer, kobrisk::MapHost {

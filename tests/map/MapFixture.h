@@ -70,6 +70,11 @@ TmxBuilder standardTiles();
 /// Frames the map objects and the hero need, made in memory: "player.png" 24 × 40,
 /// "BLANK.png"/"TRANSPARENT.png" 32 × 32, "ground_N.png"/"weakrock_N.png" 32 × 64, "rock_N.png" 32 × 32.
 void loadFixtureFrames();
+/// The enemies', bonuses' and projectiles' frames at the generated assets' sizes (fly 26 × 22,
+/// panda 32 × 64, dog 40 × 26, dragon 40 × 36, flame 12 × 20, kunai 28 × 8).
+void loadObjectFrames();
+/// White frames of the given names and sizes (points), added to the frame cache.
+void addBlankFrames(const std::vector<std::pair<std::string, kb::Size>>& frames);
 
 /// A running scene with a physics world stepped by hand, a host layer and the map in it.
 class MapTest : public ::testing::Test {

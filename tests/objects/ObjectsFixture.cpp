@@ -7,9 +7,6 @@
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"
 #include "player/Player.h"
-#include "render/SpriteFrame.h"
-#include "render/SpriteFrameCache.h"
-#include "render/Texture2D.h"
 #include "scene/LevelScore.h"
 
 namespace kbtest {
@@ -29,23 +26,6 @@ TmxBuilder objectTiles() {
     b.tile('o', {"FlameRoot", {{"MoveDirection", "Down"}}, {}, {{"Interval", 5.0f}}});
     b.tile('x', {"FlameRoot", {{"MoveDirection", "Up"}}, {}, {{"Interval", 5.0f}}});
     return b;
-}
-
-void loadObjectFrames() {
-    auto* cache = kb::SpriteFrameCache::getInstance();
-    if (cache->getSpriteFrameByName("sprite_fly.png")) return;
-    std::vector<uint8_t> pixels(64 * 64 * 4, 255);
-    kb::Texture2D* texture = kb::Texture2D::createWithRGBA(pixels.data(), 64, 64);
-    ASSERT_NE(texture, nullptr);
-    auto add = [&](const std::string& name, float w, float h) {
-        cache->addSpriteFrame(kb::SpriteFrame::createWithTexture(texture, kb::Rect(0, 0, w, h)), name);
-    };
-    add("sprite_fly.png", 26, 22);
-    add("sprite_dummypanda.png", 32, 64);
-    add("sprite_crazydog.png", 40, 26);
-    add("sprite_dragonspike.png", 40, 36);
-    add("sprite_flame.png", 12, 20);
-    add("kunai.png", 28, 8);
 }
 
 void ObjectsTest::SetUp() {

@@ -43,8 +43,5 @@ protected:
     size_t plays(const std::string& file) const;
 };
 
-/// The frames the kinds use, at the generated assets' sizes (fly 26 × 22, panda 32 × 64, dog
-/// 40 × 26, dragon 40 × 36, flame 12 × 20, kunai 28 × 8), added to the frame cache.
-void loadObjectFrames();
 
 }  // namespace kbtest
