@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "Campaign.h"
 #include "SimScript.h"
 #include "SyntheticInput.h"
 #include "app/GameStartup.h"
@@ -185,9 +186,13 @@ std::string simUsage() {
     return "usage: kobrisk-sim [--assets DIR] [--data-dir DIR] [--world W] [--level N | --map FILE.tmx]\n"
            "                   [--script FILE] [--frames N] [--until complete|dead|over] [--trace FILE.jsonl]\n"
            "                   [--screenshot-every K --screenshot-dir DIR]\n"
+           "       kobrisk-sim --campaign DIR [--from N] [--to M] [--assets DIR] [--data-dir DIR] [--frames N]\n"
            "Script lines: FRAME COMMAND, with start, tap, stop-press, stop-release, swipe-down, throw,\n"
            "back, pause, dialog RESUME|RETRY|NEXT|HOME|CLOSE|RATE; # starts a comment.\n"
-           "Prints one JSON line: outcome (complete, dead or running), frames, score, stars, health.\n";
+           "Prints one JSON line: outcome (complete, dead or running), frames, score, stars, health.\n"
+           "--campaign plays levels N to M (1 to 45) through the game's own screens, each with\n"
+           "DIR/LevelN.script, --frames at most per level; one JSON line per level, then a summary.\n"
+           "Exit 0 all completed, 1 a level was not, 2 it could not start.\n";
 }
 
 bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -217,7 +222,10 @@ bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std:
         else if (a == "--level") ok = integer(o.level, 1);
         else if (a == "--map") ok = value(o.mapFile) && (o.mapFile = absoluteFromHere(o.mapFile), true);
         else if (a == "--script") ok = value(o.scriptFile);
-        else if (a == "--frames") ok = integer(o.frames, 0);
+        else if (a == "--frames") ok = integer(o.frames, 0) && (o.framesGiven = true);
+        else if (a == "--campaign") ok = value(o.campaignDir) && (o.campaignDir = absoluteFromHere(o.campaignDir), true);
+        else if (a == "--from") ok = integer(o.from, 1);
+        else if (a == "--to") ok = integer(o.to, 1);
         else if (a == "--until") {
             ok = value(o.until);
             if (ok && o.until != "complete" && o.until != "dead" && o.until != "over") {
@@ -237,10 +245,38 @@ bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std:
         error = "--screenshot-every needs --screenshot-dir";
         return false;
     }
+    if (o.campaignDir.empty()) {
+        if (o.from > 0 || o.to > 0) {
+            error = "--from and --to go with --campaign";
+            return false;
+        }
+        return true;
+    }
+    if (o.level > 0 || o.world > 0 || !o.mapFile.empty() || !o.scriptFile.empty() || !o.until.empty() ||
+        !o.traceFile.empty() || o.screenshotEvery > 0) {
+        error = "--campaign plays DIR/LevelN.script on every level; it takes no --level, --world, --map, --script, "
+                "--until, --trace or screenshots";
+        return false;
+    }
+    const int from = o.from > 0 ? o.from : 1, to = o.to > 0 ? o.to : 45;
+    if (from > 45 || to > 45 || from > to) {
+        error = "--from and --to need 1 <= N <= M <= 45, not " + std::to_string(from) + " and " + std::to_string(to);
+        return false;
+    }
     return true;
 }
 
 int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.campaignDir.empty()) {
+        CampaignOptions campaign;
+        campaign.assets = options.assets;
+        campaign.dataDir = options.dataDir;
+        campaign.scriptDir = options.campaignDir;
+        campaign.from = options.from > 0 ? options.from : 1;
+        campaign.to = options.to > 0 ? options.to : 45;
+        if (options.framesGiven) campaign.framesPerLevel = options.frames;
+        return runCampaign(campaign, out, err);
+    }
     // The script first: a bad script must not cost a level load.
     std::vector<SimCommand> commands;
     if (!options.scriptFile.empty()) {

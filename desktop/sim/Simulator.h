@@ -26,6 +26,11 @@ struct SimOptions {
     std::string traceFile;
     int screenshotEvery = 0;
     std::string screenshotDir;
+    bool framesGiven = false;  // --frames was on the command line
+    // --campaign DIR [--from N] [--to M]: the whole game through its scenes (Campaign.h)
+    std::string campaignDir;
+    int from = 0;  // 0 = not given
+    int to = 0;
 };
 
 /// Reads the command line; false with a message for bad arguments.
@@ -38,8 +43,9 @@ class SyntheticInput;
 /// finds nothing to press (no dialog button) writes one line to `err`.
 void applySimCommand(const SimCommand& command, SyntheticInput& input, std::ostream& err);
 
-/// Runs a level; returns the exit status (0 ran, 2 could not run). The summary line goes to
-/// `out`, messages to `err`.
+/// Runs a level, or the campaign with --campaign; returns the exit status (0 ran, 2 could not
+/// run; the campaign also 1 when a level was not completed). The JSON lines go to `out`,
+/// messages to `err`.
 int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace kobrisk
