@@ -91,6 +91,10 @@ bool GameScene::init() {
     winSize = kb::Director::getInstance()->getWinSize();
 
     GameObject::physicBodyCreatable = false;
+    // The score keeper outlives scenes: every level starts from a fresh one, whichever way it was
+    // reached (Next, a stage of the selection after the end of a world or of the chapter, a
+    // retry). Before the map, which counts the level's training dummies into it as it reads.
+    LevelScore::getInstance()->reset();
     const std::string& file = getTileMapFileOverride();
     map = file.empty() ? SimpleMap::create() : SimpleMap::createWithTileMapFile(file);
     if (!map || !map->isLoaded()) {
