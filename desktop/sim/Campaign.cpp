@@ -295,13 +295,13 @@ bool CampaignDriver::goToLevel(int level) {
     }
     kb::RefPtr<kb::Scene> actedOn;  // each screen gets one touch from here
     for (int frame = 0; frame < 4 * kScreenWaitFrames; ++frame) {
-        if (GameScene* game = GameScene::getRunningGameScene()) {
+        // Frame 0 of the level: the game scene has just become the running scene.
+        if (GameScene::getRunningGameScene()) {
             const int opened = LevelScore::getInstance()->getCurrentLevel();
             if (opened != level) {
                 err << "kobrisk-sim: the game opened level " << opened << ", not " << level << "\n";
                 return false;
             }
-            (void)game;
             return true;
         }
         kb::Scene* scene = settledScene();
