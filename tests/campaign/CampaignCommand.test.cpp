@@ -21,6 +21,11 @@
 namespace {
 
 constexpr int kLevels = 45;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 /// The campaign's own limit per level; the alone runs get the same.
 constexpr int kFramesPerLevel = 30000;
 
@@ -133,9 +138,13 @@ TEST(CampaignCommand, AllLevelsInOneProcessEndAsEachPlayedAloneAndHoldNoMemory) 
     expectWholeGameStored(data);
 
     // No growth across the game: at the end (the main menu after the last page) the process holds
-    // no more than once the first world was over. Not after level 1: through the first world the
-    // caches fill by design (the skeleton pool and sheets keep every kind a world has shown, fonts
-    // and dialogs load once) and each change of world drops them again.
+    // no more than once the first world was over. Not after level 1: within a world the texture
+    // cache keeps by design every tutorial picture and object texture the world has shown (27
+    // textures after level 1, 40 after level 15), and each change of world drops them again.
+    if (kSanitized) {
+        std::printf("memory is not measured under AddressSanitizer: its quarantine keeps what is freed\n");
+        return;
+    }
     const long afterFirstLevel = field(campaign.levels.at(1), "rssKb");
     const long afterFirstWorld = field(campaign.levels.at(15), "rssKb");
     const long atEnd = field(campaign.summary, "rssKb");
