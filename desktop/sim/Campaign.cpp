@@ -10,6 +10,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include <cxxabi.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -198,7 +199,12 @@ std::string CampaignDriver::describeScreen() {
     }
     if (findNode<MainScene>(running)) return "the main menu";
     if (findNode<LevelLayer>(running)) return "the stage selection";
-    for (kb::Node* child : running->getChildren()) return typeid(*child).name();
+    for (kb::Node* child : running->getChildren()) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*child).name(), nullptr, nullptr, &status),
+                                                    std::free);
+        return status == 0 && name ? name.get() : typeid(*child).name();
+    }
     return "an empty scene";
 }
 
