@@ -140,6 +140,8 @@ std::string levelLine(const CampaignLevel& r) {
 }  // namespace
 
 long currentRssKb() {
+    // Freed heap goes back to the system first: the figure is what the process holds, not what
+    // the allocator happens to keep around after a big level was freed.
     malloc_trim(0);
     return statusValueKb("VmRSS");
 }

@@ -105,7 +105,8 @@ private:
 bool readCampaignScripts(const std::string& dir, int from, int to, std::vector<std::vector<SimCommand>>& scripts,
                          std::string& error);
 
-/// Resident and peak resident memory of this process, in kilobytes (0 when unknown).
+/// Resident memory of this process (after returning freed heap to the system) and its peak, in
+/// kilobytes (0 when unknown).
 long currentRssKb();
 long peakRssKb();
 
