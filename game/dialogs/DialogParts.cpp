@@ -18,7 +18,7 @@ kb::Label* makeDialogLabel(const std::string& text, float size) {
 }
 
 void addStarSlots(kb::Node* parent, const float x[3], float slotY, float captionY, float captionSize, float lineHeight) {
-    static const char* const captions[3] = {"Finished\nLession", "Killed All\nDummy Panda", "Full HP"};
+    static const char* const captions[3] = {"Finished\nLesson", "Killed All\nDummy Pandas", "Full HP"};
     for (int i = 0; i < 3; ++i) {
         if (kb::Sprite* slot = kb::Sprite::createWithSpriteFrameName("dialog_star_container.png")) {
             slot->setPosition(x[i], slotY);

@@ -88,7 +88,8 @@ bool ScoreBoard::selfInit() {
         scoreLabel->setPosition(w * 0.5f, h - 35);
         addChild(scoreLabel);
     }
-    if (kb::Sprite* pandaIcon = kb::Sprite::createWithSpriteFrameName("_icon_pumpa.png")) {
+    pandaIcon = kb::Sprite::createWithSpriteFrameName("_icon_pumpa.png");
+    if (pandaIcon) {
         pandaIcon->setPosition(w - 150, y);
         addChild(pandaIcon);
     }
@@ -98,6 +99,7 @@ bool ScoreBoard::selfInit() {
         pandaLabel->setPosition(w - 110, y - 10);
         addChild(pandaLabel);
     }
+    changeNumberPandaKill();
     kunaiLabel = makeLabel(kb::formatString("%d", keeper->getNumberKunai()), 16, kb::TextHAlignment::CENTER);
     if (kunaiLabel) {
         const double kunaiY = static_cast<double>(origin.y) + static_cast<double>(h) * 0.267 - 20;
@@ -123,6 +125,10 @@ void ScoreBoard::changeHeathPoint() {
 void ScoreBoard::changeNumberPandaKill() {
     LevelScore* keeper = LevelScore::getInstance();
     if (pandaLabel) pandaLabel->setString(kb::formatString("%d/%d", keeper->getNumberPandaKill(), keeper->getTotalPanda()));
+    // A level without training dummies has nothing to count: "0/0" would only puzzle.
+    const bool hasPandas = keeper->getTotalPanda() > 0;
+    if (pandaIcon) pandaIcon->setVisible(hasPandas);
+    if (pandaLabel) pandaLabel->setVisible(hasPandas);
 }
 
 void ScoreBoard::changeNumberKunai() {

@@ -34,6 +34,7 @@ public:
     kb::Label* getScoreLabel() const { return scoreLabel; }
     kb::Label* getPandaLabel() const { return pandaLabel; }
     kb::Label* getKunaiLabel() const { return kunaiLabel; }
+    kb::Sprite* getPandaIcon() const { return pandaIcon; }
     /// Full heart 1..5 (null outside or when the frame is missing).
     kb::Sprite* getHeart(int index) const;
 
@@ -43,6 +44,7 @@ private:
     kb::Label* kunaiLabel = nullptr;
     kb::Sprite* hearts[5] = {};
     kb::Sprite* heroIcon = nullptr;
+    kb::Sprite* pandaIcon = nullptr;
 };
 
 }  // namespace kobrisk

@@ -2,6 +2,10 @@
 // game-over buttons, and the level-complete count-up, stars and button gate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "SceneFixture.h"
 #include "audio/AudioRecorder.h"
 #include "audio/SimpleAudioEngine.h"
@@ -75,6 +79,26 @@ protected:
     kb::RefPtr<Behind> behind;
     std::vector<DialogAction> actions;
 };
+
+/// Every label text under a node.
+void collectTexts(kb::Node* node, std::vector<std::string>& out) {
+    if (auto* label = dynamic_cast<kb::Label*>(node)) out.push_back(label->getString());
+    for (kb::Node* child : node->getChildren()) collectTexts(child, out);
+}
+
+TEST_F(DialogTest, StarCaptionsAreSpelledRightInAllThreeDialogs) {
+    for (BaseDialog* dialog : std::vector<BaseDialog*>{PauseDialog::create(), GameOverDialog::create(),
+                                                       GameCompleteDialogv2::create()}) {
+        ASSERT_NE(dialog, nullptr);
+        std::vector<std::string> texts;
+        collectTexts(dialog, texts);
+        SCOPED_TRACE(dialog->getDialogName());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Finished\nLesson"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Killed All\nDummy Pandas"), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Full HP"), texts.end());
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Finished\nLession"), texts.end());
+    }
+}
 
 TEST_F(DialogTest, AnOpenDialogSwallowsEveryTouchUntilItCloses) {
     tapNowhere();

@@ -50,12 +50,18 @@ TEST_F(ScoreBoardTest, LabelsShowWholeNumbers) {
     LevelScore* score = LevelScore::getInstance();
     EXPECT_EQ(board->getScoreLabel()->getString(), "0");
     EXPECT_EQ(board->getPandaLabel()->getString(), "0/0");
+    // A level without training dummies shows no dummy counter (its star is still given).
+    EXPECT_FALSE(board->getPandaLabel()->isVisible());
+    ASSERT_NE(board->getPandaIcon(), nullptr);
+    EXPECT_FALSE(board->getPandaIcon()->isVisible());
     for (int i = 0; i < 3; ++i) score->insertAnObject(TYPE_PIZZA, 1);
     score->insertAnObject(TYPE_CRAZY_DOG, 1);
     EXPECT_EQ(board->getScoreLabel()->getString(), "28");
     score->changeNumberPanda(2);
     score->changeNumberPandaKill(1);
     EXPECT_EQ(board->getPandaLabel()->getString(), "1/2");
+    EXPECT_TRUE(board->getPandaLabel()->isVisible());
+    EXPECT_TRUE(board->getPandaIcon()->isVisible());
     score->changeNumberKunai(7);
     EXPECT_EQ(board->getKunaiLabel()->getString(), "7");
     score->changeNumberKunai(-1);
