@@ -75,6 +75,7 @@ bool Menu::onTouchBegan(Touch* touch, Event*) {
     if (!item) return false;
     _selectedItem = item;
     _tracking = true;
+    _trackedTouchId = touch->getID();
     item->selected();
     return true;
 }

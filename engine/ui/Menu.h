@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Scene.h"
+#include "events/Touch.h"
 #include "ui/MenuItem.h"
 
 namespace kb {
@@ -31,6 +32,8 @@ public:
     void alignItemsVertically(float padding = 5);
     /// The item the current touch is on, or null.
     MenuItem* getSelectedItem() const { return _selectedItem.get(); }
+    /// True while this touch is the one the menu follows (it began on an item).
+    bool isTrackingTouch(const Touch* touch) const { return _tracking && touch && touch->getID() == _trackedTouchId; }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -49,6 +52,7 @@ private:
     RefPtr<EventListenerTouchOneByOne> _listener;
     bool _enabled = true;
     bool _tracking = false;
+    int _trackedTouchId = -1;
     RefPtr<MenuItem> _selectedItem;
 };
 

@@ -77,7 +77,6 @@ void LevelLayer::createUI() {
     int highest = 0;
     for (const kb::RefPtr<LevelInfo>& level : data->getLevelInfoList())
         if (level->getUnlocked()) highest = std::max(highest, level->getLevelId());
-    // Past the last page the view does not move and stays on the first.
     pageView->scrollToPage(initialPageFor(highest));
 
     kb::Menu* menu = kb::Menu::create();

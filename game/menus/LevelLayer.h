@@ -33,8 +33,11 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    /// The page to open on for the highest unlocked level id (0 with none unlocked).
-    static int initialPageFor(int highestUnlockedLevel) { return (highestUnlockedLevel + 1) / 15; }
+    /// The page to open on: the world of the highest unlocked level id (page 0 with none unlocked).
+    static int initialPageFor(int highestUnlockedLevel) {
+        return highestUnlockedLevel > 0 ? (highestUnlockedLevel - 1) / kLevelsPerPage : 0;
+    }
+    static constexpr int kLevelsPerPage = 15;
 
     PageView* getPageView() const { return pageView; }
     SimpleMenuItem* getLeftArrow() const { return leftArrow; }

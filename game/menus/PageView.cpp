@@ -7,6 +7,7 @@
 #include "events/EventDispatcher.h"
 #include "events/EventListener.h"
 #include "events/Touch.h"
+#include "ui/Menu.h"
 
 namespace kobrisk {
 
@@ -90,7 +91,8 @@ bool PageView::onTouchBegan(kb::Touch* touch) {
     const kb::Size& size = getContentSize();
     if (local.x < 0 || local.y < 0 || local.x > size.width || local.y > size.height) return false;
     trackedTouch = touch->getID();
-    dragStartX = touch->getLocation().x;
+    dragStart = touch->getLocation();
+    dragging = false;
     strip->stopActionByTag(kScrollActionTag);
     stripStartX = strip->getPositionX();
     return true;
@@ -98,12 +100,18 @@ bool PageView::onTouchBegan(kb::Touch* touch) {
 
 void PageView::onTouchMoved(kb::Touch* touch) {
     if (touch->getID() != trackedTouch) return;
-    strip->setPositionX(stripStartX + touch->getLocation().x - dragStartX);
+    if (!dragging && touch->getLocation().distance(dragStart) > kDragThreshold) beginDrag(touch);
+    if (dragging) strip->setPositionX(stripStartX + touch->getLocation().x - dragStart.x);
 }
 
 void PageView::onTouchEnded(kb::Touch* touch) {
     if (touch->getID() != trackedTouch) return;
     trackedTouch = -1;
+    // This listener runs before the menus': a finger that moved far without a move event is a
+    // drag too, and the menus must hear it before they see the lift.
+    if (!dragging && touch->getLocation().distance(dragStart) > kDragThreshold) beginDrag(touch);
+    if (dragging) strip->setPositionX(stripStartX + touch->getLocation().x - dragStart.x);
+    dragging = false;
     // The drag counts from where the current page rests, so a turn interrupted mid-way still
     // settles on a whole page.
     const float offset = strip->getPositionX() + static_cast<float>(currentPage) * getContentSize().width;
@@ -114,6 +122,19 @@ void PageView::onTouchEnded(kb::Touch* touch) {
         scrollToPage(target);
     } else if (offset != 0) {
         moveStripTo(currentPage);
+    }
+}
+
+void PageView::beginDrag(kb::Touch* touch) {
+    dragging = true;
+    // The buttons around the pages (arrows, home) sit beside the view on the same screen.
+    std::vector<kb::Node*> open{getParent() ? getParent() : this};
+    while (!open.empty()) {
+        kb::Node* node = open.back();
+        open.pop_back();
+        if (auto* menu = dynamic_cast<kb::Menu*>(node); menu && menu->isTrackingTouch(touch))
+            menu->onTouchCancelled(touch, nullptr);
+        for (kb::Node* child : node->getChildren()) open.push_back(child);
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A horizontally paged view: pages side by side, one screen wide each. A drag moves them with
 // the finger; letting go past the scroll threshold turns to the neighbour page, otherwise the
-// view settles back. Touches are watched, never claimed, so the buttons on a page still work.
+// view settles back. Touches are watched, never claimed, so the buttons on a page still work;
+// but a touch that travels further than kDragThreshold is a drag, and the button it began on
+// (a stage, an arrow) is let go without being pressed.
 
 #include <functional>
 #include <vector>
@@ -50,9 +52,14 @@ public:
     void onTouchEnded(kb::Touch* touch);
 
     static constexpr float kScrollTime = 0.3f;  // seconds
+    /// Points a touch may wander and still be a tap on a button.
+    static constexpr float kDragThreshold = 10;
+    bool isDragging() const { return dragging; }
 
 private:
     void moveStripTo(int index);
+    /// The touch became a drag: every menu of this screen that follows it lets its item go.
+    void beginDrag(kb::Touch* touch);
 
     kb::Node* strip = nullptr;  // child: the pages side by side
     std::vector<kb::Node*> pages;  // children of the strip
@@ -62,8 +69,9 @@ private:
     PageEventCallback listener;
     kb::RefPtr<kb::EventListenerTouchOneByOne> touchListener;
     int trackedTouch = -1;
-    float dragStartX = 0;
+    kb::Vec2 dragStart;
     float stripStartX = 0;
+    bool dragging = false;
 };
 
 }  // namespace kobrisk

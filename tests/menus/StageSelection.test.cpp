@@ -138,7 +138,8 @@ TEST_F(StageSelectionTest, TheLockedPanelFollowsTheStarTotalNotTheStoredFlag) {
 }
 
 TEST_F(StageSelectionTest, OpensOnThePageOfTheHighestUnlockedLevel) {
-    const std::pair<int, int> cases[] = {{1, 0}, {13, 0}, {14, 1}, {29, 2}, {44, 0}, {45, 0}};
+    // The page of the world that holds the highest unlocked stage, never a locked one after it.
+    const std::pair<int, int> cases[] = {{1, 0}, {14, 0}, {15, 0}, {16, 1}, {29, 1}, {30, 1}, {31, 2}, {44, 2}, {45, 2}};
     for (auto [highest, page] : cases) {
         SCOPED_TRACE(highest);
         setProgress(highest, {});
@@ -185,6 +186,57 @@ TEST_F(StageSelectionTest, ASwipePastAQuarterOfTheWidthTurnsThePage) {
     EXPECT_EQ(layer->getPageView()->getCurrentPageIndex(), 0);
     swipe(170);  // nothing before the first page
     EXPECT_EQ(layer->getPageView()->getCurrentPageIndex(), 0);
+}
+
+TEST_F(StageSelectionTest, ADragThatBeginsOnAStageMovesThePageAndNeverStartsTheLevel) {
+    struct Case {
+        const char* name;
+        float dx;
+        bool withMove;  // a move event between the touch and the lift
+        int page;
+    };
+    const Case cases[] = {
+        {"past the page threshold", -200, true, 1},
+        {"beyond 10 points, under the page threshold", -40, true, 0},
+        {"beyond 10 points without a move event", -40, false, 0},
+        {"just beyond 10 points", 11, true, 0},
+    };
+    kb::EventDispatcher* events = kb::Director::getInstance()->getEventDispatcher();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setProgress(2, {});
+        LevelLayer* layer = open();
+        StageSelectorButton* stage = grid(layer, 0)->getButtons()[1];
+        ASSERT_TRUE(stage->isEnabled());
+        const kb::Vec2 p = stage->getParent()->convertToWorldSpace(stage->getPosition());
+        events->touchesBegan({{1, p}});
+        step();
+        EXPECT_TRUE(stage->isSelected());
+        if (c.withMove) {
+            events->touchesMoved({{1, p + kb::Vec2(c.dx, 0)}});
+            step();
+            EXPECT_FALSE(stage->isSelected()) << "a drag lets the stage go at once";
+        }
+        events->touchesEnded({{1, p + kb::Vec2(c.dx, 0)}});
+        step(30);
+        EXPECT_EQ(find<kobrisk::LoadingScene>(kb::Director::getInstance()->getRunningScene()), nullptr);
+        EXPECT_FALSE(stage->isSelected());
+        EXPECT_EQ(layer->getPageView()->getCurrentPageIndex(), c.page);
+        EXPECT_FLOAT_EQ(layer->getPageView()->getChildren()[0]->getPositionX(), -640.0f * c.page);
+        kb::Director::getInstance()->reset();
+    }
+    // A finger that wobbles less than 10 points is still a tap.
+    setProgress(2, {});
+    LevelLayer* layer = open();
+    StageSelectorButton* stage = grid(layer, 0)->getButtons()[1];
+    const kb::Vec2 p = stage->getParent()->convertToWorldSpace(stage->getPosition());
+    events->touchesBegan({{1, p}});
+    events->touchesMoved({{1, p + kb::Vec2(-6, 4)}});
+    events->touchesEnded({{1, p + kb::Vec2(-6, 4)}});
+    step();
+    auto* loading = find<kobrisk::LoadingScene>(kb::Director::getInstance()->getRunningScene());
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getLevelId(), 2);
 }
 
 TEST_F(StageSelectionTest, TappingAnOpenStageRecordsItAndOpensTheLoadingScene) {
