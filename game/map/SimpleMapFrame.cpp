@@ -77,11 +77,11 @@ void SimpleMap::updateGameObjectFrame() {
 
 kb::Vec2 SimpleMap::getDeltaMove() const { return levelOver ? kb::Vec2::ZERO : deltaMove; }
 
+// The lowest map x and y are positive on a map narrower or lower than the screen; the map then
+// rests at 0 (its left and bottom edges on the screen's) instead of flipping between the bounds.
 float SimpleMap::centerPlayerX() const {
     float x = leftMargin - player->getPositionX();
-    if (x > 0) return 0;
-    if (x < lowestMapX) return lowestMapX;
-    return x;
+    return std::clamp(x, std::min(lowestMapX, 0.0f), 0.0f);
 }
 
 float SimpleMap::centerPlayerY() const {
@@ -91,9 +91,7 @@ float SimpleMap::centerPlayerY() const {
     float s = player->getPositionY() + mapY;
     float y = mapY;
     if ((s > verticalCentreLine && dy > 0) || (s < verticalCentreLine && dy < 0)) y = mapY - dy;
-    if (y > 0) return 0;
-    if (y < lowestMapY) return lowestMapY;
-    return y;
+    return std::clamp(y, std::min(lowestMapY, 0.0f), 0.0f);
 }
 
 void SimpleMap::centerPlayerInMap() {
