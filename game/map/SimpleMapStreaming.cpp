@@ -2,11 +2,13 @@
 // objects' two ways out (forgotten for good, or written back into their spawn cell).
 #include <algorithm>
 
+#include "core/Log.h"
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
+#include "skeleton/SkeletonAnimation.h"
 
 namespace kobrisk {
 
@@ -62,7 +64,7 @@ void SimpleMap::updateVisibleTerrainArea() {
     cachedMinRow = minRow;
 
     const kb::Rect visible(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize);
-    auto stream = [&](auto& regions, auto makeNode) {
+    auto stream = [&](auto& regions, const char* kind, auto makeNode) {
         for (auto it = regions.begin(); it != regions.end();) {
             auto* region = *it;
             bool intersects = region->bounds.intersectsRect(visible);
@@ -71,8 +73,14 @@ void SimpleMap::updateVisibleTerrainArea() {
                     region->node = node;
                     region->isCreated = true;
                     addChild(node);
+                    ++it;
+                } else {
+                    // It would fail the same way every frame it is in view: say so once, forget it.
+                    KB_LOGW("map", "the %s region at (%.1f, %.1f) has no body it could be built with; dropped", kind,
+                            static_cast<double>(region->position.x), static_cast<double>(region->position.y));
+                    delete region;
+                    it = regions.erase(it);
                 }
-                ++it;
             } else if (!region->isCreated || intersects) {
                 if (region->bounds.getMaxX() < visible.getMinX()) {
                     // Behind the camera for good.
@@ -96,8 +104,8 @@ void SimpleMap::updateVisibleTerrainArea() {
             }
         }
     };
-    stream(platformRegions, [](PLATFORM_REGION* r) { return BasePlatform::create(r); });
-    stream(deadRegions, [](DEAD_REGION* r) { return Death::create(r); });
+    stream(platformRegions, "platform", [](PLATFORM_REGION* r) { return BasePlatform::create(r); });
+    stream(deadRegions, "death", [](DEAD_REGION* r) { return Death::create(r); });
 }
 
 void SimpleMap::removeInstance(kb::Node* node) {

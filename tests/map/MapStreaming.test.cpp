@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MapFixture.h"
+#include "TestEnvironment.h"
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
 
@@ -70,6 +71,22 @@ TEST_F(MapStreaming, RegionsAtTheLeftEdgeStayAndOnePointFurtherAreFreed) {
     scrollTo(-97);  // ...and then the region itself, for good
     ASSERT_EQ(map->getPlatformRegions().size(), 1u);
     EXPECT_FLOAT_EQ(map->getPlatformRegions()[0]->bounds.getMaxX(), 65);
+}
+
+TEST_F(MapStreaming, ARegionThatCannotBeBuiltIsLoggedOnceAndDropped) {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    std::string row(40, '.');
+    b.layer("Terrain", {row, row});
+    b.platformLine(3, 1, {{0, 0}});          // one point: no edge chain
+    b.platformRect(5, 0, 2, 1, "ledge");     // a typed rectangle: no platform body either
+    b.platformRect(0, 0, 2, 1);
+    kbtest::LogCapture log;
+    load(b.write());
+    ASSERT_EQ(map->getPlatformRegions().size(), 3u);
+    for (int i = 0; i < 30; ++i) scrollTo(0);
+    EXPECT_EQ(log.count("has no body it could be built with; dropped"), 2u);
+    ASSERT_EQ(map->getPlatformRegions().size(), 1u);
+    EXPECT_TRUE(map->getPlatformRegions()[0]->isCreated);
 }
 
 TEST_F(MapStreaming, SavedObjectReturnsToItsSpawnCell) {
