@@ -193,6 +193,9 @@ public:
     void setGameSceneReturnMenuCallback(std::function<void()> callback);
     void setGameSceneUpdateControlButtonCallback(std::function<void()> callback);
     kb::Node* getEndDialog() const { return endDialog; }
+    kb::SkeletonAnimation* getFlyNode() const { return flyNode; }
+    kb::SkeletonAnimation* getKickMentorNode() const { return kickMentorNode; }
+    kb::SkeletonAnimation* getMentorNode() const { return mentorNode; }
 
     void onEnter() override;
     void onExit() override;
@@ -200,6 +203,9 @@ public:
 
 private:
     void freeGrid();
+    /// The death as it plays out once the level is over: the game scene's pop-up hook, then the
+    /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
+    void startDeathSequence();
     MapHost* host() const;
     /// A recorded support, wall or ceiling is leaving the map: forget it as its separation would.
     void forgetContactNode(kb::Node* node);
@@ -254,7 +260,8 @@ private:
     kb::SkeletonAnimation* mentorNode = nullptr;
     kb::Node* endDialog = nullptr;
     kb::Sprite* angryMentorSprite = nullptr;
-    kb::SkeletonAnimation* flyNode = nullptr;
+    kb::SkeletonAnimation* flyNode = nullptr;         // child of the map's parent
+    kb::SkeletonAnimation* kickMentorNode = nullptr;  // child of the map
     std::function<void()> showDialogCallback;
     std::function<void()> closeDialogCallback;
     std::function<void()> returnMenuCallback;

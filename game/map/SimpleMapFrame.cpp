@@ -8,6 +8,7 @@
 #include "model/GameObject.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
+#include "skeleton/SkeletonAnimation.h"
 
 namespace kobrisk {
 
@@ -104,14 +105,19 @@ void SimpleMap::centerPlayerInMap() {
     setPosition(x, y);
 }
 
+// The kick's nodes hold timers of the level (the fly-off ends the attempt), so they pause with it.
 void SimpleMap::pauseMap() {
     pause();
     if (endDialog) endDialog->pause();
+    if (flyNode) flyNode->pause();
+    if (kickMentorNode) kickMentorNode->pause();
 }
 
 void SimpleMap::resumeMap() {
     resume();
     if (endDialog) endDialog->resume();
+    if (flyNode) flyNode->resume();
+    if (kickMentorNode) kickMentorNode->resume();
 }
 
 void SimpleMap::createBody() {

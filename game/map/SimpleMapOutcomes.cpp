@@ -18,6 +18,8 @@
 #include "events/NotificationCenter.h"
 #include "map/SimpleMap.h"
 #include "objects/BaseBullet.h"
+#include "objects/BaseTerrain.h"
+#include "physics/PhysicsBody.h"
 #include "physics/PhysicsContact.h"
 #include "physics/PhysicsWorld.h"
 #include "player/Player.h"
@@ -54,13 +56,20 @@ long drawPercent() {
 // death ---------------------------------------------------------------------------------------
 
 void SimpleMap::playerDie() {
+    // The level ends once: a death, the end of the mentor's kick or the finish, whichever comes
+    // first; what comes after it changes nothing (no second death count, dialog or ad).
+    if (levelOver) return;
     levelOver = true;
+    startDeathSequence();
+}
+
+void SimpleMap::startDeathSequence() {
     if (showDialogCallback) showDialogCallback();
     if (!player) {
         lostLife();
         return;
     }
-    if (player->getPlayerStatus() != STATUS_IN_AIR && !deathZone) {
+    if (!player->isVisible() || (player->getPlayerStatus() != STATUS_IN_AIR && !deathZone)) {
         player->setVisible(false);
         runAction(kb::CallFunc::create([this] { lostLife(); }));
     } else {
@@ -280,25 +289,42 @@ void SimpleMap::removeMasterAngry() {
 
 void SimpleMap::masterKick() {
     removeMasterAngry();
+    if (levelOver) return;
+    // On the map, so a pause holds the wind-up too.
     runAction(kb::Sequence::create(kb::CallFunc::create([this] { addSpineMaster(); }), kb::DelayTime::create(0.2f),
                                    kb::CallFunc::create([this] { addSpinePlayerFly(); })));
 }
 
 void SimpleMap::addSpineMaster() {
+    if (levelOver || !player) return;
     playSoundEffect("sync_assets/sound/morvath_kick.mp3");
     kb::SkeletonAnimation* master = makeAnimation("jack/master_morvath");
-    if (!master || !player) return;
-    master->setGlobalZOrder(0);
+    if (!master) return;
+    // On the terrain's drawing level, added after it, so he stands in front of the ground but
+    // behind the tutorial signs, the enemies and the hero.
+    master->setGlobalZOrder(BaseTerrain::kGlobalZ);
     master->setAnimation(0, "kick", false);
-    master->setPosition(player->getPositionX() - 32, player->getPositionY() - 32);
+    // His feet on the ground the hero stands on, one cell behind him.
+    master->setPosition(player->getPositionX() - 32, player->getPositionY() - player->getHeight() * 0.5f);
     addChild(master);
+    kickMentorNode = master;
 }
 
 void SimpleMap::addSpinePlayerFly() {
-    if (player) player->setVisible(false);
+    // The level may have ended during the wind-up (a pit, the finish): the kick is then void.
+    if (levelOver || !player) return;
+    // From here the kicked-away hero is out of play and the attempt is decided: nothing he still
+    // touches may end the level another way.
+    levelOver = true;
+    player->setVisible(false);
+    player->clearBody();
+    if (kb::PhysicsBody* body = player->getPhysicsBody()) {
+        body->setVelocity(kb::Vec2::ZERO);
+        body->setGravityEnable(false);
+    }
     flyNode = makeAnimation("jack/ostrane_fly");
     if (!flyNode) {
-        playerDie();
+        startDeathSequence();
         return;
     }
     flyNode->setGlobalZOrder(0);
@@ -306,11 +332,12 @@ void SimpleMap::addSpinePlayerFly() {
     flyNode->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
     if (getParent()) getParent()->addChild(flyNode);
     kb::SkeletonAnimation* fly = flyNode;
+    // The fly node is not the map's child: pauseMap pauses it by name (flyNode).
     flyNode->runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this, fly] {
         kb::RefPtr<kb::SkeletonAnimation> keep(fly);
         removeIndividualGameObject(fly);
         if (flyNode == fly) flyNode = nullptr;
-        playerDie();
+        startDeathSequence();
     })));
 }
 
@@ -385,6 +412,8 @@ void SimpleMap::onExit() {
     removeAllChildrenWithCleanup(true);
     contactBelowNode = contactRightNode = contactTopNode = nullptr;
     mentorNode = nullptr;
+    kickMentorNode = nullptr;
+    if (flyNode) flyNode->removeFromParentAndCleanup(true);
     flyNode = nullptr;
     player = nullptr;
     kb::Layer::onExit();

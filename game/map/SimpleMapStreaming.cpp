@@ -188,6 +188,8 @@ void SimpleMap::cleanMap() {
     // The children are gone: nothing recorded may point at them any more.
     contactBelowNode = contactRightNode = contactTopNode = nullptr;
     mentorNode = nullptr;
+    kickMentorNode = nullptr;
+    if (flyNode) flyNode->removeFromParentAndCleanup(true);
     flyNode = nullptr;
     player = nullptr;
     invisibleRocks.clear();
