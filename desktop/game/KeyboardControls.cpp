@@ -23,8 +23,9 @@ bool KeyboardControls::handle(const SDL_Event& event) {
         case SDLK_a:
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
-            if (down && !repeat) input.stopPress(scene);
-            else if (!down) input.stopRelease(scene);
+            if (down) heldStopKeys.insert(event.key.keysym.sym);
+            else heldStopKeys.erase(event.key.keysym.sym);
+            followStopKeys();
             return true;
         case SDLK_x:
         case SDLK_j:
@@ -38,6 +39,18 @@ bool KeyboardControls::handle(const SDL_Event& event) {
             return true;
         default: return false;
     }
+}
+
+void KeyboardControls::advanceFrame() {
+    input.advanceFrame();
+    followStopKeys();
+}
+
+void KeyboardControls::followStopKeys() {
+    GameScene* scene = GameScene::getRunningGameScene();
+    // Without a level there is no button to hold; the keys are kept and tried again next frame.
+    if (isStopKeyHeld() && !input.isStopHeld() && scene) input.stopPress(scene);
+    else if (!isStopKeyHeld() && input.isStopHeld()) input.stopRelease(scene);
 }
 
 }  // namespace kobrisk

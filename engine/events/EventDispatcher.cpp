@@ -203,6 +203,12 @@ std::vector<int> EventDispatcher::getActiveTouchIds() const {
     return ids;
 }
 
+std::vector<Touch*> EventDispatcher::getActiveTouches() const {
+    std::vector<Touch*> touches;
+    for (int id : getActiveTouchIds()) touches.push_back(_activeTouches.at(id).get());
+    return touches;
+}
+
 void EventDispatcher::touchesBegan(const std::vector<std::pair<int, Vec2>>& touches) {
     auto list = touchesFor(touches, true);
     if (list.empty()) return;

@@ -48,6 +48,8 @@ public:
     void forgetAllTouches() { _activeTouches.clear(); }
     /// Ids of the touches currently down.
     std::vector<int> getActiveTouchIds() const;
+    /// The touches currently down, by id, with their last known locations (valid until they end).
+    std::vector<Touch*> getActiveTouches() const;
 
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& name, void* userData = nullptr);

@@ -260,6 +260,15 @@ void GameScene::setShootButtonActive(bool active) {
     if (shootButton) shootButton->setSpriteFrame(active ? "_btn_shoot_active.png" : "_btn_shoot.png");
 }
 
+bool GameScene::isOnShootButton(const kb::Vec2& p) const {
+    return p.x > winSize.width * 0.5f && shootButton &&
+           (p - shootButton->getPosition()).lengthSquared() < shootRadiusSquared;
+}
+
+bool GameScene::isOnRunButton(const kb::Vec2& p) const {
+    return p.x <= winSize.width * 0.5f && runButton && (p - runButton->getPosition()).lengthSquared() < runRadiusSquared;
+}
+
 void GameScene::onTouchesBegan(const std::vector<kb::Touch*>& touches, kb::Event*) {
     if (isPopUpShown || isComplete || !map) return;
     kb::RefPtr<GameScene> keep(this);
@@ -272,16 +281,15 @@ void GameScene::onTouchesBegan(const std::vector<kb::Touch*>& touches, kb::Event
         startPhysicsWorld();
         return;
     }
-    const float half = winSize.width * 0.5f;
     for (kb::Touch* touch : touches) {
         const kb::Vec2 p = convertToNodeSpace(touch->getLocation());
-        if (p.x > half && shootButton && (p - shootButton->getPosition()).lengthSquared() < shootRadiusSquared) {
+        if (isOnShootButton(p)) {
             setShootButtonActive(true);
             map->shoot();
             shootTouch = touch;
             break;
         }
-        if (p.x <= half && runButton && (p - runButton->getPosition()).lengthSquared() < runRadiusSquared) {
+        if (isOnRunButton(p)) {
             setRunButtonActive(true);
             controlMode = 0;
             runTouch = touch;
@@ -435,6 +443,7 @@ void GameScene::onResumeClick() {
     if (tutorialDialog) tutorialDialog->removeFromParentAndCleanup(true);
     tutorialDialog = nullptr;
     resetControlState();
+    followHeldControls();
 }
 
 void GameScene::resumeGameWithDelay(float seconds) {
@@ -444,6 +453,24 @@ void GameScene::resumeGameWithDelay(float seconds) {
 void GameScene::resetControlState() {
     runTouch = nullptr;
     shootTouch = nullptr;
+}
+
+void GameScene::followHeldControls() {
+    // Presses and lifts made while a dialog held the input (or while it flew out) never reached
+    // this layer; what is down now is what the player means.
+    kb::Touch* onStop = nullptr;
+    kb::Touch* onThrow = nullptr;
+    for (kb::Touch* touch : kb::Director::getInstance()->getEventDispatcher()->getActiveTouches()) {
+        const kb::Vec2 p = convertToNodeSpace(touch->getLocation());
+        if (!onStop && isOnRunButton(p)) onStop = touch;
+        else if (!onThrow && isOnShootButton(p)) onThrow = touch;
+    }
+    runTouch = onStop;
+    controlMode = onStop ? 0 : 1;
+    setRunButtonActive(onStop != nullptr);
+    // A throw finger still down is only remembered (it threw when it went down); its lift resets the image.
+    shootTouch = onThrow;
+    setShootButtonActive(onThrow != nullptr);
 }
 
 void GameScene::displayTutorial(int id) {

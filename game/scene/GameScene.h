@@ -67,6 +67,10 @@ public:
     void onDidSwipeDown();
     /// Forgets the touches on the buttons; button images and the control mode stay.
     void resetControlState();
+    /// When input comes back (a dialog gone, a resume): the stop and throw buttons take the
+    /// fingers that are down on them now. A stop finger still down holds the hero; one lifted
+    /// while input was away releases him.
+    void followHeldControls();
     void startPhysicsWorld();
     void stopPhysicsWorld();
     void pausePhysicsWorld();
@@ -115,6 +119,8 @@ private:
     void loadGameSceneAfterLoadResource();
     void setRunButtonActive(bool active);
     void setShootButtonActive(bool active);
+    bool isOnShootButton(const kb::Vec2& layerPoint) const;
+    bool isOnRunButton(const kb::Vec2& layerPoint) const;
     static int64_t nowMilliseconds();
 
     bool touchMoveSet = false;

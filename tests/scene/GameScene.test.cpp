@@ -170,22 +170,42 @@ TEST_F(SceneTest, PauseButtonAndResumeButtonOfTheDialog) {
     EXPECT_EQ(scene->getPauseDialog(), nullptr);
 }
 
-TEST_F(SceneTest, PausingWithStopHeldKeepsTheHeroStoppedAfterResuming) {
+TEST_F(SceneTest, AfterAPauseTheStopButtonFollowsTheFingerHeldNow) {
     GameScene* scene = startLevel();
     startPlaying();
+    // Held through the pause: still held, and lifting it runs again.
     input.stopPress(scene);
     step(5);
     input.back();
     input.back();
     ASSERT_EQ(scene->getGameState(), GameScene::kStatePlaying);
     EXPECT_EQ(scene->getControlMode(), 0);
-    // The stop finger was forgotten: lifting it does not start the run again.
+    EXPECT_TRUE(showsFrame(scene->getRunButton(), "_btn_run_active.png"));
+    step(30);
+    EXPECT_NEAR(heroVx(scene), 0, 1);
     input.stopRelease(scene);
+    EXPECT_EQ(scene->getControlMode(), 1);
+    step(30);
+    EXPECT_GT(heroVx(scene), 100);
+
+    // Lifted during the pause: the hero runs on after the resume.
+    input.stopPress(scene);
+    step(5);
+    input.back();
+    input.stopRelease(scene);
+    input.back();
+    EXPECT_EQ(scene->getControlMode(), 1);
+    EXPECT_TRUE(showsFrame(scene->getRunButton(), "_btn_run.png"));
+    step(30);
+    EXPECT_GT(heroVx(scene), 100);
+
+    // Pressed during the pause (the dialog took the touch): it holds the hero after the resume.
+    input.back();
+    input.stopPress(scene);
+    input.back();
     EXPECT_EQ(scene->getControlMode(), 0);
     step(30);
     EXPECT_NEAR(heroVx(scene), 0, 1);
-    // Touching and releasing the button again does.
-    input.stopPress(scene);
     input.stopRelease(scene);
     EXPECT_EQ(scene->getControlMode(), 1);
 }
