@@ -109,7 +109,9 @@ void SimpleMap::showDialogGameOver() {
 // finish --------------------------------------------------------------------------------------
 
 void SimpleMap::levelCompleteAnim() {
-    const kb::Vec2 finish = levelCompleteRect.origin;
+    // The finish cell's bottom-left corner, lowered onto the walkable surface: the skeletons'
+    // origins are their feet.
+    const kb::Vec2 finish(levelCompleteRect.origin.x, levelCompleteRect.origin.y - BaseTerrain::kSurfaceDrop);
     const struct { const char* file; float dx; } ninjas[] = {
         {"jack/ninja_blue", -96}, {"jack/ninja_purple", -64}, {"jack/ninja_red", -32}};
     for (const auto& n : ninjas) {

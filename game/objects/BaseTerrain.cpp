@@ -4,6 +4,8 @@
 #include "model/PhysicsCategories.h"
 #include "objects/BreakableTerrain.h"
 #include "physics/PhysicsBody.h"
+#include "render/Sprite.h"
+#include "render/SpriteFrameCache.h"
 
 namespace kobrisk {
 
@@ -23,6 +25,8 @@ T* buildTerrain(TILE_MAP_DATA& data, InitSprite initSprite) {
     object->autorelease();
     return object;
 }
+
+constexpr float kCellHalf = 16;  // points from a cell's centre to its edges
 
 std::string textProperty(const kb::PropertyMap& properties, const char* key) {
     return kb::findProperty(properties, key).asString();
@@ -113,6 +117,16 @@ void CompleteLine::selfInit(TILE_MAP_DATA& data) {
     setPosition(data.position);
     setObjectType(TYPE_COMPLETE_LINE);
     setInitCoordinate(data.coordinate);
+    // The banner's post stands on the floor of the line's cell, centred on the line.
+    if (kb::SpriteFrameCache::getInstance()->getSpriteFrameByName("finish_line.png")) {
+        banner = kb::Sprite::createWithSpriteFrameName("finish_line.png");
+        if (banner) {
+            banner->setAnchorPoint(kb::Vec2(0.5f, 0));
+            banner->setPosition(0, -kCellHalf - kSurfaceDrop);
+            banner->setGlobalZOrder(kMarkerZ);
+            addChild(banner);
+        }
+    }
     createBody();
 }
 
@@ -163,7 +177,7 @@ void TutorialTile::selfInit(TILE_MAP_DATA& data) {
     skeleton = nullptr;
     id = data.amount;
     setPosition(data.position);
-    setGlobalZOrder(kGlobalZ);
+    setGlobalZOrder(kMarkerZ);
     setObjectType(TYPE_TUTORIAL);
     setInitCoordinate(data.coordinate);
     createBody();

@@ -26,6 +26,13 @@ public:
     virtual void selfInit(TILE_MAP_DATA& data) = 0;
 
     static constexpr float kGlobalZ = -45;
+    /// Signs and the finish banner: in front of the terrain (and of the mentor who kicks an idle
+    /// hero, who stands on the terrain's level), behind the enemies (−44) and the hero (−43).
+    static constexpr float kMarkerZ = -44.5f;
+    /// How far the walkable surface lies below the bottom of the cell a character stands in (the
+    /// top of the floor cell under it): the levels' floors and slopes put it 9.85 points down,
+    /// ground and weak rock 9.6 (a quarter point higher, so stepping onto them is never a wall).
+    static constexpr float kSurfaceDrop = 9.85f;
 };
 
 /// Kinds 1 (the end tile, with a body that ends the level) and 2 (the start tile, no body).
@@ -37,7 +44,8 @@ public:
     void serializedInstanceData(TILE_MAP_DATA& data) override { data.type = objectType; }
 };
 
-/// The tall, thin line before the finish (1 × 600).
+/// The tall, thin line before the finish (1 × 600), marked by the world's finish banner standing
+/// on the floor ("finish_line.png"; without the frame the line is invisible, as before).
 class CompleteLine : public BaseTerrain {
 public:
     static CompleteLine* create(TILE_MAP_DATA& data);
@@ -45,6 +53,11 @@ public:
     void selfInit(TILE_MAP_DATA& data) override;
     void createBody() override;
     void serializedInstanceData(TILE_MAP_DATA& data) override { data.type = TYPE_COMPLETE_LINE; }
+    /// The banner (a child), or null without its frame.
+    kb::Sprite* getBanner() const { return banner; }
+
+private:
+    kb::Sprite* banner = nullptr;
 };
 
 /// Scenery drawn from the frame named by "ImageIndex"; no body.

@@ -1,6 +1,7 @@
 #include "objects/DummyPanda.h"
 
 #include "model/PhysicsCategories.h"
+#include "objects/BaseTerrain.h"
 #include "objects/ObjectBuild.h"
 #include "physics/PhysicsBody.h"
 #include "scene/LevelScore.h"
@@ -9,7 +10,7 @@
 namespace kobrisk {
 
 namespace {
-constexpr float kAboveCellCentre = 16;
+constexpr float kCellHalf = 16;
 }
 
 DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
@@ -31,7 +32,9 @@ void DummyPanda::selfInit(TILE_MAP_DATA& data) {
         skeleton->setPosition(size.width * 0.5f, 0);  // feet at the frame's bottom edge
         addChild(skeleton);
     }
-    setPosition(data.position.x + size.width * 0.25f, data.position.y + kAboveCellCentre);
+    // The frame's bottom edge (its feet) on the walkable surface under its cell.
+    setPosition(data.position.x + size.width * 0.25f,
+                data.position.y - kCellHalf - BaseTerrain::kSurfaceDrop + size.height * 0.5f);
     setOpacity(0);
     objectType = TYPE_DUMMY_PANDA;
     if (physicBodyCreatable) createBody();
