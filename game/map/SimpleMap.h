@@ -112,6 +112,11 @@ public:
     void saveInstance(kb::Node* node);
     /// Objects that other objects produce at run time (burns and flames).
     void handleProduceGameObject(kb::Node* node);
+    /// The embers a burn throws out to the edge of its reach (the node is named kBurnReachName).
+    void showBurnReach(const kb::Vec2& position);
+    static constexpr const char* kBurnReachName = "burn reach";
+    /// A burn hurts the hero within this many points of it.
+    static constexpr float kBurnReach = 128;
     static void killAnObjectFromVector(GameObject* object, GameObjectList& list);
     static void removeArrayGameObject(GameObjectList& list);
     void removeIndividualGameObject(kb::Node* node);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "render/ParticleSystemQuad.h"
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
@@ -13,7 +14,6 @@
 namespace kobrisk {
 
 namespace {
-constexpr float kBurnReach = 128;
 constexpr int kBurnDamage = -4;
 
 bool isMovingEnemy(GAME_OBJECT_TYPE_2 t) { return t >= TYPE_FLY_POISON && t <= TYPE_CRAZY_DOG; }
@@ -151,6 +151,7 @@ void SimpleMap::handleProduceGameObject(kb::Node* node) {
     auto* object = dynamic_cast<GameObject*>(node);
     if (!object) return;
     if (object->getObjectType() == TYPE_BURN) {
+        showBurnReach(object->getPosition());
         if (player && object->getPosition().distance(player->getPosition()) < kBurnReach && !player->getIsImmotal()) {
             player->setImmotal();
             LevelScore::getInstance()->changeNumberBlood(kBurnDamage);
@@ -160,6 +161,32 @@ void SimpleMap::handleProduceGameObject(kb::Node* node) {
         addChild(object);
         projectiles.push_back(object);
     }
+}
+
+void SimpleMap::showBurnReach(const kb::Vec2& position) {
+    // A ring of embers that spreads exactly as far as the burn hurts, so the reach can be learnt.
+    kb::ParticleConfig c;
+    c.mode = kb::ParticleConfig::Mode::RADIUS;
+    c.maxParticles = 48;
+    c.duration = 0.05f;
+    c.emissionRate = 960;
+    c.life = 0.45f;
+    c.angle = 0;
+    c.angleVar = 180;
+    c.startRadius = 4;
+    c.endRadius = kBurnReach;
+    c.startSize = 14;
+    c.endSize = 6;
+    c.startColor = kb::Color4F(1.0f, 0.75f, 0.2f, 1.0f);
+    c.endColor = kb::Color4F(0.9f, 0.2f, 0.1f, 0.0f);
+    c.blend = kb::BlendMode::ADDITIVE;
+    kb::ParticleSystemQuad* embers = kb::ParticleSystemQuad::createWithConfig(c);
+    if (!embers) return;
+    embers->setName(kBurnReachName);
+    embers->setPosition(position);
+    embers->setAutoRemoveOnFinish(true);
+    embers->setGlobalZOrder(-42);
+    addChild(embers);
 }
 
 void SimpleMap::killAnObjectFromVector(GameObject* object, GameObjectList& list) {

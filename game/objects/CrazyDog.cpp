@@ -69,7 +69,15 @@ void CrazyDog::update(float dt) {
     if (fuseTime < 0) {
         isActive = false;
         runAnimBreak();
+        return;
     }
+    // The last second of the fuse blinks, so a player learns to jump the dog before it goes off.
+    showFuseLit(fuseTime < kFuseWarning && static_cast<int>(fuseTime / kBlinkPhase) % 2 == 0);
+}
+
+void CrazyDog::showFuseLit(bool lit) {
+    fuseLit = lit;
+    if (skeleton) skeleton->setColor(lit ? kb::Color3B(255, 70, 50) : kb::Color3B::WHITE);
 }
 
 void CrazyDog::collideAtLeft(kb::Node* target, NodeCallback callback) {
@@ -78,6 +86,7 @@ void CrazyDog::collideAtLeft(kb::Node* target, NodeCallback callback) {
     produceCallback = std::move(callback);
     setScaleX(-getScaleX());
     if (!skeleton) return;
+    skeleton->setGlobalZOrder(kAwakeZ);
     skeleton->setAnimation(0, "open", false);
     skeleton->setCompleteListener([this](kb::TrackEntry* entry) { onAnimationComplete(entry); });
 }
@@ -140,6 +149,7 @@ void CrazyDog::runAnimateDeath() {
     if (cleanInstanceCallback) cleanInstanceCallback(this);
     if (physicsBody) physicsBody->setVelocity(kb::Vec2::ZERO);
     clearBody();
+    showFuseLit(false);  // killed cleanly: the fuse is out
     if (skeleton) skeleton->setCompleteListener(nullptr);
     kb::TrackEntry* entry = skeleton ? skeleton->setAnimation(0, "death", false) : nullptr;
     if (!entry) {

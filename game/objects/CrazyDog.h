@@ -37,15 +37,25 @@ public:
     float getFuseTime() const { return fuseTime; }
 
     static constexpr float kRunSpeedPerFactor = 200;  // points per second
+    /// The woken dog draws in front of the hero (−43): it wakes right under him, and the player
+    /// has to see it get up and turn to chase him.
+    static constexpr float kAwakeZ = -42.5f;
+    /// Seconds of fuse left when the dog starts to blink red, and the length of one blink phase.
+    static constexpr float kFuseWarning = 1.0f;
+    static constexpr float kBlinkPhase = 0.1f;
+    /// True while the blink shows the lit (red) phase.
+    bool isFuseLit() const { return fuseLit; }
 
 private:
     void onAnimationComplete(kb::TrackEntry* entry);
+    void showFuseLit(bool lit);
 
     kb::Node* produceTarget = nullptr;  // the map; not owning (the dog is its child)
     NodeCallback produceCallback;
     bool isEnabled = false;
     float runFactor = 0;
     float fuseTime = 0;
+    bool fuseLit = false;
 };
 
 }  // namespace kobrisk

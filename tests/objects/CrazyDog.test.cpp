@@ -7,6 +7,7 @@
 #include "objects/DummyPanda.h"
 #include "physics/PhysicsBody.h"
 #include "player/Player.h"
+#include "render/ParticleSystemQuad.h"
 #include "scene/LevelScore.h"
 #include "services/AchievementManager.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -124,6 +125,57 @@ TEST_F(CrazyDogTest, WakesRunsAtItsSpeedAndExplodesOnTheHundredTwentiethFrame) {
     EXPECT_EQ(LevelScore::getInstance()->getHeathPoint(), 5) << "the hero was far away";
     quietFrames(40);  // "bum" 0.5 s, then 0.1 s
     EXPECT_EQ(dog->getParent(), nullptr);
+}
+
+TEST_F(CrazyDogTest, TheWakeUpTheFuseAndTheBlastCanBeRead) {
+    // Waking: "open" plays its 30 frames in front of the hero who woke it.
+    parkHero(dog->getPosition());
+    quietFrame();
+    parkHero(kb::Vec2(16, 300));
+    kb::SkeletonAnimation* heroSkeleton = hero()->getSkeleton();
+    ASSERT_NE(heroSkeleton, nullptr);
+    for (int f = 1; f < 30; ++f) {
+        ASSERT_EQ(animationOf(dog), "open") << "frame " << f;
+        EXPECT_GT(dog->getSkeleton()->getGlobalZOrder(), heroSkeleton->getGlobalZOrder());
+        EXPECT_TRUE(dog->getSkeleton()->isVisible());
+        EXPECT_EQ(dog->getSkeleton()->getOpacity(), 255);
+        quietFrame();
+    }
+    ASSERT_TRUE(dog->getIsActive());
+    // The 2 s fuse: steady for the first second, then blinking red until the blast.
+    int lit = 0, litBeforeWarning = 0, changes = 0;
+    bool was = false;
+    for (int f = 1; f <= 119; ++f) {
+        quietFrame();
+        const bool now = dog->isFuseLit();
+        EXPECT_EQ(now, dog->getSkeleton()->getColor() != kb::Color3B::WHITE);
+        if (now) ++lit;
+        if (now && f < 59) ++litBeforeWarning;
+        if (now != was) ++changes;
+        was = now;
+    }
+    EXPECT_EQ(litBeforeWarning, 0);
+    EXPECT_GE(lit, 25);
+    EXPECT_GE(changes, 8) << "it blinks, it does not just turn red";
+    // The blast: embers spread to the burn's reach around the dog.
+    quietFrame();
+    ASSERT_EQ(animationOf(dog), "bum");
+    auto* embers = dynamic_cast<kb::ParticleSystemQuad*>(map->getChildByName(SimpleMap::kBurnReachName));
+    ASSERT_NE(embers, nullptr);
+    EXPECT_EQ(embers->getConfig().mode, kb::ParticleConfig::Mode::RADIUS);
+    EXPECT_FLOAT_EQ(embers->getConfig().endRadius, SimpleMap::kBurnReach);
+    EXPECT_LT(embers->getPosition().distance(dog->getPosition()), 1);
+    quietFrames(60);
+    EXPECT_EQ(map->getChildByName(SimpleMap::kBurnReachName), nullptr) << "the embers clear away";
+}
+
+TEST_F(CrazyDogTest, AStompedDogLosesItsLitFuse) {
+    wake();
+    quietFrames(100);
+    ASSERT_TRUE(dog->getIsActive());
+    dog->beAttacked();
+    EXPECT_FALSE(dog->isFuseLit());
+    EXPECT_EQ(dog->getSkeleton()->getColor(), kb::Color3B::WHITE);
 }
 
 TEST_F(CrazyDogTest, TheBurnHurtsAHeroWithin128Points) {
