@@ -334,7 +334,7 @@ void SimpleMap::addSpinePlayerFly() {
     flyNode->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
     if (getParent()) getParent()->addChild(flyNode);
     kb::SkeletonAnimation* fly = flyNode;
-    // The fly node is not the map's child: pauseMap pauses it by name (flyNode).
+    // The fly node is not the map's child: pauseMap and resumeMap reach it through flyNode.
     flyNode->runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this, fly] {
         kb::RefPtr<kb::SkeletonAnimation> keep(fly);
         removeIndividualGameObject(fly);
@@ -415,7 +415,9 @@ void SimpleMap::onExit() {
     contactBelowNode = contactRightNode = contactTopNode = nullptr;
     mentorNode = nullptr;
     kickMentorNode = nullptr;
-    if (flyNode) flyNode->removeFromParentAndCleanup(true);
+    // The fly node belongs to the parent, which may be walking its children now: only its
+    // timer, which would call back into this map, is stopped.
+    if (flyNode) flyNode->stopAllActions();
     flyNode = nullptr;
     player = nullptr;
     kb::Layer::onExit();

@@ -10,7 +10,7 @@
 namespace kobrisk {
 
 namespace {
-constexpr float kCellHalf = 16;
+constexpr float kAboveCellCentre = 16;
 }
 
 DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
@@ -29,12 +29,13 @@ void DummyPanda::selfInit(TILE_MAP_DATA& data) {
     kb::Size size = getContentSize();
     if (makeSkeleton(TYPE_DUMMY_PANDA)) {
         skeleton->setAnimation(0, "idle", true);
-        skeleton->setPosition(size.width * 0.5f, 0);  // feet at the frame's bottom edge
+        // The frame's bottom edge is the cell's bottom; the feet go down onto the walkable
+        // surface under the cell. Only the drawing moves: the box (which kunai and stomps hit,
+        // and which the levels' solutions are timed against) stays where it always was.
+        skeleton->setPosition(size.width * 0.5f, -BaseTerrain::kSurfaceDrop);
         addChild(skeleton);
     }
-    // The frame's bottom edge (its feet) on the walkable surface under its cell.
-    setPosition(data.position.x + size.width * 0.25f,
-                data.position.y - kCellHalf - BaseTerrain::kSurfaceDrop + size.height * 0.5f);
+    setPosition(data.position.x + size.width * 0.25f, data.position.y + kAboveCellCentre);
     setOpacity(0);
     objectType = TYPE_DUMMY_PANDA;
     if (physicBodyCreatable) createBody();

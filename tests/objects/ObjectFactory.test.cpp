@@ -165,9 +165,7 @@ TEST_F(ObjectFactoryTest, PlacementOnTheCell) {
     EXPECT_EQ(build(TYPE_PIZZA)->getPosition(), kb::Vec2(112, 80));
     EXPECT_EQ(build(TYPE_FLY_POISON)->getPosition(), kb::Vec2(112, 80));
     EXPECT_EQ(build(TYPE_DRAGON_SPIKE)->getPosition(), kb::Vec2(112, 80));
-    // w × 0.25 along; the 64-point frame's bottom (the dummy's feet) on the surface 9.85 below the cell.
-    EXPECT_EQ(build(TYPE_DUMMY_PANDA)->getPositionX(), 112 + 8);
-    EXPECT_FLOAT_EQ(build(TYPE_DUMMY_PANDA)->getPositionY() - 32, 64 - 9.85f);
+    EXPECT_EQ(build(TYPE_DUMMY_PANDA)->getPosition(), kb::Vec2(112 + 8, 96));        // w × 0.25, +16
     EXPECT_FLOAT_EQ(build(TYPE_CRAZY_DOG)->getPositionY(), 80 - 25.6f + 13);          // feet 25.6 below
     EXPECT_FLOAT_EQ(build(TYPE_SPIKE, "Down")->getPositionY(), static_cast<float>(80 - 14.4));
     EXPECT_EQ(build(TYPE_SPIKE, "Up")->getPosition(), kb::Vec2(112, 80));

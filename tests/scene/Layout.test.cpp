@@ -79,6 +79,9 @@ TEST_F(LayoutTest, DummiesAndTheFinishPartyStandOnTheFloor) {
     for (GameObject* enemy : map()->getMovingEnemies())
         if (enemy->getObjectType() == TYPE_DUMMY_PANDA) {
             expectOnTheFloor(enemy->getSkeleton(), "a training dummy");
+            // Its box, which kunai and stomps hit, keeps its place: the frame's bottom on the
+            // cell's (the levels' solutions are timed against it).
+            EXPECT_FLOAT_EQ(enemy->getPositionY() - enemy->getContentSize().height * 0.5f, 32);
             ++dummies;
         }
     EXPECT_EQ(dummies, 2);
