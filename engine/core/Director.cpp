@@ -1,5 +1,7 @@
 #include "core/Director.h"
 
+#include <algorithm>
+
 #include "actions/ActionManager.h"
 #include "core/Renderer.h"
 #include "core/Scene.h"
@@ -147,6 +149,26 @@ void Director::setFrameSize(const Size& pixels) {
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
+    const Size before = _winSize;
+    applyDesignResolution(width, height, policy);
+    if (_winSize != before) notifyVisibleSizeChanged(before);
+}
+
+void Director::notifyVisibleSizeChanged(const Size& before) {
+    // Every scene that may be shown again lays itself out: the running one, the ones below it
+    // on the stack, and the one about to run (a transition passes it on to both of its scenes).
+    std::vector<RefPtr<Scene>> scenes;
+    auto add = [&scenes](Scene* scene) {
+        if (scene && std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.emplace_back(scene);
+    };
+    add(_runningScene.get());
+    add(_nextScene.get());
+    for (const RefPtr<Scene>& scene : _sceneStack) add(scene.get());
+    const Size after = _winSize;
+    for (const RefPtr<Scene>& scene : scenes) scene->onVisibleSizeChanged(before, after);
+}
+
+void Director::applyDesignResolution(float width, float height, ResolutionPolicy policy) {
     _designSize = Size(width, height);
     _policy = policy;
     if (_frameSize.width <= 0 || _frameSize.height <= 0) {

@@ -71,6 +71,8 @@ public:
     /// The window's (or phone's) frame size in pixels; the design area follows it by policy.
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return _frameSize; }
+    /// When the visible size changes (here or through setFrameSize) every scene that may be
+    /// shown again gets Node::onVisibleSizeChanged and lays itself out.
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     /// The design size after the policy (the size scenes are laid out in), in points.
     const Size& getWinSize() const { return _winSize; }
@@ -104,6 +106,8 @@ private:
     Director();
     void setNextScene();
     void drawScene();
+    void applyDesignResolution(float width, float height, ResolutionPolicy policy);
+    void notifyVisibleSizeChanged(const Size& before);
     void purge();
 
     Scheduler _scheduler;

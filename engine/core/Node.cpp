@@ -290,6 +290,11 @@ void Node::cleanup() {
     for (auto& child : copy) child->cleanup();
 }
 
+void Node::onVisibleSizeChanged(const Size& from, const Size& to) {
+    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
+    for (auto& child : copy) child->onVisibleSizeChanged(from, to);
+}
+
 // scheduling -------------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {

@@ -149,6 +149,10 @@ public:
     /// Stops actions, callbacks and listeners of this node and its children.
     virtual void cleanup();
     bool isRunning() const { return _running; }
+    /// The visible area changed from `from` to `to` points (a window resized, a phone turned):
+    /// a node placed by the screen's size lays itself out again. The default passes it on to the
+    /// children; overrides call it (or lay out their children themselves).
+    virtual void onVisibleSizeChanged(const Size& from, const Size& to);
 
     // scheduling
     virtual void update(float dt) { (void)dt; }

@@ -44,6 +44,18 @@ public:
     /// Writes what has been drawn in the current frame to a PNG file; false (one log line) when
     /// the frame cannot be read or written.
     virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
+    // render targets (the transitions draw whole scenes into them, then draw pieces of them)
+    /// A picture the size of the frame (in target pixels) that setRenderTarget can draw into and
+    /// drawTriangles can draw from; texture coordinate (0, 0) is the top-left of the visible area.
+    /// Null when this renderer has no render targets (callers then draw directly).
+    virtual Texture2D* createRenderTarget() { return nullptr; }
+    /// Sends what follows into `target` after clearing it to `clear`, or back to the frame with
+    /// null (what the frame held is kept). False when the target cannot be used.
+    virtual bool setRenderTarget(Texture2D* target, const Color4B& clear) {
+        (void)target;
+        (void)clear;
+        return false;
+    }
     /// Number of draw calls sent to the backend in the current frame (batches, not triangles).
     virtual unsigned getDrawCallCount() const { return 0; }
 };

@@ -16,6 +16,11 @@ bool Scene::init() {
     return true;
 }
 
+void Scene::onVisibleSizeChanged(const Size& from, const Size& to) {
+    setContentSize(to);
+    Node::onVisibleSizeChanged(from, to);
+}
+
 Layer* Layer::create() { return createAutoreleased<Layer>(); }
 
 bool Layer::init() {
@@ -26,6 +31,11 @@ bool Layer::init() {
 }
 
 Layer::~Layer() { removeTouchListener(); }
+
+void Layer::onVisibleSizeChanged(const Size& from, const Size& to) {
+    if (getContentSize().width == from.width && getContentSize().height == from.height) setContentSize(to);
+    Node::onVisibleSizeChanged(from, to);
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == _touchEnabled) return;

@@ -18,6 +18,8 @@ public:
     bool init() override;
     /// True for transition scenes, which manage the scenes they go between.
     virtual bool isTransition() const { return false; }
+    /// A scene always covers the visible area.
+    void onVisibleSizeChanged(const Size& from, const Size& to) override;
 
     /// The scene's physics world, or null (defined by the physics module).
     PhysicsWorld* getPhysicsWorld() const;
@@ -37,6 +39,8 @@ public:
     static Layer* create();
     bool init() override;
     ~Layer() override;
+    /// A layer that covered the visible area keeps covering it.
+    void onVisibleSizeChanged(const Size& from, const Size& to) override;
 
     /// Registers (or removes) this layer's touch listener, in the current mode.
     virtual void setTouchEnabled(bool enabled);

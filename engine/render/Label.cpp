@@ -207,6 +207,32 @@ void Label::rebuild() {
     ++_renderCount;
     if (_bmFont) layoutBMFont();
     else renderTTF();
+    applyShrink();
+}
+
+void Label::applyShrink() {
+    _shrinkScale = 1;
+    const Size size = getContentSize();
+    if (_fitWidth > 0 && size.width > _fitWidth) _shrinkScale = _fitWidth / size.width;
+    if (_fitHeight > 0 && size.height > _fitHeight) _shrinkScale = std::min(_shrinkScale, _fitHeight / size.height);
+    if (_shrinkScale >= 1) return;
+    const float k = _shrinkScale;
+    for (GlyphQuad& q : _glyphs) q.local = Rect(q.local.getMinX() * k, q.local.getMinY() * k, q.local.size.width * k, q.local.size.height * k);
+    setContentSize(Size(size.width * k, size.height * k));
+}
+
+void Label::setShrinkToFit(float maxWidth, float maxHeight) {
+    maxWidth = std::max(maxWidth, 0.0f);
+    maxHeight = std::max(maxHeight, 0.0f);
+    if (maxWidth == _fitWidth && maxHeight == _fitHeight) return;
+    _fitWidth = maxWidth;
+    _fitHeight = maxHeight;
+    rebuild();
+}
+
+void Label::enableOutline(const Color4B& color, float width) {
+    _outlineColor = color;
+    _outlineWidth = std::max(width, 0.0f);
 }
 
 void Label::renderTTF() {
@@ -329,12 +355,23 @@ void Label::draw(Renderer* renderer, const DrawContext& context) {
     const AffineTransform& t = context.transform;
     if (_texture) {
         const float w = _contentSize.width, h = _contentSize.height;
-        Vertex v[4] = {{t.apply({0, 0}), {0, 1}, color},
-                       {t.apply({w, 0}), {1, 1}, color},
-                       {t.apply({w, h}), {1, 0}, color},
-                       {t.apply({0, h}), {0, 0}, color}};
         static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        renderer->drawTriangles(_texture.get(), v, 4, indices, 6, BlendMode::NORMAL);
+        auto quad = [&](float dx, float dy, const Color4B& c) {
+            Vertex v[4] = {{t.apply({dx, dy}), {0, 1}, c},
+                           {t.apply({w + dx, dy}), {1, 1}, c},
+                           {t.apply({w + dx, h + dy}), {1, 0}, c},
+                           {t.apply({dx, h + dy}), {0, 0}, c}};
+            renderer->drawTriangles(_texture.get(), v, 4, indices, 6, BlendMode::NORMAL);
+        };
+        if (hasOutline()) {
+            // The white glyph image stamped in the outline colour all round, then the text on top.
+            const Color4B ring(_outlineColor.r, _outlineColor.g, _outlineColor.b,
+                               static_cast<uint8_t>(context.opacity * _outlineColor.a / 255));
+            const float d = _outlineWidth, e = _outlineWidth * 0.7071f;
+            const float offsets[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+            for (const auto& o : offsets) quad(o[0], o[1], ring);
+        }
+        quad(0, 0, color);
         return;
     }
     if (!_bmFont || _glyphs.empty()) return;

@@ -63,6 +63,17 @@ public:
     /// Wraps at this width in points (0: only at newlines).
     void setMaxLineWidth(float width);
     float getTTFFontSize() const { return _fontSize; }
+    /// Text wider than `maxWidth` (or taller than `maxHeight`) points is drawn smaller, keeping its
+    /// proportions, so that it fits; it is never drawn larger. 0 leaves that side free.
+    void setShrinkToFit(float maxWidth, float maxHeight = 0);
+    /// The factor the text is drawn at (1 unless it was shrunk to fit).
+    float getShrinkScale() const { return _shrinkScale; }
+    /// A ring of `width` points in `color` around every glyph (light text stays readable on a
+    /// light picture); a width of 0 or a transparent colour removes it.
+    void enableOutline(const Color4B& color, float width);
+    bool hasOutline() const { return _outlineWidth > 0 && _outlineColor.a > 0; }
+    const Color4B& getOutlineColor() const { return _outlineColor; }
+    float getOutlineWidth() const { return _outlineWidth; }
     bool isBMFont() const { return _bmFont.get() != nullptr; }
 
     /// How many times the label has laid out and rendered its text (for tests and profiling).
@@ -77,6 +88,8 @@ public:
 
 private:
     void rebuild();
+    /// Shrinks the laid-out text (content size and glyph boxes) into the fit box.
+    void applyShrink();
     void renderTTF();
     void layoutBMFont();
     /// Splits at newlines, then at spaces where a line is wider than maxWidthPx (0: no wrapping).
@@ -91,6 +104,10 @@ private:
     TextHAlignment _hAlignment = TextHAlignment::LEFT;
     TextVAlignment _vAlignment = TextVAlignment::TOP;
     Color4B _textColor = Color4B::WHITE;
+    float _fitWidth = 0, _fitHeight = 0;
+    float _shrinkScale = 1;
+    Color4B _outlineColor{0, 0, 0, 0};
+    float _outlineWidth = 0;
     int _lineCount = 0;
     unsigned _renderCount = 0;
     bool _ready = false;  // set once init has filled in every setting

@@ -264,12 +264,40 @@ void SDLRenderer::drawSolidRect(const DrawContext& context, const Rect& rect, co
     drawTriangles(nullptr, v, 4, indices, 6, BlendMode::NORMAL);
 }
 
+Texture2D* SDLRenderer::createRenderTarget() {
+    flush();
+    return Texture2D::createRenderTarget(_renderer, _outputWidth, _outputHeight);
+}
+
+bool SDLRenderer::setRenderTarget(Texture2D* target, const Color4B& clear) {
+    SDL_Texture* texture = target ? target->getSDLTexture(_renderer) : nullptr;
+    if (target && (!target->isRenderTarget() || !texture)) return false;
+    flush();
+    if (SDL_SetRenderTarget(_renderer, texture) != 0) {
+        static bool logged = false;
+        if (!logged) KB_LOGW("Renderer", "cannot draw into a render target: %s", SDL_GetError());
+        logged = true;
+        SDL_SetRenderTarget(_renderer, nullptr);
+        _target = nullptr;
+        return false;
+    }
+    _target = target;
+    if (target) {
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(_renderer);
+    }
+    return true;
+}
+
 void SDLRenderer::endFrame() {
+    if (_target) setRenderTarget(nullptr, Color4B());
     flush();
     SDL_RenderPresent(_renderer);
 }
 
 Image SDLRenderer::readPixels() {
+    if (_target) setRenderTarget(nullptr, Color4B());
     flush();
     Image image;
     image.width = _outputWidth;

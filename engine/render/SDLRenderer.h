@@ -47,6 +47,8 @@ public:
     void endFrame() override;
     bool saveScreenshot(const std::string& path) override;
     unsigned getDrawCallCount() const override { return _drawCalls; }
+    Texture2D* createRenderTarget() override;
+    bool setRenderTarget(Texture2D* target, const Color4B& clear) override;
 
     /// The pixels drawn so far in this frame.
     Image readPixels();
@@ -81,6 +83,7 @@ private:
     BlendMode _batchBlend = BlendMode::NORMAL;
     unsigned _drawCalls = 0;
     bool _software = false;
+    Texture2D* _target = nullptr;  // the render target being drawn into, or null for the frame
 };
 
 }  // namespace kb

@@ -100,7 +100,28 @@ Color4B Texture2D::getPixel(int x, int y) const {
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
+Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int height) {
+    if (!renderer || width <= 0 || height <= 0) return nullptr;
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!texture) {
+        KB_LOGW("Texture2D", "cannot create a %dx%d render target: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->_renderTarget = true;
+    t->_width = width;
+    t->_height = height;
+    t->_sdlTexture = texture;
+    t->_sdlTextureOwner = renderer;
+    t->_path = "(render target)";
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    t->autorelease();
+    return t;
+}
+
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
+    // A render target lives only on the renderer that made it.
+    if (_renderTarget) return renderer == _sdlTextureOwner ? _sdlTexture : nullptr;
     if (!_surface || !renderer) return nullptr;
     if (_sdlTexture && _sdlTextureOwner == renderer) return _sdlTexture;
     dropSDLTexture();

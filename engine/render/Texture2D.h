@@ -24,7 +24,12 @@ public:
     static Texture2D* createWithImageFile(const std::string& fullPath);
     /// Decodes an image held in memory; null, one log line on failure.
     static Texture2D* createWithImageData(const uint8_t* data, size_t size, const std::string& nameForLog);
+    /// A picture of width × height pixels that the renderer can draw into (a render target) and
+    /// then draw from like any texture. It has no pixels in memory. Null on failure (one log line).
+    static Texture2D* createRenderTarget(SDL_Renderer* renderer, int width, int height);
     ~Texture2D() override;
+    /// True for a render target.
+    bool isRenderTarget() const { return _renderTarget; }
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
@@ -66,6 +71,7 @@ private:
     SDL_Texture* _sdlTexture = nullptr;
     SDL_Renderer* _sdlTextureOwner = nullptr;
     bool _antiAlias = true;
+    bool _renderTarget = false;
 };
 
 }  // namespace kb
