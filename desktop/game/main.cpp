@@ -1,7 +1,7 @@
 // kobrisk: the game on the desktop. Without arguments it starts at the intro; `kobrisk --level N`
 // opens the window on that level.
 //
-//   kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]
+//   kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR] [--size WxH]
 //           [--frames N] [--screenshot FILE.png] [--headless] [--software]
 //           [--script FILE --screenshot-every K --screenshot-dir DIR]
 //
@@ -55,7 +55,7 @@ std::string absoluteFromHere(const std::string& path) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR]\n"
+                 "usage: kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR] [--size WxH]\n"
                  "               [--frames N] [--screenshot FILE.png] [--headless] [--software]\n"
                  "               [--script FILE --screenshot-every K --screenshot-dir DIR]\n");
 }
@@ -65,6 +65,20 @@ bool toInt(const char* text, int& out, int minimum) {
     long v = std::strtol(text, &end, 10);
     if (!end || *end || v < minimum || v > 1000000) return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+/// "WxH" in pixels, each side 16 to 16384.
+bool toSize(const char* text, int& width, int& height) {
+    std::string s = text;
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    std::string w = s.substr(0, x), h = s.substr(x + 1);
+    int a = 0, b = 0;
+    if (w.empty() || h.empty() || !toInt(w.c_str(), a, 16) || !toInt(h.c_str(), b, 16) || a > 16384 || b > 16384)
+        return false;
+    width = a;
+    height = b;
     return true;
 }
 
@@ -90,6 +104,7 @@ int main(int argc, char** argv) {
         else if (a == "--screenshot-every") ok = (v = next()) && toInt(v, screenshotEvery, 1);
         else if (a == "--screenshot-dir") ok = (v = next()) && (screenshotDir = v, true);
         else if (a == "--screenshot") ok = (v = next()) && (config.finalScreenshot = v, true);
+        else if (a == "--size") ok = (v = next()) && toSize(v, config.width, config.height);
         else if (a == "--headless") config.headless = true;
         else if (a == "--software") config.renderDriver = "software";
         else if (a == "--help" || a == "-h") {

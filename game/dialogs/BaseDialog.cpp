@@ -1,6 +1,7 @@
 #include "dialogs/BaseDialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "actions/Actions.h"
 #include "core/Director.h"
@@ -33,21 +34,66 @@ bool BaseDialog::init() {
 
 BaseDialog::~BaseDialog() { removeShadowListener(); }
 
+kb::Size BaseDialog::panelSize() const {
+    if (!panel) return kb::Size::ZERO;
+    return panel->getContentSize();
+}
+
+float BaseDialog::getFitScale(const kb::Size& visible) const {
+    const kb::Size p = panelSize();
+    if (p.width <= 0 || p.height <= 0) return 1;
+    const float room = std::min((visible.width - 2 * kScreenMargin) / p.width, (visible.height - 2 * kScreenMargin) / p.height);
+    return std::clamp(room, 0.1f, 1.0f);
+}
+
+kb::Vec2 BaseDialog::getRestPosition(const kb::Size& visible) const {
+    return kb::Vec2(visible.width * 0.5f, visible.height * 0.5f);
+}
+
+void BaseDialog::fitPanel() {
+    if (!panel) return;
+    const kb::Size size = visibleSize();
+    panel->setScale(getFitScale(size));
+    panel->setPositionX(getRestPosition(size).x);
+}
+
+void BaseDialog::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) {
+    kb::Layer::onVisibleSizeChanged(from, to);
+    if (shadowSprite) {
+        const kb::Size shadow = shadowSprite->getContentSize();
+        if (shadow.width > 0 && shadow.height > 0) {
+            shadowSprite->setScaleX(to.width / shadow.width);
+            shadowSprite->setScaleY(to.height / shadow.height);
+        }
+    }
+    if (!panel) return;
+    // The moves of the drop and the fly-out are relative: shifting the panel by the change of its
+    // resting place keeps them ending in the right place.
+    const kb::Vec2 before = getRestPosition(from);
+    const kb::Vec2 after = getRestPosition(to);
+    const float scale = panel->getScale();
+    const float fitBefore = getFitScale(from);
+    // A panel growing in (the tutorial picture) keeps growing; one at its fitted size refits.
+    if (std::fabs(scale - fitBefore) < 1e-3f) panel->setScale(getFitScale(to));
+    panel->setPosition(after.x, panel->getPositionY() + (after.y - before.y));
+}
+
 void BaseDialog::showDialog(kb::Node* parent) {
     (void)parent;
-    const float b = panel ? panel->getBoundingBox().size.height : 0;
-    openWithMoves(visibleSize().height * 0.5f, b * 0.5f);
+    fitPanel();
+    openWithMoves(visibleSize().height * 0.5f, getRestPosition(visibleSize()).y);
 }
 
 void BaseDialog::showDialogWithAdBanner(kb::Node* parent) {
     (void)parent;
+    fitPanel();
     const float h = visibleSize().height;
     const float b = panel ? panel->getBoundingBox().size.height : 0;
     const float k = static_cast<float>(static_cast<int>(b * 0.5f + 55));
-    openWithMoves(h - k, b * 0.5f + 10);
+    openWithMoves(h - k, k - 10);
 }
 
-void BaseDialog::openWithMoves(float firstDrop, float settleDrop) {
+void BaseDialog::openWithMoves(float firstDrop, float restY) {
     addShadowListener();
     if (shadowSprite) {
         shadowSprite->stopAllActions();
@@ -57,8 +103,10 @@ void BaseDialog::openWithMoves(float firstDrop, float settleDrop) {
     if (!panel) return;
     const float h = visibleSize().height;
     const float b = panel->getBoundingBox().size.height;
+    const float start = b * 0.5f + h;
+    const float settleDrop = start - firstDrop - restY;
     panel->stopAllActions();
-    panel->setPositionY(b * 0.5f + h);
+    panel->setPositionY(start);
     panel->setOpacity(0);
     panel->runAction(kb::FadeIn::create(0.1f));
     panel->runAction(kb::Sequence::create(kb::MoveBy::create(0.15f, kb::Vec2(0, -firstDrop)),

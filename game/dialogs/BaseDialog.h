@@ -44,6 +44,15 @@ public:
     virtual bool onShadowTouchBegan(kb::Touch* touch, kb::Event* event);
     virtual void move(const kb::Vec2& point) { (void)point; }
     virtual void onDialogShowFinished() {}
+    /// Where the panel's centre rests once it has dropped in, for a visible area of `visible`
+    /// points: the centre of the screen, kept clear of its edges.
+    virtual kb::Vec2 getRestPosition(const kb::Size& visible) const;
+    /// The panel's scale on a visible area of `visible` points: 1, or less where the panel
+    /// would not fit between the edges with a small margin (a short screen, a thin window).
+    virtual float getFitScale(const kb::Size& visible) const;
+    /// The dimming and the panel follow a new screen size; a panel that is dropping in or
+    /// flying out moves along with its new resting place.
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
     virtual void onBeingCloseDialog() {}
 
     // read-outs (simulator, tests)
@@ -60,8 +69,17 @@ public:
     void onExit() override;
     ~BaseDialog() override;
 
+    /// Points kept free between a panel and the screen's edges.
+    static constexpr float kScreenMargin = 6;
+
 protected:
-    void openWithMoves(float firstDrop, float settleDrop);
+    /// Drops the panel from above the screen: `firstDrop` points quickly, then an elastic settle
+    /// until its centre is at `restY`.
+    void openWithMoves(float firstDrop, float restY);
+    /// Scales and centres the panel for the current screen (its height is kept).
+    void fitPanel();
+    /// The panel's size at scale 1.
+    kb::Size panelSize() const;
     void addShadowListener();
     void removeShadowListener();
 

@@ -13,7 +13,11 @@ namespace kobrisk {
 kb::Label* makeDialogLabel(const std::string& text, float size) {
     kb::Label* label = kb::Label::createWithTTF(text, kDialogFont, size, kb::Size::ZERO, kb::TextHAlignment::CENTER,
                                                 kb::TextVAlignment::CENTER);
-    if (label) label->setTextColor(kb::Color4B(255, 255, 255, 255));
+    if (label) {
+        // White with a dark brown ring: it stands out on the cream and tan panels.
+        label->setTextColor(kb::Color4B(255, 255, 255, 255));
+        label->enableOutline(kDialogOutline, size >= 30 ? 2.5f : 2.0f);
+    }
     return label;
 }
 
@@ -28,6 +32,9 @@ void addStarSlots(kb::Node* parent, const float x[3], float slotY, float caption
                                                       kb::TextHAlignment::CENTER, kb::TextVAlignment::TOP);
         if (!caption) continue;
         caption->setLineHeight(lineHeight);
+        caption->setTextColor(kDialogInk);
+        // Two words a line at most; a longer caption shrinks to the slot's share of the row.
+        caption->setShrinkToFit(kCaptionWidth);
         caption->setAnchorPoint(kb::Vec2(0.5f, 1));
         caption->setPosition(x[i], captionY);
         parent->addChild(caption);

@@ -1,5 +1,7 @@
 #include "dialogs/EndChapterDialog.h"
 
+#include <algorithm>
+
 #include "actions/Actions.h"
 #include "core/Director.h"
 #include "core/Log.h"
@@ -30,7 +32,6 @@ bool TheEndDialog::init() {
         pages.emplace_back(page);
     }
     kb::Node* first = pages[0].get();
-    first->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
     addChild(first);
     currentPage = 0;
 
@@ -39,13 +40,33 @@ bool TheEndDialog::init() {
     addChild(menu, 10);
     nextButton = SimpleMenuItem::create("dialog_btn_next.png", "dialog_btn_next.png",
                                         [this](kb::Ref* sender) { nextBtnCallback(sender); });
-    if (nextButton) {
-        nextButton->setPosition(first->getContentSize().width, visibleSize.height * 0.5f);
-        menu->addChild(nextButton);
-    } else {
-        KB_LOGW("TheEndDialog", "dialog_btn_next.png is not in the frame cache");
-    }
+    if (nextButton) menu->addChild(nextButton);
+    else KB_LOGW("TheEndDialog", "dialog_btn_next.png is not in the frame cache");
+    layoutPages();
     return true;
+}
+
+void TheEndDialog::layoutPages() {
+    const float w = visibleSize.width, h = visibleSize.height;
+    float firstWidth = 0;
+    for (const kb::RefPtr<kb::Node>& page : pages) {
+        const kb::Size s = page->getContentSize();
+        const float fit = s.width > 0 && s.height > 0 ? std::min({1.0f, w / s.width, h / s.height}) : 1.0f;
+        page->setScale(fit);
+        page->setPosition(w * 0.5f, h * 0.5f);
+        if (page == pages.front()) firstWidth = s.width * fit;
+    }
+    if (!nextButton) return;
+    // At x = the first page's width (over its right-hand part), but never hanging off the screen.
+    const kb::Size b = nextButton->getContentSize();
+    const float x = std::min(firstWidth > 0 ? firstWidth : w, w - b.width * 0.5f - kScreenMargin);
+    nextButton->setPosition(x, h * 0.5f);
+}
+
+void TheEndDialog::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) {
+    BaseDialog::onVisibleSizeChanged(from, to);
+    visibleSize = to;
+    layoutPages();
 }
 
 kb::Node* TheEndDialog::getPage(int index) const {
@@ -72,7 +93,6 @@ void TheEndDialog::nextBtnCallback(kb::Ref*) {
     ++currentPage;
     kb::Node* page = pages[static_cast<size_t>(currentPage)].get();
     page->setOpacity(0);
-    page->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
     page->runAction(kb::FadeIn::create(kFadeTime));
     addChild(page);
 }

@@ -22,11 +22,15 @@ public:
     kb::Node* getPage(int index) const;
     SimpleMenuItem* getNextButton() const { return nextButton; }
     const char* getDialogName() const override { return "TheEndDialog"; }
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
 
     static constexpr int kPageCount = 4;
     static constexpr float kFadeTime = 0.5f;  // seconds
 
 private:
+    /// Every page fitted and centred on the screen, the next button at the right edge of the page.
+    void layoutPages();
+
     std::vector<kb::RefPtr<kb::Node>> pages;  // kept for the dialog's lifetime
     int currentPage = 0;
     kb::Size visibleSize;

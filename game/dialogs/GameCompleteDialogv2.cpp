@@ -1,5 +1,7 @@
 #include "dialogs/GameCompleteDialogv2.h"
 
+#include <algorithm>
+
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
 #include "core/Director.h"
@@ -53,24 +55,31 @@ bool GameCompleteDialogv2::init() {
 
     scoreLabel = makeDialogLabel("100", 40);
     if (scoreLabel) {
-        scoreLabel->setPosition(W * 0.5f, 205);
+        scoreLabel->setPosition(W * 0.5f, 212);
         panel->addChild(scoreLabel);
     }
-    if (kb::Label* caption = kb::Label::createWithTTF("Your Best", kDialogFont, 22, kb::Size::ZERO,
-                                                      kb::TextHAlignment::RIGHT, kb::TextVAlignment::CENTER)) {
-        caption->setTextColor(kb::Color4B(0, 0, 0, 255));
-        caption->setAnchorPoint(kb::Vec2(1, 0.5f));
-        caption->setPosition(228, 170);
+    // "Your Best" and the stored best side by side, the pair centred over the stars.
+    kb::Label* caption = kb::Label::createWithTTF("Your Best", kDialogFont, 22, kb::Size::ZERO, kb::TextHAlignment::RIGHT,
+                                                  kb::TextVAlignment::CENTER);
+    if (caption) {
+        caption->setTextColor(kDialogInk);
+        caption->setAnchorPoint(kb::Vec2(0, 0.5f));
         panel->addChild(caption);
     }
     // The level's stored best, which already counts this run (stored 0.2 s after the finish).
     bestLabel = kb::Label::createWithTTF(levelBestScoreText(), kDialogFont, 26, kb::Size::ZERO, kb::TextHAlignment::LEFT,
                                          kb::TextVAlignment::CENTER);
     if (bestLabel) {
+        bestLabel->setTextColor(kDialogInk);
         bestLabel->setAnchorPoint(kb::Vec2(0, 0.5f));
-        bestLabel->setPosition(235, 170);
         panel->addChild(bestLabel);
     }
+    const float gap = 8;
+    const float captionWidth = caption ? caption->getContentSize().width : 0;
+    const float bestWidth = bestLabel ? bestLabel->getContentSize().width : 0;
+    const float left = W * 0.5f - (captionWidth + gap + bestWidth) * 0.5f;
+    if (caption) caption->setPosition(left, 176);
+    if (bestLabel) bestLabel->setPosition(left + captionWidth + gap, 176);
     const float x[3] = {128, W * 0.5f, W - 128};
     addStarSlots(panel, x, 140, 112, 16, 17);
     kb::Sprite** stars[3] = {&star1, &star2, &star3};
@@ -94,9 +103,18 @@ bool GameCompleteDialogv2::init() {
 
 void GameCompleteDialogv2::showDialog(kb::Node* parent) {
     stopAllSoundEffects();
-    const float b = panel ? panel->getBoundingBox().size.height : 0;
     (void)parent;
-    openWithMoves(kb::Director::getInstance()->getVisibleSize().height * 0.5f, b * 0.5f + 23);
+    fitPanel();
+    const kb::Size size = kb::Director::getInstance()->getVisibleSize();
+    openWithMoves(size.height * 0.5f, getRestPosition(size).y);
+}
+
+kb::Vec2 GameCompleteDialogv2::getRestPosition(const kb::Size& visible) const {
+    // A little below the centre, leaving room above for the stars that fall in, but never over
+    // the bottom edge.
+    const float half = panelSize().height * getFitScale(visible) * 0.5f;
+    const float y = std::max(visible.height * 0.5f - 23, half + kScreenMargin);
+    return kb::Vec2(visible.width * 0.5f, std::min(y, visible.height * 0.5f));
 }
 
 void GameCompleteDialogv2::update(float) {

@@ -21,6 +21,7 @@ public:
     bool init() override;
     /// Stops the sound effects, then drops the panel to 23 points below the screen's centre.
     void showDialog(kb::Node* parent) override;
+    kb::Vec2 getRestPosition(const kb::Size& visible) const override;
     void buttonClickHandler(kb::Ref* sender);
     /// Drops the next star, or ends the sequence (buttons on, maybe an interstitial).
     void animateStar();

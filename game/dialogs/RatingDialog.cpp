@@ -31,9 +31,11 @@ bool RatingDialog::init() {
                                                                [this](kb::Ref* s) { rateBtnCallback(s); });
     closeButton = kb::MenuItemImage::createWithSpriteFrameNames("rate_close_btn.png", "rate_close_btn.png",
                                                                 [this](kb::Ref* s) { closeBtnCallback(s); });
-    const kb::Vec2 ratePosition(size.width * 4 / 6, size.height * 0.25f);
-    if (rateButton) rateButton->setPosition(ratePosition);
-    if (closeButton) closeButton->setPosition(size.width - ratePosition.x, ratePosition.y);
+    // Side by side under the text, a clear gap between them.
+    const float gap = 16;
+    const float y = size.height * 0.25f;
+    if (rateButton) rateButton->setPosition(size.width * 0.5f + rateButton->getContentSize().width * 0.5f + gap * 0.5f, y);
+    if (closeButton) closeButton->setPosition(size.width * 0.5f - closeButton->getContentSize().width * 0.5f - gap * 0.5f, y);
     kb::Menu* menu = kb::Menu::create(rateButton, closeButton);
     menu->setPosition(kb::Vec2::ZERO);
     panel->addChild(menu);
@@ -47,7 +49,8 @@ void RatingDialog::showDialog(kb::Node*) {
         shadowSprite->runAction(kb::FadeIn::create(0.2f));
     }
     if (!panel) return;
-    panel->setPositionY(kb::Director::getInstance()->getVisibleSize().height * 0.5f);
+    fitPanel();
+    panel->setPositionY(getRestPosition(kb::Director::getInstance()->getVisibleSize()).y);
     panel->setOpacity(0);
     panel->runAction(kb::FadeIn::create(1.1f));
 }

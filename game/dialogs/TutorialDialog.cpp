@@ -37,7 +37,7 @@ void TutorialDialog::showDialog(kb::Node*) {
         shadowSprite->setOpacity(0);
         shadowSprite->runAction(kb::FadeIn::create(0.2f));
     }
-    if (panel) panel->runAction(kb::ScaleTo::create(0.2f, 1.0f));
+    if (panel) panel->runAction(kb::ScaleTo::create(0.2f, getFitScale(kb::Director::getInstance()->getVisibleSize())));
     scheduleUpdate();
 }
 

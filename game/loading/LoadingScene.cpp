@@ -6,6 +6,7 @@
 #include "data/DataManager.h"
 #include "loading/SkeletonPool.h"
 #include "menus/LevelLayer.h"
+#include "menus/ScreenLayout.h"
 #include "menus/TransitionsManager.h"
 #include "render/Label.h"
 #include "render/SpriteFrameCache.h"
@@ -16,22 +17,26 @@
 namespace kobrisk {
 
 void addLoadingVisuals(kb::Node* layer, const kb::Size& visibleSize) {
-    const float w = visibleSize.width, h = visibleSize.height;
+    (void)visibleSize;  // laid out below, and again on every change of the screen size
     kb::Label* label = kb::Label::createWithTTF("LOADING...", "BerlinSansFBDemi-Bold.ttf", 18, kb::Size::ZERO,
                                                 kb::TextHAlignment::CENTER);
     if (label) {
         label->setTextColor(kb::Color4B(255, 255, 255, 255));
-        label->setPosition(w - 50, 20);
+        label->setAnchorPoint(kb::Vec2(1, 0));
         layer->addChild(label);
     }
     kb::SkeletonAnimation* hero =
         kb::SkeletonAnimation::createWithJsonFile("jack/tavrino.json", "jack/tavrino.atlas", 0.25f);
     if (hero) {
         hero->setSkin("skin_1");
-        hero->setPosition(w * 0.5f, h * 0.5f);
         hero->setAnimation(0, "run", true);
         layer->addChild(hero);
     }
+    layer->addChild(ScreenLayout::create([label, hero](const kb::Size& visible) {
+        // The caption in the bottom right corner, clear of both edges.
+        if (label) label->setPosition(visible.width - 12, 10);
+        if (hero) hero->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+    }));
 }
 
 kb::Scene* LoadingScene::createScene(LOADING_TYPE type, int value, bool clear) {

@@ -2,6 +2,7 @@
 
 #include "actions/Actions.h"
 #include "core/Director.h"
+#include "menus/ScreenLayout.h"
 #include "core/Log.h"
 #include "loading/SplashScene.h"
 #include "render/Sprite.h"
@@ -28,8 +29,12 @@ bool IntroScene::init() {
     kb::Sprite* picture = kb::Sprite::create("intro_image.png");
     kb::Node* timed = picture;
     if (picture) {
-        picture->setPosition(size.width * 0.5f, size.height * 0.5f);
         addChild(picture);
+        addChild(ScreenLayout::create([picture](const kb::Size& visible) {
+            // The whole picture, centred; smaller only where the screen is smaller than it.
+            picture->setScale(fitScale(picture->getContentSize(), visible));
+            picture->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+        }));
     } else {
         // Without the picture the intro still lasts as long and still leads on.
         KB_LOGW("IntroScene", "intro_image.png is missing");

@@ -12,6 +12,7 @@
 #include "events/NotificationCenter.h"
 #include "menus/MainScene.h"
 #include "menus/PageView.h"
+#include "menus/ScreenLayout.h"
 #include "menus/SimpleMenuItem.h"
 #include "menus/StageChooserBackgroundLayer.h"
 #include "menus/StageChooserLayer.h"
@@ -85,23 +86,32 @@ void LevelLayer::createUI() {
     leftArrow = SimpleMenuItem::create("left_arrrow_pageview_btn.png", "left_arrrow_pageview_btn.png",
                                        [this](kb::Ref* s) { leftArrowBtnCallback(s); });
     if (leftArrow) {
-        const kb::Size s = leftArrow->getContentSize();
-        leftArrow->setPosition(s.width / 2 + 20, s.height / 2 + 5);
         leftArrow->setVisible(false);
         menu->addChild(leftArrow);
     }
     rightArrow = SimpleMenuItem::create("right_arrrow_pageview_btn.png", "right_arrrow_pageview_btn.png",
                                         [this](kb::Ref* s) { rightArrowBtnCallback(s); });
+    if (rightArrow) menu->addChild(rightArrow);
+    homeButton = SimpleMenuItem::create("level_scene_home_btn.png", nullptr, [this](kb::Ref* s) { onBackClick(s); });
+    if (homeButton) menu->addChild(homeButton);
+    addChild(ScreenLayout::create([this](const kb::Size& size) { layoutButtons(size); }));
+}
+
+void LevelLayer::layoutButtons(const kb::Size& size) {
+    winSize = size;
+    if (pageView) pageView->setCustomScrollThreshold(0.25f * size.width);
+    // The arrows in the bottom corners, Home in the top right corner.
+    if (leftArrow) {
+        const kb::Size s = leftArrow->getContentSize();
+        leftArrow->setPosition(s.width / 2 + 20, s.height / 2 + 5);
+    }
     if (rightArrow) {
         const kb::Size s = rightArrow->getContentSize();
-        rightArrow->setPosition(winSize.width - s.width / 2 - 20, s.height / 2 + 5);
-        menu->addChild(rightArrow);
+        rightArrow->setPosition(size.width - s.width / 2 - 20, s.height / 2 + 5);
     }
-    homeButton = SimpleMenuItem::create("level_scene_home_btn.png", nullptr, [this](kb::Ref* s) { onBackClick(s); });
     if (homeButton) {
         const kb::Size s = homeButton->getContentSize();
-        homeButton->setPosition(winSize.width - s.width / 2 - 20, winSize.height - s.height / 2 - 20);
-        menu->addChild(homeButton);
+        homeButton->setPosition(size.width - s.width / 2 - 20, size.height - s.height / 2 - std::min(20.0f, size.height * 0.04f));
     }
 }
 

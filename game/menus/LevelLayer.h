@@ -48,6 +48,9 @@ public:
     LevelLayer();
 
 private:
+    /// The arrows and Home for a screen of `size` points.
+    void layoutButtons(const kb::Size& size);
+
     PageView* pageView = nullptr;       // child
     SimpleMenuItem* leftArrow = nullptr;   // child of the menu
     SimpleMenuItem* rightArrow = nullptr;  // child of the menu

@@ -1,5 +1,7 @@
 #include "menus/MainScene.h"
 
+#include <algorithm>
+
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/Log.h"
@@ -8,6 +10,7 @@
 #include "events/EventListener.h"
 #include "events/NotificationCenter.h"
 #include "menus/LevelLayer.h"
+#include "menus/ScreenLayout.h"
 #include "menus/SimpleMenuItem.h"
 #include "menus/TransitionScene.h"
 #include "menus/TransitionsManager.h"
@@ -59,35 +62,64 @@ MainScene* MainScene::create() { return kb::createAutoreleased<MainScene>(); }
 bool MainScene::init() {
     if (!kb::Layer::init()) return false;
     kb::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Mainmenu.plist");
-    const kb::Size size = kb::Director::getInstance()->getVisibleSize();
-    const float w = size.width, h = size.height;
-
-    if (kb::Sprite* background = kb::Sprite::createWithSpriteFrameName("Mainmenu_BG.png")) {
-        background->setPosition(w * 0.5f, h * 0.5f);
-        addChild(background);
-    }
-    if (kb::Sprite* logo = kb::Sprite::createWithSpriteFrameName("logo.png")) {
+    kb::Sprite* background = kb::Sprite::createWithSpriteFrameName("Mainmenu_BG.png");
+    if (background) addChild(background);
+    kb::Sprite* logo = kb::Sprite::createWithSpriteFrameName("logo.png");
+    if (logo) {
         logo->setAnchorPoint(kb::Vec2(0.5f, 1.0f));
-        logo->setPosition(w * 0.5f, h - 10);
         addChild(logo);
     }
 
-    auto button = [](const char* frame, const kb::Vec2& position, kb::ccMenuCallback callback) {
-        SimpleMenuItem* item = SimpleMenuItem::create(frame, nullptr, callback);
-        if (item) item->setPosition(position);
-        return item;
+    auto button = [](const char* frame, kb::ccMenuCallback callback) {
+        return SimpleMenuItem::create(frame, nullptr, callback);
     };
-    SimpleMenuItem* playItem = button("btn_play.png", {w * 0.5f, h * 0.5f - 30}, [this](kb::Ref* s) { play(s); });
+    SimpleMenuItem* playItem = button("btn_play.png", [this](kb::Ref* s) { play(s); });
     if (playItem) playItem->setAnchorPoint(kb::Vec2(0.5f, 0.5f));
-    soundItem = button(soundOn() ? "mainmenu_btn_sound_on.png" : "mainmenu_btn_sound_off.png", {80, 60},
+    soundItem = button(soundOn() ? "mainmenu_btn_sound_on.png" : "mainmenu_btn_sound_off.png",
                        [this](kb::Ref* s) { sound(s); });
-    SimpleMenuItem* shareItem = button("mainmenu_btn_share.png", {180, 60}, [this](kb::Ref* s) { share(s); });
-    SimpleMenuItem* boardItem =
-        button("mainmenu_btn_leaderboard.png", {w - 180, 60}, [this](kb::Ref* s) { leaderboard(s); });
-    SimpleMenuItem* rateItem = button("mainmenu_btn_rate.png", {w - 80, 60}, [this](kb::Ref* s) { rate(s); });
+    SimpleMenuItem* shareItem = button("mainmenu_btn_share.png", [this](kb::Ref* s) { share(s); });
+    SimpleMenuItem* boardItem = button("mainmenu_btn_leaderboard.png", [this](kb::Ref* s) { leaderboard(s); });
+    SimpleMenuItem* rateItem = button("mainmenu_btn_rate.png", [this](kb::Ref* s) { rate(s); });
     kb::Menu* menu = kb::Menu::create(playItem, soundItem, shareItem, boardItem, rateItem);
     menu->setPosition(kb::Vec2::ZERO);
     addChild(menu);
+
+    SimpleMenuItem* sound = soundItem;
+    addChild(ScreenLayout::create([=](const kb::Size& size) {
+        const float w = size.width, h = size.height;
+        if (background) {
+            background->setScale(coverScale(background->getContentSize(), size));
+            background->setPosition(w * 0.5f, h * 0.5f);
+        }
+        // The corner buttons on a row at the bottom, the logo at the top, Play between them; on
+        // a short screen the row comes down a little and the logo shrinks to leave Play its room.
+        float rowTop = 0;
+        const float xs[4] = {80, 180, w - 180, w - 80};
+        SimpleMenuItem* row[4] = {sound, shareItem, boardItem, rateItem};
+        for (int i = 0; i < 4; ++i) {
+            if (!row[i]) continue;
+            const float half = row[i]->getContentSize().height * 0.5f;
+            const float y = std::clamp(h * 0.16f, half + 2 * kEdgeMargin, 60.0f);
+            row[i]->setPosition(xs[i], y);
+            rowTop = std::max(rowTop, y + half);
+        }
+        const float playHeight = playItem ? playItem->getContentSize().height : 0;
+        float logoBottom = h;
+        if (logo) {
+            const float room = std::max(40.0f, std::min(h * 0.45f, h - 10 - rowTop - playHeight - 12));
+            logo->setScale(fitScale(logo->getContentSize(), kb::Size(w - 2 * kEdgeMargin, room)));
+            logo->setPosition(w * 0.5f, h - 10);
+            logoBottom = h - 10 - logo->getBoundingBox().size.height;
+        }
+        if (playItem) {
+            // Where there is room, a little below the middle; on a short screen, in the gap.
+            const float half = playHeight * 0.5f;
+            float y = h * 0.5f - 30;
+            y = std::min(y, logoBottom - half - 6);
+            y = std::max(y, rowTop + half + 6);
+            playItem->setPosition(w * 0.5f, y);
+        }
+    }));
 
     kb::SimpleAudioEngine* audio = kb::SimpleAudioEngine::getInstance();
     audio->setBackgroundMusicVolume(soundOn() ? 1.0f : 0.0f);

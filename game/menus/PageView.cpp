@@ -39,6 +39,20 @@ void PageView::addPage(kb::Node* page) {
     pages.push_back(page);
 }
 
+void PageView::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) {
+    if (getContentSize() == from) {
+        setContentSize(to);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i]->getContentSize() == from) pages[i]->setContentSize(to);
+            pages[i]->setPosition(static_cast<float>(i) * to.width, 0);
+        }
+        // A turn under way goes on to the same page at its new place.
+        if (strip->getActionByTag(kScrollActionTag)) moveStripTo(currentPage);
+        else strip->setPosition(-static_cast<float>(currentPage) * to.width, 0);
+    }
+    kb::Node::onVisibleSizeChanged(from, to);
+}
+
 kb::Node* PageView::getPage(int index) const {
     return index >= 0 && index < getPageCount() ? pages[static_cast<size_t>(index)] : nullptr;
 }

@@ -44,6 +44,9 @@ public:
     /// Called after each turn has settled, with TURNING.
     void addEventListener(PageEventCallback callback) { listener = std::move(callback); }
 
+    /// A view as big as the screen stays as big as the screen: its pages are laid side by side
+    /// again at the new width, the current one in view.
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
     void onEnter() override;
     void onExit() override;
 

@@ -1,7 +1,8 @@
 #pragma once
-// The stage grid of one world page: its 15 stage buttons, five across and three down inside the
-// margins (40 left and right, 70 below, 90 above), and, while the player's stars are short of the
-// world's requirement, the locked-world panel over them.
+// The stage grid of one world page: its 15 stage buttons, five across and three down on the world
+// picture's panel (smaller on a short screen), and, while the player's stars are short of the
+// world's requirement, the locked-world panel over them. A tap on a locked stage shakes it and
+// says what opens it.
 
 #include <vector>
 
@@ -31,12 +32,18 @@ public:
 
 private:
     void buildLockedPanel(int totalStars, int starsNeeded);
+    void layout(const kb::Size& size);
+    void addLockedStageFeedback();
+    void shakeLockedStage(StageSelectorButton* button, int slot);
 
     int worldId = 0;
     kb::Menu* menu = nullptr;                   // child, holds the buttons
     std::vector<StageSelectorButton*> buttons;  // children of the menu
     kb::Node* lockedPanel = nullptr;            // child
     kb::Node* starCountLabel = nullptr;         // descendant of the panel
+    kb::Node* lockedPopup = nullptr;            // child of the panel
+    std::vector<StageSelectorButton*> slots;    // by slot, null where a button could not be made
+    kb::RefPtr<kb::Node> hint;                  // the locked stage's caption, a child while it shows
 };
 
 }  // namespace kobrisk

@@ -16,6 +16,7 @@
 
 namespace kb {
 class EventListenerKeyboard;
+class Texture2D;
 class EventListenerTouchOneByOne;
 }
 
@@ -49,6 +50,12 @@ public:
     void cleanup() override;
     void update(float dt) override;
     void draw(kb::Renderer* renderer, const kb::DrawContext& context) override;
+    /// Both scenes follow the new screen size; the pictures are made again at the new size.
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
+
+    /// Whether the kind draws its scenes as pictures (render targets) and pieces of them: the
+    /// wipes, the cross-fade, the page turns, the tiles, strips and splits, and the flips.
+    static bool drawsWithPictures(int kind);
 
 private:
     /// How each scene is drawn at the current progress.
@@ -59,6 +66,9 @@ private:
     };
     void computeLooks(Look& out, Look& in, bool& inOnTop, uint8_t& overlayAlpha) const;
     static void drawSceneTree(kb::Renderer* renderer, kb::Scene* scene, const Look& look);
+    /// Draws both scenes into their pictures, then the kind's pieces of them; false when the
+    /// renderer has no render targets.
+    bool drawPictures(kb::Renderer* renderer, const kb::DrawContext& context);
     void finish();
     void blockInput();
     void unblockInput();
@@ -74,6 +84,9 @@ private:
     kb::RefPtr<kb::Scene> outScene;
     kb::RefPtr<kb::EventListenerTouchOneByOne> touchBlocker;
     kb::RefPtr<kb::EventListenerKeyboard> keyBlocker;
+    kb::RefPtr<kb::Texture2D> outPicture;
+    kb::RefPtr<kb::Texture2D> inPicture;
+    bool picturesUnavailable = false;
 };
 
 }  // namespace kobrisk

@@ -18,6 +18,7 @@
 #include "dialogs/TutorialDialog.h"
 #include "events/EventDispatcher.h"
 #include "events/NotificationCenter.h"
+#include "menus/ScreenLayout.h"
 #include "menus/SimpleMenuItem.h"
 #include "model/GameObject.h"
 #include "model/PhysicsCategories.h"
@@ -140,7 +141,8 @@ void GameScene::loadGameSceneAfterLoadResource() {
     pauseDialog = nullptr;
     tutorialDialog = nullptr;
 
-    if (kb::Sprite* far = kb::Sprite::create(kb::formatString("far_bg_%d.png", currentWorld))) {
+    kb::Sprite* far = kb::Sprite::create(kb::formatString("far_bg_%d.png", currentWorld));
+    if (far) {
         far->setAnchorPoint(kb::Vec2::ZERO);
         far->setPosition(0, h - far->getContentSize().height);
         far->setGlobalZOrder(-50);
@@ -169,12 +171,13 @@ void GameScene::loadGameSceneAfterLoadResource() {
         addChild(shootButton);
     }
     SimpleMenuItem* pause = SimpleMenuItem::create("_icon_pause.png", nullptr, [this](kb::Ref* s) { pauseGame(s); });
+    kb::Menu* pauseMenu = nullptr;
     if (pause) {
         pause->setBouncing(false);
         pauseButton = pause;
-        kb::Menu* menu = kb::Menu::create(pause);
-        menu->setPosition(w - pause->getContentSize().width, h - 30);
-        addChild(menu);
+        pauseMenu = kb::Menu::create(pause);
+        pauseMenu->setPosition(w - pause->getContentSize().width, h - 30);
+        addChild(pauseMenu);
     }
     const auto squared = [](float x) { return x * x; };
     shootRadiusSquared = shootButton ? squared(shootButton->getContentSize().width * 0.5f * 1.1f) : 0;
@@ -195,6 +198,19 @@ void GameScene::loadGameSceneAfterLoadResource() {
         if (animation) touchToStartSprite->runAction(kb::RepeatForever::create(kb::Animate::create(animation)));
         addChild(touchToStartSprite);
     }
+    // The controls and the backdrop follow the screen: a resized window keeps the buttons in
+    // their corners and the picture of the sky against the top.
+    addChild(ScreenLayout::create([this, far, pauseMenu, pause](const kb::Size& size) {
+        const float sw = size.width, sh = size.height;
+        winSize = size;
+        setContentSize(size);
+        if (far) far->setPosition(0, sh - far->getContentSize().height);
+        if (nearParallax && currentWorld == 1) nearParallax->setPosition(0, sh * 0.5f);
+        if (runButton) runButton->setPosition(55.5f, 47.75f);
+        if (shootButton) shootButton->setPosition(sw - 45, sh * 0.267f);
+        if (pauseMenu && pause) pauseMenu->setPosition(sw - pause->getContentSize().width, sh - 30);
+        if (touchToStartSprite) touchToStartSprite->setPosition(sw * 0.5f, sh * 0.5f);
+    }));
 
     kb::SimpleAudioEngine* audio = kb::SimpleAudioEngine::getInstance();
     audio->setBackgroundMusicVolume(ConfigInfo::getInstance()->getTurnOnSound() ? 0.4f : 0.0f);

@@ -2,6 +2,7 @@
 
 #include "core/Director.h"
 #include "core/Log.h"
+#include "menus/ScreenLayout.h"
 #include "render/Label.h"
 #include "render/Sprite.h"
 #include "scene/LevelScore.h"
@@ -13,7 +14,11 @@ constexpr const char* kFont = "gautamib.ttf";
 
 kb::Label* makeLabel(const std::string& text, float size, kb::TextHAlignment alignment) {
     kb::Label* label = kb::Label::createWithTTF(text, kFont, size, kb::Size::ZERO, alignment, kb::TextVAlignment::CENTER);
-    if (label) label->setTextColor(kb::Color4B(255, 255, 255, 255));
+    if (label) {
+        // White with a dark ring: readable over the bright sky and over the blue button alike.
+        label->setTextColor(kb::Color4B(255, 255, 255, 255));
+        label->enableOutline(kb::Color4B(40, 44, 70, 255), size >= 20 ? 2.0f : 1.5f);
+    }
     return label;
 }
 }  // namespace
@@ -44,68 +49,71 @@ ScoreBoard::~ScoreBoard() {
 bool ScoreBoard::selfInit() {
     LevelScore* keeper = LevelScore::getInstance();
     keeper->setScoreBoard(this);
-    const kb::Size size = kb::Director::getInstance()->getVisibleSize();
-    const kb::Vec2 origin = kb::Director::getInstance()->getVisibleOrigin();
-    const float w = size.width, h = size.height;
-
     heroIcon = kb::Sprite::createWithSpriteFrameName("_icon_mc.png");
-    kb::Vec2 p(15, h - 5);
-    kb::Size portrait;
     if (heroIcon) {
         heroIcon->setAnchorPoint(kb::Vec2(0, 1));
-        heroIcon->setPosition(p);
         heroIcon->setGlobalZOrder(0);
         addChild(heroIcon);
-        portrait = heroIcon->getBoundingBox().size;
     }
-    const float x0 = p.x + portrait.width + 10;
-    const float y = p.y - portrait.height * 0.5f;
-    float step = 0;
+    kb::Sprite* empties[5] = {};
     for (int k = 0; k < 5; ++k) {
-        if (kb::Sprite* empty = kb::Sprite::createWithSpriteFrameName("_icon_heath_empty.png")) {
-            empty->setPosition(x0 + k * step, y);
-            empty->setGlobalZOrder(0);
-            addChild(empty);
+        if ((empties[k] = kb::Sprite::createWithSpriteFrameName("_icon_heath_empty.png"))) {
+            empties[k]->setGlobalZOrder(0);
+            addChild(empties[k]);
         }
         kb::Sprite* full = kb::Sprite::createWithSpriteFrameName("_icon_heath.png");
         if (full) {
-            // The step is the first full heart's width, so it is known from k = 1 on.
-            if (k == 0) step = full->getBoundingBox().size.width;
-            full->setPosition(x0 + k * step, y);
             full->setGlobalZOrder(0);
             addChild(full);
         }
         hearts[k] = full;
     }
-
-    if (kb::Sprite* scoreIcon = kb::Sprite::createWithSpriteFrameName("_icon_score.png")) {
+    kb::Sprite* scoreIcon = kb::Sprite::createWithSpriteFrameName("_icon_score.png");
+    if (scoreIcon) {
         scoreIcon->setAnchorPoint(kb::Vec2(0.5f, 1));
-        scoreIcon->setPosition(w * 0.5f, h);
         addChild(scoreIcon);
     }
     scoreLabel = makeLabel("0", 28, kb::TextHAlignment::CENTER);
     if (scoreLabel) {
-        scoreLabel->setPosition(w * 0.5f, h - 35);
+        // Hanging under the ribbon, never over it.
+        scoreLabel->setAnchorPoint(kb::Vec2(0.5f, 1));
         addChild(scoreLabel);
     }
     pandaIcon = kb::Sprite::createWithSpriteFrameName("_icon_pumpa.png");
-    if (pandaIcon) {
-        pandaIcon->setPosition(w - 150, y);
-        addChild(pandaIcon);
-    }
+    if (pandaIcon) addChild(pandaIcon);
     pandaLabel = makeLabel(kb::formatString("%d/%d", keeper->getNumberPandaKill(), keeper->getTotalPanda()), 22,
                            kb::TextHAlignment::LEFT);
-    if (pandaLabel) {
-        pandaLabel->setPosition(w - 110, y - 10);
-        addChild(pandaLabel);
-    }
+    if (pandaLabel) addChild(pandaLabel);
     changeNumberPandaKill();
     kunaiLabel = makeLabel(kb::formatString("%d", keeper->getNumberKunai()), 16, kb::TextHAlignment::CENTER);
-    if (kunaiLabel) {
-        const double kunaiY = static_cast<double>(origin.y) + static_cast<double>(h) * 0.267 - 20;
-        kunaiLabel->setPosition(w - 45, static_cast<float>(kunaiY));
-        addChild(kunaiLabel);
-    }
+    if (kunaiLabel) addChild(kunaiLabel);
+
+    addChild(ScreenLayout::create([this, empties, scoreIcon](const kb::Size& size) {
+        const float w = size.width, h = size.height;
+        const kb::Vec2 p(15, h - 5);
+        kb::Size portrait;
+        if (heroIcon) {
+            heroIcon->setPosition(p);
+            portrait = heroIcon->getBoundingBox().size;
+        }
+        const float x0 = p.x + portrait.width + 10;
+        const float y = p.y - portrait.height * 0.5f;
+        // The step is the first full heart's width.
+        const float step = hearts[0] ? hearts[0]->getBoundingBox().size.width : 0;
+        for (int k = 0; k < 5; ++k) {
+            if (empties[k]) empties[k]->setPosition(x0 + k * step, y);
+            if (hearts[k]) hearts[k]->setPosition(x0 + k * step, y);
+        }
+        float ribbonBottom = h;
+        if (scoreIcon) {
+            scoreIcon->setPosition(w * 0.5f, h);
+            ribbonBottom = h - scoreIcon->getBoundingBox().size.height;
+        }
+        if (scoreLabel) scoreLabel->setPosition(w * 0.5f, ribbonBottom - 1);
+        if (pandaIcon) pandaIcon->setPosition(w - 150, y);
+        if (pandaLabel) pandaLabel->setPosition(w - 110, y - 10);
+        if (kunaiLabel) kunaiLabel->setPosition(w - 45, h * 0.267f - 20);
+    }));
     changeHeathPoint();
     return true;
 }
