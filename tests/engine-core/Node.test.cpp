@@ -172,3 +172,51 @@ TEST_F(NodeTest, ReplaceSceneExitsAndCleansTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SizeWatcher : kb::Node {
+    static SizeWatcher* create() { return kb::createAutoreleased<SizeWatcher>(); }
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override {
+        kb::Node::onVisibleSizeChanged(from, to);
+        seen.emplace_back(from, to);
+    }
+    std::vector<std::pair<kb::Size, kb::Size>> seen;
+};
+
+TEST_F(NodeTest, AResizeReachesEveryScenesNodesAndFullScreenLayersFollowIt) {
+    const kb::Size before = director->getVisibleSize();
+    ASSERT_EQ(before, kb::Size(640, 360));  // 1280 × 720 at the fixed width of 640
+    kb::Layer* full = kb::Layer::create();
+    kb::LayerColor* strip = kb::LayerColor::create(kb::Color4B(0, 0, 0, 255), 640, 30);
+    SizeWatcher* below = SizeWatcher::create();
+    scene->addChild(full);
+    scene->addChild(strip);
+    full->addChild(below);
+    // A scene pushed on top: the one below hears of the resize too.
+    kb::Scene* top = kb::Scene::create();
+    SizeWatcher* onTop = SizeWatcher::create();
+    top->addChild(onTop);
+    director->pushScene(top);
+    frames(1);
+
+    director->setFrameSize(kb::Size(1280, 960));  // 4:3
+    const kb::Size after(640, 480);
+    EXPECT_EQ(director->getVisibleSize(), after);
+    ASSERT_EQ(below->seen.size(), 1u);
+    EXPECT_EQ(below->seen[0].first, before);
+    EXPECT_EQ(below->seen[0].second, after);
+    EXPECT_EQ(onTop->seen.size(), 1u);
+    EXPECT_EQ(scene->getContentSize(), after);
+    EXPECT_EQ(top->getContentSize(), after);
+    EXPECT_EQ(full->getContentSize(), after);
+    EXPECT_EQ(strip->getContentSize(), kb::Size(640, 30));  // not a full-screen layer
+
+    // The same size again is no change.
+    director->setFrameSize(kb::Size(1280, 960));
+    director->setDesignResolutionSize(640, 640, kb::ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(below->seen.size(), 1u);
+    director->setFrameSize(kb::Size(1280, 720));
+}
+
+}  // namespace

@@ -61,11 +61,11 @@ bool isSeen(kb::Node* node) {
     return node->getDisplayedOpacity() > 0;
 }
 
-/// The dialog (or the locked-world panel) a piece belongs to: such a layer covers the screen,
-/// so its pieces are compared only with each other.
+/// The dialog (or the locked-world panel, or the desktop's service overlay) a piece belongs to:
+/// such a layer covers the screen, so its pieces are compared only with each other.
 kb::Node* groupOf(kb::Node* node) {
     for (kb::Node* n = node; n; n = n->getParent()) {
-        if (dynamic_cast<kobrisk::BaseDialog*>(n)) return n;
+        if (dynamic_cast<kobrisk::BaseDialog*>(n) || n->getName() == "ServiceOverlayNode") return n;
         if (auto* grid = dynamic_cast<kobrisk::StageChooserLayer*>(n->getParent()); grid && grid->getLockedPanel() == n) return n;
     }
     return nullptr;

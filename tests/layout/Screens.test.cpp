@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "LayoutFixture.h"
+#include "ServiceOverlayNode.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "dialogs/EndChapterDialog.h"
@@ -21,6 +22,7 @@
 #include "render/SpriteFrameCache.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
+#include "services/DesktopServices.h"
 
 namespace kbtest {
 namespace {
@@ -138,6 +140,22 @@ TEST_F(ScreensTest, TutorialRatingAndEndOfChapter) {
     checkEverywhere("tutorial", [&] { openDialog([] { return kobrisk::TutorialDialog::create(1); }, 30); });
     checkEverywhere("rating", [&] { openDialog([] { return kobrisk::RatingDialog::create(); }, 80); });
     checkEverywhere("end of chapter", [&] { openDialog([] { return kobrisk::TheEndDialog::create(); }, 30); });
+}
+
+TEST_F(ScreensTest, AchievementsAndLeaderboardOverlays) {
+    kobrisk::desktop::DesktopServices services(writableDir + "/gameservice.json");
+    const std::vector<std::string> board = {"1. Sensei Morvath  98200", "2. You  12000", "3. Tavrino  11800",
+                                            "4. A player with a very long name indeed who tops it  900"};
+    std::vector<std::string> many;
+    for (int i = 1; i <= 14; ++i) many.push_back("Achievement " + std::to_string(i) + ": unlocked");
+    for (const auto& [title, lines] : {std::pair{"Leaderboard", board}, std::pair{"Achievements", many}}) {
+        checkEverywhere(std::string("overlay ") + title, [&] {
+            runScene(kobrisk::MainScene::createScene(), 2);
+            services.getOverlay().show(title, lines);
+            kobrisk::ServiceOverlayNode::present(services);
+            step();
+        });
+    }
 }
 
 }  // namespace

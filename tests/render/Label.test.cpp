@@ -74,6 +74,50 @@ TEST_F(LabelTest, ColourAndTextColourTintTheGlyphs) {
     EXPECT_TRUE(red.empty());
 }
 
+TEST_F(LabelTest, LongTextShrinksToFitItsBoxAndShortTextKeepsItsSize) {
+    Label* label = Label::createWithTTF("A RATHER LONG CAPTION", kFont, 20);
+    const Size natural = label->getContentSize();
+    ASSERT_GT(natural.width, 40);
+    label->setShrinkToFit(40);
+    EXPECT_NEAR(label->getContentSize().width, 40, 0.01);
+    EXPECT_NEAR(label->getContentSize().height, natural.height * 40 / natural.width, 0.01);
+    EXPECT_LT(label->getShrinkScale(), 1);
+    // Drawn inside the shrunk box.
+    label->setPosition(32, 32);
+    scene()->addChild(label);
+    Box b = litBox(renderFrame(), anyLit);
+    ASSERT_FALSE(b.empty());
+    EXPECT_GE(b.x0, 32 - 20 - 1);
+    EXPECT_LE(b.x1, 32 + 20 + 1);
+    // A new text is measured again; one that fits is never drawn larger.
+    label->setString("OK");
+    EXPECT_FLOAT_EQ(label->getShrinkScale(), 1);
+    label->setShrinkToFit(0, natural.height * 0.5f);
+    label->setString("A RATHER LONG CAPTION");
+    EXPECT_NEAR(label->getContentSize().height, natural.height * 0.5f, 0.01);
+}
+
+TEST_F(LabelTest, AnOutlineRingsTheGlyphsInItsColour) {
+    Label* label = Label::createWithTTF("I", kFont, 30);
+    label->setTextColor(Color4B(255, 255, 255, 255));
+    label->setPosition(32, 32);
+    scene()->addChild(label);
+    const Box plain = litBox(renderFrame(), anyLit);
+    label->enableOutline(Color4B(0, 0, 255, 255), 2);
+    EXPECT_TRUE(label->hasOutline());
+    Image img = renderFrame();
+    // Blue round the white stroke, two points wider on each side.
+    const Box blue = litBox(img, [](const Color4B& c) { return c.b > 128 && c.r < 64; });
+    const Box white = litBox(img, [](const Color4B& c) { return c.r > 200 && c.g > 200; });
+    ASSERT_FALSE(blue.empty());
+    ASSERT_FALSE(white.empty());
+    EXPECT_LE(blue.x0, plain.x0 - 1);
+    EXPECT_GE(blue.x1, plain.x1 + 1);
+    EXPECT_NEAR(white.x0, plain.x0, 1);
+    label->enableOutline(Color4B(0, 0, 255, 255), 0);
+    EXPECT_FALSE(label->hasOutline());
+}
+
 TEST_F(LabelTest, LinesAlignmentAndLineHeightShapeTheBox) {
     Label* one = Label::createWithTTF("ab", kFont, 12);
     Label* two = Label::createWithTTF("ab\nabcdef", kFont, 12);
@@ -179,6 +223,15 @@ TEST_F(BMFontTest, GlyphsComeFromThePageAtTheirAdvance) {
     label->setString("2\n1");
     EXPECT_EQ(label->getContentSize(), Size(5, 16));
     EXPECT_EQ(label->getStringNumLines(), 2);
+}
+
+TEST_F(BMFontTest, BitmapTextShrinksToFitToo) {
+    Label* label = Label::createWithBMFont("fonts/digits.fnt", "1212");
+    ASSERT_TRUE(label);
+    const Size natural = label->getContentSize();
+    label->setShrinkToFit(natural.width / 2);
+    EXPECT_NEAR(label->getContentSize().width, natural.width / 2, 0.01);
+    EXPECT_NEAR(label->getShrinkScale(), 0.5f, 0.01);
 }
 
 TEST_F(BMFontTest, BadFontFilesGiveNullWithALogLine) {
