@@ -99,7 +99,7 @@ bool MainScene::init() {
         for (int i = 0; i < 4; ++i) {
             if (!row[i]) continue;
             const float half = row[i]->getContentSize().height * 0.5f;
-            const float y = std::clamp(h * 0.16f, half + 2 * kEdgeMargin, 60.0f);
+            const float y = h >= 360 ? 60.0f : std::clamp(h * 0.16f, half + 2 * kEdgeMargin, 60.0f);
             row[i]->setPosition(xs[i], y);
             rowTop = std::max(rowTop, y + half);
         }

@@ -31,8 +31,10 @@ WorldPageLayout::WorldPageLayout(const kb::Size& visible) {
     const float w = visible.width, h = visible.height;
     pictureScale = coverScale(kb::Size(kPictureWidth, kPictureHeight), kb::Size(w, h));
     titleScale = std::min(1.0f, h * 0.2f / kTitleHeight);
-    titleBottom = h - 8 - kTitleHeight * titleScale;
-    titleCentre = kb::Vec2(w * 0.5f, h - 8 - kTitleHeight * titleScale * 0.5f);
+    // 50 below the top where there is room; on a short screen it hangs 8 from the top, smaller.
+    const float half = kTitleHeight * titleScale * 0.5f;
+    titleCentre = kb::Vec2(w * 0.5f, h >= 340 ? h - 50 : h - 8 - half);
+    titleBottom = titleCentre.y - half;
     // The panel as the picture is drawn (centred across, from the bottom edge up).
     const float left = w * 0.5f + (kPanelX - kPictureWidth * 0.5f) * pictureScale;
     const float bottom = kPanelY * pictureScale, top = (kPanelY + kPanelHeight) * pictureScale;
