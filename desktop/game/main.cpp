@@ -1,50 +1,53 @@
 // kobrisk: the game on the desktop. Without arguments it starts at the intro; `kobrisk --level N`
-// opens the window on that level.
+// opens the window on that level. Run `kobrisk --help` for the options.
 //
-//   kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR] [--size WxH]
-//           [--frames N] [--screenshot FILE.png] [--headless] [--software]
-//           [--script FILE --screenshot-every K --screenshot-dir DIR]
+// The host (engine/host) keeps the game at 60 logic steps a second on any display. A script (the
+// simulator's format) plays the level by itself, for demos and screenshots; every attempt played
+// is saved as such a script in <data-dir>/replays, and `--replay FILE` shows one again.
 //
-// A script (the simulator's format) plays the level by itself on fixed 1/60 s frames, for demos
-// and for screenshots of the window.
-//
-// Keys: Space/Up/W jump, Down/S stomp (swipe down), hold Left/A/Shift to stop, X/J/Enter throw,
-// Escape/Backspace Back, P pause, F11 fullscreen, F12 screenshot; mouse and touch as on the phone.
+// Keys and gamepad: see DesktopControls.h; the mouse and touch screens act as on the phone.
 
-#include <filesystem>
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "DesktopApp.h"
-#include "KeyboardControls.h"
+#include "DesktopControls.h"
+#include "ReplayRecorder.h"
 #include "ServiceOverlayNode.h"
 #include "SimScript.h"
 #include "Simulator.h"
+#include "app/GameApplication.h"
 #include "app/GameResources.h"
 #include "app/GameStartup.h"
+#include "core/Clock.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/UserDefault.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
-#include "app/GameApplication.h"
+#include "host/AppHost.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
 #include "services/DesktopServices.h"
 
+#ifndef KOBRISK_VERSION
+#define KOBRISK_VERSION "0.0.0"
+#endif
+
 namespace {
 
-/// A level file named on the command line is relative to where the command runs, not to the
-/// asset folder.
+/// A path named on the command line is relative to where the command runs.
 std::string absoluteFromHere(const std::string& path) {
     std::error_code ec;
     if (path.empty() || path[0] == '/') return path;
@@ -52,12 +55,26 @@ std::string absoluteFromHere(const std::string& path) {
     return ec ? path : full.lexically_normal().string();
 }
 
+/// The generated assets: the build's folder while it exists, else the installed layout next to
+/// the program (<prefix>/games/kobrisk → <prefix>/share/games/kobrisk), else beside it.
+std::string defaultAssets(const char* argv0) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(KOBRISK_DEFAULT_ASSET_DIR, ec)) return KOBRISK_DEFAULT_ASSET_DIR;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) self = std::filesystem::absolute(argv0, ec);
+    const std::filesystem::path dir = self.parent_path();
+    for (const std::filesystem::path& candidate : {dir / ".." / "share" / "games" / "kobrisk", dir / "assets"})
+        if (std::filesystem::is_directory(candidate / "sync_assets", ec)) return candidate.lexically_normal().string();
+    return KOBRISK_DEFAULT_ASSET_DIR;
+}
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: kobrisk [--level N] [--world W] [--map FILE.tmx] [--assets DIR] [--data-dir DIR] [--size WxH]\n"
-                 "               [--frames N] [--screenshot FILE.png] [--headless] [--software]\n"
-                 "               [--script FILE --screenshot-every K --screenshot-dir DIR]\n");
+/// Progress lives in the XDG data folder: $XDG_DATA_HOME/kobrisk, else ~/.local/share/kobrisk.
+std::string defaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/kobrisk";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/kobrisk";
+    return "";
 }
 
 bool toInt(const char* text, int& out, int minimum) {
@@ -82,64 +99,212 @@ bool toSize(const char* text, int& width, int& height) {
     return true;
 }
 
+struct Options {
+    kb::AppHostConfig host;
+    int level = 0, world = 0, frames = 0, screenshotEvery = 0;
+    std::string assets, mapFile, dataDir, scriptFile, screenshotDir, traceFile, replayFile, inputFile;
+    bool version = false, help = false;
+};
+
+/// One command-line option: its name, what it takes, and how it is stored.
+struct Option {
+    const char* name;
+    const char* value;  // null: a switch
+    const char* help;
+    std::function<bool(Options&, const char*)> apply;
+};
+
+const std::vector<Option>& optionTable() {
+    static const std::vector<Option> table = {
+        {"--level", "N", "start on level N", [](Options& o, const char* v) { return toInt(v, o.level, 1); }},
+        {"--world", "W", "the level's world (its own by default)", [](Options& o, const char* v) { return toInt(v, o.world, 1); }},
+        {"--map", "FILE.tmx", "play a level file", [](Options& o, const char* v) { return o.mapFile = absoluteFromHere(v), true; }},
+        {"--assets", "DIR", "the generated assets", [](Options& o, const char* v) { return o.assets = absoluteFromHere(v), true; }},
+        {"--data-dir", "DIR", "progress, settings and replays (default ~/.local/share/kobrisk)",
+         [](Options& o, const char* v) { return o.dataDir = absoluteFromHere(v), true; }},
+        {"--size", "WxH", "the window's size (or the off-screen size), 1280x720 by default",
+         [](Options& o, const char* v) { return toSize(v, o.host.width, o.host.height); }},
+        {"--frames", "N", "stop after N drawn frames", [](Options& o, const char* v) { return toInt(v, o.frames, 1); }},
+        {"--display-hz", "HZ", "headless, on a virtual clock presenting HZ frames a second",
+         [](Options& o, const char* v) { return toInt(v, o.host.displayHz, 1); }},
+        {"--trace", "FILE", "one JSON line per logic step of the level, as kobrisk-sim writes",
+         [](Options& o, const char* v) { return o.traceFile = v, true; }},
+        {"--script", "FILE", "play the level by a kobrisk-sim script", [](Options& o, const char* v) { return o.scriptFile = v, true; }},
+        {"--input", "FILE", "feed SDL key events: lines \"FRAME down|up KEY\" (level frames, as in scripts)",
+         [](Options& o, const char* v) { return o.inputFile = v, true; }},
+        {"--replay", "FILE", "show a saved replay (its level and its input)",
+         [](Options& o, const char* v) { return o.replayFile = v, true; }},
+        {"--screenshot", "FILE.png", "write the last frame", [](Options& o, const char* v) { return o.host.finalScreenshot = v, true; }},
+        {"--screenshot-every", "K", "with --screenshot-dir: every K-th frame",
+         [](Options& o, const char* v) { return toInt(v, o.screenshotEvery, 1); }},
+        {"--screenshot-dir", "DIR", "", [](Options& o, const char* v) { return o.screenshotDir = v, true; }},
+        {"--headless", nullptr, "no window (draws off-screen)", [](Options& o, const char*) { return o.host.headless = true; }},
+        {"--software", nullptr, "SDL's software renderer", [](Options& o, const char*) { return o.host.renderDriver = "software", true; }},
+        {"--version", nullptr, "print the version", [](Options& o, const char*) { return o.version = true; }},
+        {"--help", nullptr, "this text", [](Options& o, const char*) { return o.help = true; }},
+    };
+    return table;
+}
+
+void usage(std::FILE* to) {
+    std::fprintf(to, "usage: kobrisk [options]\n");
+    for (const Option& o : optionTable()) {
+        std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
+        std::fprintf(to, "  %-26s %s\n", left.c_str(), o.help);
+    }
+}
+
+bool parseArguments(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-h") a = "--help";
+        const Option* found = nullptr;
+        for (const Option& o : optionTable())
+            if (a == o.name) found = &o;
+        const char* value = nullptr;
+        if (found && found->value) value = i + 1 < argc ? argv[++i] : nullptr;
+        if (!found || (found->value && !value) || !found->apply(options, value)) {
+            std::fprintf(stderr, "kobrisk: bad argument \"%s\"\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream file(path);
+    if (!file) return false;
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+/// Key events to push into SDL's queue at level frames: what a person's keyboard would send.
+struct KeyInput {
+    int frame;
+    SDL_Event event;
+};
+
+bool parseKeyInput(const std::string& text, std::vector<KeyInput>& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string frameText, direction, key;
+        if (!(words >> frameText)) continue;
+        std::getline(words >> direction >> std::ws, key);
+        int frame = 0;
+        SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
+        if (!toInt(frameText.c_str(), frame, 0) || (direction != "down" && direction != "up") || code == SDLK_UNKNOWN) {
+            error = "line " + std::to_string(number) + ": expected \"FRAME down|up KEY\"";
+            return false;
+        }
+        SDL_Event e{};
+        e.type = direction == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = direction == "down" ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = code;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+        out.push_back({frame, e});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const KeyInput& a, const KeyInput& b) { return a.frame < b.frame; });
+    return true;
+}
+
+/// Counts logic steps of the running level the way the simulator numbers them: 0 when its scene
+/// has come on stage, +1 each step after.
+class LevelFrames {
+public:
+    /// After a step: true when a level scene came on stage in it.
+    bool afterStep() {
+        kobrisk::GameScene* running = kobrisk::GameScene::getRunningGameScene();
+        if (running != scene.get()) {
+            scene = running;
+            frame = 0;
+            return running != nullptr;
+        }
+        if (scene) ++frame;
+        return false;
+    }
+    bool inLevel() const { return scene != nullptr; }
+    int getFrame() const { return frame; }
+
+private:
+    kb::RefPtr<kobrisk::GameScene> scene;
+    int frame = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    kb::DesktopAppConfig config;
-    config.title = "Kobrisk";
-    int level = 0, world = 0, frames = 0, screenshotEvery = 0;
-    std::string assets = KOBRISK_DEFAULT_ASSET_DIR, mapFile, dataDir, scriptFile, screenshotDir;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        bool ok = true;
-        if (a == "--level") ok = (v = next()) && toInt(v, level, 1);
-        else if (a == "--world") ok = (v = next()) && toInt(v, world, 1);
-        else if (a == "--frames") ok = (v = next()) && toInt(v, frames, 1);
-        else if (a == "--map") ok = (v = next()) && (mapFile = absoluteFromHere(v), true);
-        else if (a == "--assets") ok = (v = next()) && (assets = v, true);
-        else if (a == "--data-dir") ok = (v = next()) && (dataDir = v, true);
-        else if (a == "--script") ok = (v = next()) && (scriptFile = v, true);
-        else if (a == "--screenshot-every") ok = (v = next()) && toInt(v, screenshotEvery, 1);
-        else if (a == "--screenshot-dir") ok = (v = next()) && (screenshotDir = v, true);
-        else if (a == "--screenshot") ok = (v = next()) && (config.finalScreenshot = v, true);
-        else if (a == "--size") ok = (v = next()) && toSize(v, config.width, config.height);
-        else if (a == "--headless") config.headless = true;
-        else if (a == "--software") config.renderDriver = "software";
-        else if (a == "--help" || a == "-h") {
-            usage();
-            return 0;
-        } else ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "kobrisk: bad argument \"%s\"\n", a.c_str());
-            usage();
+    Options options;
+    options.host.title = "Kobrisk";
+    if (!parseArguments(argc, argv, options)) {
+        usage(stderr);
+        return 2;
+    }
+    if (options.help) {
+        usage(stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("kobrisk %s\n", KOBRISK_VERSION);
+        return 0;
+    }
+    if (options.assets.empty()) options.assets = defaultAssets(argv[0]);
+    options.host.maxFrames = static_cast<unsigned>(options.frames);
+
+    // A replay is a script with its level named in its header.
+    if (!options.replayFile.empty()) {
+        std::string text;
+        kobrisk::ReplayHeader header;
+        if (!readFile(options.replayFile, text) || !kobrisk::parseReplayHeader(text, header)) {
+            std::fprintf(stderr, "kobrisk: %s: not a replay (no \"# kobrisk replay: level N\" line)\n",
+                         options.replayFile.c_str());
             return 2;
         }
+        options.scriptFile = options.replayFile;
+        options.level = header.level;
+        if (options.world == 0) options.world = header.world;
+        if (options.mapFile.empty()) options.mapFile = header.mapFile;
     }
-    config.maxFrames = static_cast<unsigned>(frames);
     std::vector<kobrisk::SimCommand> commands;
-    if (!scriptFile.empty()) {
-        std::ifstream file(scriptFile);
-        std::stringstream text;
-        text << file.rdbuf();
-        kobrisk::SimScriptResult script = kobrisk::parseSimScript(text.str());
-        if (!file || !script) {
-            std::fprintf(stderr, "kobrisk: %s: %s\n", scriptFile.c_str(), file ? script.error.c_str() : "cannot read");
+    if (!options.scriptFile.empty()) {
+        std::string text;
+        const bool read = readFile(options.scriptFile, text);
+        kobrisk::SimScriptResult script = kobrisk::parseSimScript(text);
+        if (!read || !script) {
+            std::fprintf(stderr, "kobrisk: %s: %s\n", options.scriptFile.c_str(), read ? script.error.c_str() : "cannot read");
             return 2;
         }
         commands = std::move(script.commands);
-        config.fixedStep = true;
+        if (options.level == 0 && options.mapFile.empty()) options.level = 1;
     }
-    if (!dataDir.empty()) {
-        kb::FileUtils::getInstance().setWritablePath(dataDir);
+    std::vector<KeyInput> keyInput;
+    if (!options.inputFile.empty()) {
+        std::string text, error;
+        if (!readFile(options.inputFile, text) || !parseKeyInput(text, keyInput, error)) {
+            std::fprintf(stderr, "kobrisk: %s: %s\n", options.inputFile.c_str(), error.empty() ? "cannot read" : error.c_str());
+            return 2;
+        }
+    }
+    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.dataDir, ec);
+        kb::FileUtils::getInstance().setWritablePath(options.dataDir);
         kb::UserDefault::getInstance().reload();
     }
+    // Play logic reads the time from a clock that moves with the logic steps, so an attempt
+    // replayed step by step (a swipe's 500 ms, the Back key's two seconds) decides alike.
+    auto clock = std::make_shared<kb::VirtualClock>(kb::SystemClock().now());
+    kb::Clock::set(clock);
 
-    kb::DesktopApp app;
+    kb::AppHost app;
     kb::Director* director = kb::Director::getInstance();
     director->setDesignResolutionSize(640, 640, kb::ResolutionPolicy::FIXED_WIDTH);
-    if (!app.init(config)) return 1;
+    if (!app.init(options.host)) return 1;
     int maxTexture = 4096;
     if (kb::SDLRenderer* r = app.getRenderer()) {
         SDL_RendererInfo info;
@@ -166,27 +331,28 @@ int main(int argc, char** argv) {
 
     // Without a level the game starts as on the phone: intro, splash, main menu.
     kobrisk::GameApplication application;
-    const bool startAtLevel = level > 0 || !mapFile.empty();
+    const bool startAtLevel = options.level > 0 || !options.mapFile.empty();
     if (!startAtLevel) {
-        application.setAssetRoot(assets);
+        application.setAssetRoot(options.assets);
         application.setDisplayMetrics({frame, maxTexture, dpi});
         application.applicationDidFinishLaunching();
-    }
-    if (level == 0) level = 1;
-    if (startAtLevel) {
-        kobrisk::AssetResolution resolution = kobrisk::setUpScreen(assets, frame, maxTexture, dpi);
+    } else {
+        const int level = options.level > 0 ? options.level : 1;
+        kobrisk::AssetResolution resolution = kobrisk::setUpScreen(options.assets, frame, maxTexture, dpi);
         KB_LOGI("kobrisk", "frame %.0fx%.0f px, %d max texture, %.0f dpi: \"%s\" assets", frame.width, frame.height,
                 maxTexture, dpi, resolution.folder);
         kobrisk::prepareGameData();
 
-        kobrisk::LevelInfo* record = mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
-        if (world == 0) world = record ? record->getWorldId() : (mapFile.empty() ? (level - 1) / 15 + 1 : 1);
+        kobrisk::LevelInfo* record =
+            options.mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
+        int world = options.world;
+        if (world == 0) world = record ? record->getWorldId() : (options.mapFile.empty() ? (level - 1) / 15 + 1 : 1);
         kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
         score->setCurrentWorld(world);
         score->setCurrentLevel(level);
         score->reset();
         kobrisk::GameResources::loadLevelResources(level, true);
-        kobrisk::GameScene::setTileMapFileOverride(mapFile);
+        kobrisk::GameScene::setTileMapFileOverride(options.mapFile);
         kb::Scene* scene = kobrisk::GameScene::createScene();
         if (!scene || !scene->getChildByTag(kobrisk::GameScene::kLayerTag)) {
             std::fprintf(stderr, "kobrisk: cannot load level %d\n", level);
@@ -195,46 +361,71 @@ int main(int argc, char** argv) {
         director->runWithScene(scene);
     }
 
-    kobrisk::KeyboardControls controls;
+    std::unique_ptr<std::ofstream> trace;
+    if (!options.traceFile.empty()) {
+        trace = std::make_unique<std::ofstream>(options.traceFile);
+        if (!*trace) {
+            std::fprintf(stderr, "kobrisk: cannot write the trace \"%s\"\n", options.traceFile.c_str());
+            return 2;
+        }
+    }
+
+    // A replay being shown is not saved again.
+    std::unique_ptr<kobrisk::ReplayRecorder> recorder;
+    if (commands.empty() && !options.dataDir.empty())
+        recorder = std::make_unique<kobrisk::ReplayRecorder>(options.dataDir + "/replays");
+
+    kobrisk::DesktopControls controls;
+    if (std::string bound = kb::UserDefault::getInstance().getStringForKey("controls"); !bound.empty())
+        controls.applyBindings(bound);
+    controls.setObserver([&recorder](const kobrisk::SimCommand& c) {
+        if (recorder) recorder->record(c);
+    });
+    app.setTouchObserver([&recorder](kb::InputTranslator::TouchPhase phase, int id, const kb::Vec2& point) {
+        if (recorder) recorder->observeTouch(phase, id, point);
+    });
+    app.setEventFilter([&controls](const SDL_Event& e) { return controls.handle(e); });
+    app.setLifecycle({[&application] { application.applicationDidEnterBackground(); },
+                      [&application] { application.applicationWillResignActive(); },
+                      [&application] { application.applicationWillEnterForeground(); },
+                      [&application] { application.applicationDidBecomeActive(); }});
+
     kobrisk::SyntheticInput scripted;
     size_t nextCommand = 0;
-    app.setEventFilter([&controls, &application](const SDL_Event& e) {
-        if (e.type == SDL_WINDOWEVENT) {
-            // The window's focus and minimising stand for the phone's lifecycle.
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: application.applicationWillResignActive(); break;
-                case SDL_WINDOWEVENT_MINIMIZED: application.applicationDidEnterBackground(); break;
-                case SDL_WINDOWEVENT_RESTORED: application.applicationWillEnterForeground(); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: application.applicationDidBecomeActive(); break;
-                default: break;
+    LevelFrames levelFrames;
+    size_t nextKey = 0;
+    bool scriptEnded = false;
+    const float step = static_cast<float>(director->getAnimationInterval());
+    app.setBeforeStep([&] {
+        // Script frames count from the first level on stage on and run on (a retry keeps counting).
+        if (levelFrames.inLevel())
+            while (nextCommand < commands.size() && commands[nextCommand].frame <= levelFrames.getFrame()) {
+                const kobrisk::SimCommand& c = commands[nextCommand++];
+                if (c.kind == kobrisk::SimCommand::Kind::END) scriptEnded = true;
+                kobrisk::applySimCommand(c, scripted, std::cerr);
             }
-        }
-        return controls.handle(e);
-    });
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    unsigned done = 0;
-    for (;;) {
-        const double interval = director->getAnimationInterval();
-        if (config.maxFrames > 0 && done + 1 >= config.maxFrames && !config.finalScreenshot.empty())
-            app.requestScreenshot(config.finalScreenshot);
-        const Uint64 now = SDL_GetPerformanceCounter();
-        double dt = app.isHeadless() ? interval : static_cast<double>(now - last) / static_cast<double>(frequency);
-        last = now;
-        dt = std::clamp(dt, 0.0, 0.1);  // a stall must not become one giant step
-        if (config.fixedStep) dt = interval;
-        // The window shows the scene from its first step on: a command of frame F runs after F + 1 steps.
-        while (nextCommand < commands.size() && commands[nextCommand].frame < static_cast<int>(done))
-            kobrisk::applySimCommand(commands[nextCommand++], scripted, std::cerr);
+        if (scriptEnded) app.quit();
         scripted.advanceFrame();
-        if (screenshotEvery > 0 && (done + 1) % static_cast<unsigned>(screenshotEvery) == 0)
-            app.requestScreenshot(kb::formatString("%s/window-%05u.png", screenshotDir.c_str(), done + 1));
         controls.advanceFrame();
-        services.update(static_cast<float>(dt));
+        services.update(step);
         kobrisk::ServiceOverlayNode::present(services);
-        if (!app.step(static_cast<float>(dt))) break;
-        ++done;
-    }
+    });
+    app.setAfterStep([&] {
+        clock->advance(step);
+        if (!levelFrames.afterStep() && levelFrames.inLevel() && trace)
+            *trace << kobrisk::traceLine(levelFrames.getFrame(), kobrisk::GameScene::getRunningGameScene());
+        if (recorder) recorder->afterStep();
+        // Pushed now, polled at the next drawn frame: they act on this state, before the next step.
+        while (nextKey < keyInput.size() && levelFrames.inLevel() && keyInput[nextKey].frame <= levelFrames.getFrame())
+            SDL_PushEvent(&keyInput[nextKey++].event);
+        if (options.screenshotEvery > 0 && app.getStepCount() % static_cast<unsigned>(options.screenshotEvery) == 0)
+            app.requestScreenshot(
+                kb::formatString("%s/window-%05lu.png", options.screenshotDir.c_str(), app.getStepCount()));
+    });
+    app.run();
+    if (recorder) recorder->finish();
+    if (trace) trace->close();
+    KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps", app.getFrameCount(), app.getStepCount());
     director->reset();
     services.uninstall();
     return 0;

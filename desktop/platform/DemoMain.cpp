@@ -16,7 +16,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "DesktopApp.h"
+#include "host/AppHost.h"
 #include "actions/Actions.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
@@ -194,7 +194,7 @@ Scene* buildScene() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    DesktopAppConfig config;
+    AppHostConfig config;
     config.title = "Kobrisk demo";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
 
     Director* director = Director::getInstance();
     director->setDesignResolutionSize(640, 640, ResolutionPolicy::FIXED_WIDTH);
-    DesktopApp app;
+    AppHost app;
     if (!app.init(config)) return 1;
 
     std::string assets = FileUtils::joinPath(FileUtils::getInstance().getWritablePath(), "demo-assets");

@@ -13,7 +13,7 @@ bool parseKind(const std::string& word, SimCommand::Kind& kind) {
         {"stop-press", SimCommand::Kind::STOP_PRESS}, {"stop-release", SimCommand::Kind::STOP_RELEASE},
         {"swipe-down", SimCommand::Kind::SWIPE_DOWN}, {"throw", SimCommand::Kind::THROW},
         {"back", SimCommand::Kind::BACK},             {"pause", SimCommand::Kind::PAUSE},
-        {"dialog", SimCommand::Kind::DIALOG}};
+        {"dialog", SimCommand::Kind::DIALOG},         {"end", SimCommand::Kind::END}};
     for (const auto& [name, k] : names)
         if (word == name) {
             kind = k;
@@ -57,6 +57,16 @@ SimScriptResult parseSimScript(const std::string& text) {
             if (std::none_of(std::begin(actions), std::end(actions), [&](const char* a) { return argument == a; }))
                 return fail("unknown dialog button \"" + argument + "\"");
             c.argument = argument;
+        }
+        if (c.kind == SimCommand::Kind::SWIPE_DOWN && words >> argument) {
+            size_t end = 0;
+            try {
+                c.frames = std::stoi(argument, &end);
+            } catch (...) {
+                end = 0;
+            }
+            if (end != argument.size() || c.frames < 1) return fail("swipe-down takes a frame count, not \"" + argument + "\"");
+            argument.clear();
         }
         if (words >> extra) return fail("unexpected \"" + extra + "\"");
         result.commands.push_back(c);

@@ -2,7 +2,8 @@
 // The simulator's script: one command per line, "FRAME COMMAND", frames counted from 0 (the
 // state before the first step); "#" starts a comment.
 //
-//   start | tap | stop-press | stop-release | swipe-down | throw | back | pause
+//   start | tap | stop-press | stop-release | swipe-down [FRAMES] | throw | back | pause
+//   end                                the run stops here (the state after FRAME steps)
 //   dialog RESUME|RETRY|NEXT|HOME      press the open dialog's button for that action
 //   dialog CLOSE|RATE                  the rating dialog's two buttons
 
@@ -12,11 +13,13 @@
 namespace kobrisk {
 
 struct SimCommand {
-    enum class Kind { START, TAP, STOP_PRESS, STOP_RELEASE, SWIPE_DOWN, THROW, BACK, PAUSE, DIALOG };
+    enum class Kind { START, TAP, STOP_PRESS, STOP_RELEASE, SWIPE_DOWN, THROW, BACK, PAUSE, DIALOG, END };
     int frame = 0;
     Kind kind = Kind::TAP;
     /// For DIALOG: "RESUME", "RETRY", "NEXT", "HOME", "CLOSE" or "RATE".
     std::string argument;
+    /// For SWIPE_DOWN: frames from the finger going down to its lift (4 when not given).
+    int frames = 4;
     int line = 0;
 };
 

@@ -78,7 +78,8 @@ std::string number(float v) {
     return buffer;
 }
 
-/// One trace line of the state after `frame` steps.
+}  // namespace
+
 std::string traceLine(int frame, GameScene* scene) {
     LevelScore* score = LevelScore::getInstance();
     std::ostringstream o;
@@ -104,6 +105,8 @@ std::string traceLine(int frame, GameScene* scene) {
       << ",\"dialog\":" << jsonString(openDialogName(scene)) << "}\n";
     return o.str();
 }
+
+namespace {
 
 std::string makeTempDataDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kobrisk-sim-XXXXXX").string();
@@ -151,7 +154,8 @@ void applySimCommand(const SimCommand& c, SyntheticInput& input, std::ostream& e
         case K::TAP: input.tap(); break;
         case K::STOP_PRESS: input.stopPress(scene); break;
         case K::STOP_RELEASE: input.stopRelease(scene); break;
-        case K::SWIPE_DOWN: input.swipeDown(4); break;
+        case K::SWIPE_DOWN: input.swipeDown(c.frames); break;
+        case K::END: break;
         case K::THROW: input.throwKunai(scene); break;
         case K::BACK: input.back(); break;
         case K::PAUSE:
@@ -188,7 +192,8 @@ std::string simUsage() {
            "                   [--screenshot-every K --screenshot-dir DIR]\n"
            "       kobrisk-sim --campaign DIR [--from N] [--to M] [--assets DIR] [--data-dir DIR] [--frames N]\n"
            "Script lines: FRAME COMMAND, with start, tap, stop-press, stop-release, swipe-down, throw,\n"
-           "back, pause, dialog RESUME|RETRY|NEXT|HOME|CLOSE|RATE; # starts a comment.\n"
+           "back, pause, dialog RESUME|RETRY|NEXT|HOME|CLOSE|RATE, end (stop there); swipe-down takes an\n"
+           "optional frame count; # starts a comment.\n"
            "Prints one JSON line: outcome (complete, dead or running), frames, score, stars, health.\n"
            "--campaign plays levels N to M (1 to 45) through the game's own screens, each with\n"
            "DIR/LevelN.script, --frames at most per level; one JSON line per level, then a summary.\n"
@@ -377,7 +382,12 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
     int frame = 0;
     const auto started = std::chrono::steady_clock::now();
     for (; frame < options.frames; ++frame) {
-        while (next < commands.size() && commands[next].frame <= frame) applySimCommand(commands[next++], input, err);
+        bool ended = false;
+        while (next < commands.size() && commands[next].frame <= frame) {
+            ended = ended || commands[next].kind == SimCommand::Kind::END;
+            applySimCommand(commands[next++], input, err);
+        }
+        if (ended) break;
         input.advanceFrame();
         const bool shoot = renderer && (frame + 1) % options.screenshotEvery == 0;
         if (shoot) {

@@ -39,6 +39,9 @@ std::string simUsage();
 
 struct SimCommand;
 class SyntheticInput;
+class GameScene;
+/// One trace line (JSON and a newline) of the state after `frame` steps of the running level.
+std::string traceLine(int frame, GameScene* scene);
 /// Feeds one script command through the input path to the running game scene; a command that
 /// finds nothing to press (no dialog button) writes one line to `err`.
 void applySimCommand(const SimCommand& command, SyntheticInput& input, std::ostream& err);

@@ -80,7 +80,7 @@ void Director::setNextScene() {
     }
 }
 
-void Director::mainLoop(float dt) {
+void Director::mainLoop(float dt, bool draw) {
     if (_purgeRequested) {
         purge();
         return;
@@ -90,7 +90,7 @@ void Director::mainLoop(float dt) {
     if (!_paused) _scheduler.update(dt);
     _eventDispatcher->updateListeners();
     if (_nextScene) setNextScene();
-    drawScene();
+    if (draw) drawScene();
     AutoreleasePool::getInstance().clear();
     ++_totalFrames;
 }

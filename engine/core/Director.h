@@ -48,8 +48,11 @@ public:
     Scene* getNextScene() const { return _nextScene.get(); }
 
     // frame
-    /// Runs one frame of dt seconds.
-    void mainLoop(float dt);
+    /// Runs one frame of dt seconds; with `draw` false nothing is drawn (a host that steps twice
+    /// for one presented frame draws only the last).
+    void mainLoop(float dt, bool draw = true);
+    /// Draws the running scene as it stands, advancing nothing (a display faster than the game).
+    void drawFrame() { drawScene(); }
     /// Seconds per frame the host should aim for (default 1/60).
     void setAnimationInterval(double interval) { _animationInterval = interval; }
     double getAnimationInterval() const { return _animationInterval; }

@@ -2,7 +2,7 @@
 // when no level was there to take it.
 #include <gtest/gtest.h>
 
-#include "KeyboardControls.h"
+#include "DesktopControls.h"
 #include "SceneFixture.h"
 #include "map/SimpleMap.h"
 #include "physics/PhysicsBody.h"
@@ -35,7 +35,7 @@ protected:
             step();
         }
     }
-    KeyboardControls controls;
+    DesktopControls controls;
 };
 
 TEST_F(KeyboardTest, AStopKeyPressedBeforeTheLevelRanHoldsTheHeroOnceItRuns) {

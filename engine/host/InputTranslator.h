@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 
 #include "core/Math.h"
@@ -17,6 +18,11 @@ class EventDispatcher;
 
 class InputTranslator {
 public:
+    enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
+    /// Told of every touch just before it goes to the dispatcher (id and design point).
+    using TouchObserver = std::function<void(TouchPhase phase, int id, const Vec2& point)>;
+    void setTouchObserver(TouchObserver observer) { _observer = std::move(observer); }
+
     /// `windowWidth/Height` are the window's size in screen coordinates, used to scale mouse
     /// positions to the director's frame pixels (they differ on high-density screens).
     void setWindowSize(int width, int height) { _windowWidth = width, _windowHeight = height; }
@@ -32,12 +38,16 @@ private:
     Vec2 mouseToDesign(int x, int y) const;
     Vec2 fingerToDesign(float x, float y) const;
     int idForFinger(SDL_FingerID finger, bool create);
+    void observe(TouchPhase phase, int id, const Vec2& point) const {
+        if (_observer) _observer(phase, id, point);
+    }
 
     int _windowWidth = 0, _windowHeight = 0;
     bool _mouseDown = false;
     Vec2 _mousePoint;
     std::map<SDL_FingerID, int> _fingers;
     std::map<SDL_FingerID, Vec2> _fingerPoints;
+    TouchObserver _observer;
 };
 
 }  // namespace kb

@@ -1,7 +1,7 @@
 // Desktop input: SDL mouse, finger and key events become touches in design points and key codes.
 #include <gtest/gtest.h>
 
-#include "InputTranslator.h"
+#include "host/InputTranslator.h"
 #include "RenderFixture.h"
 #include "events/EventDispatcher.h"
 #include "events/EventListener.h"

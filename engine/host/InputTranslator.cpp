@@ -1,4 +1,4 @@
-#include "InputTranslator.h"
+#include "host/InputTranslator.h"
 
 #include "core/Director.h"
 #include "events/EventDispatcher.h"
@@ -74,23 +74,27 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || _mouseDown) return true;
             _mouseDown = true;
             _mousePoint = mouseToDesign(e.button.x, e.button.y);
+            observe(TouchPhase::BEGAN, kMouseTouchId, _mousePoint);
             dispatcher.touchesBegan({{kMouseTouchId, _mousePoint}});
             return true;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return true;
             _mousePoint = mouseToDesign(e.motion.x, e.motion.y);
+            observe(TouchPhase::MOVED, kMouseTouchId, _mousePoint);
             dispatcher.touchesMoved({{kMouseTouchId, _mousePoint}});
             return true;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !_mouseDown) return true;
             _mouseDown = false;
             _mousePoint = mouseToDesign(e.button.x, e.button.y);
+            observe(TouchPhase::ENDED, kMouseTouchId, _mousePoint);
             dispatcher.touchesEnded({{kMouseTouchId, _mousePoint}});
             return true;
         case SDL_FINGERDOWN: {
             int id = idForFinger(e.tfinger.fingerId, true);
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
             _fingerPoints[e.tfinger.fingerId] = p;
+            observe(TouchPhase::BEGAN, id, p);
             dispatcher.touchesBegan({{id, p}});
             return true;
         }
@@ -99,6 +103,7 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
             if (id < 0) return true;
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
             _fingerPoints[e.tfinger.fingerId] = p;
+            observe(TouchPhase::MOVED, id, p);
             dispatcher.touchesMoved({{id, p}});
             return true;
         }
@@ -108,6 +113,7 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
             _fingers.erase(e.tfinger.fingerId);
             _fingerPoints.erase(e.tfinger.fingerId);
+            observe(TouchPhase::ENDED, id, p);
             dispatcher.touchesEnded({{id, p}});
             return true;
         }
@@ -131,6 +137,7 @@ void InputTranslator::cancelAll(EventDispatcher& dispatcher) {
     _mouseDown = false;
     _fingers.clear();
     _fingerPoints.clear();
+    for (const auto& [id, point] : touches) observe(TouchPhase::CANCELLED, id, point);
     if (!touches.empty()) dispatcher.touchesCancelled(touches);
 }
 
