@@ -55,16 +55,14 @@ std::string absoluteFromHere(const std::string& path) {
     return ec ? path : full.lexically_normal().string();
 }
 
-/// The generated assets: the build's folder while it exists, else the installed layout next to
-/// the program (<prefix>/games/kobrisk → <prefix>/share/games/kobrisk), else beside it.
+/// The generated assets: the installed layout next to the program (<prefix>/games/kobrisk →
+/// <prefix>/share/games/kobrisk, wherever the package was unpacked), else the build's folder.
 std::string defaultAssets(const char* argv0) {
     std::error_code ec;
-    if (std::filesystem::is_directory(KOBRISK_DEFAULT_ASSET_DIR, ec)) return KOBRISK_DEFAULT_ASSET_DIR;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = std::filesystem::absolute(argv0, ec);
-    const std::filesystem::path dir = self.parent_path();
-    for (const std::filesystem::path& candidate : {dir / ".." / "share" / "games" / "kobrisk", dir / "assets"})
-        if (std::filesystem::is_directory(candidate / "sync_assets", ec)) return candidate.lexically_normal().string();
+    const std::filesystem::path installed = self.parent_path() / ".." / "share" / "games" / "kobrisk";
+    if (std::filesystem::is_directory(installed / "sync_assets", ec)) return installed.lexically_normal().string();
     return KOBRISK_DEFAULT_ASSET_DIR;
 }
 
@@ -253,6 +251,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.assets.empty()) options.assets = defaultAssets(argv[0]);
+    KB_LOGI("kobrisk", "kobrisk %s, assets \"%s\"", KOBRISK_VERSION, options.assets.c_str());
     options.host.maxFrames = static_cast<unsigned>(options.frames);
 
     // A replay is a script with its level named in its header.
