@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/Log.h"
+#include "dialogs/BaseDialog.h"
 #include "scene/GameScene.h"
 
 namespace kobrisk {
@@ -44,6 +45,14 @@ std::vector<std::string> split(const std::string& text, char separator) {
     while (std::getline(in, part, separator))
         if (!trim(part).empty()) parts.push_back(trim(part));
     return parts;
+}
+
+/// The top-most open dialog over the level, or null.
+kb::Node* topDialog(GameScene* scene) {
+    kb::Node* top = nullptr;
+    for (kb::Node* child : scene->getChildren())
+        if (auto* dialog = dynamic_cast<BaseDialog*>(child); dialog && dialog->isModal()) top = dialog;
+    return top;
 }
 
 }  // namespace
@@ -196,6 +205,61 @@ void DesktopControls::perform(Action action, bool down, const Input& from) {
     }
 }
 
+bool DesktopControls::navigate(const Input& in, bool down) {
+    // In a level being played (or waiting for its first touch) every input is the game's.
+    GameScene* scene = GameScene::getRunningGameScene();
+    if (scene && !scene->getIsPopUpShown()) return false;
+    using S = Input::Source;
+    using D = kb::MenuFocus::Direction;
+    enum { NONE, MOVE, PRESS } what = NONE;
+    D way = D::UP;
+    if (in.source == S::KEY) {
+        switch (in.code) {
+            case SDLK_UP: what = MOVE, way = D::UP; break;
+            case SDLK_DOWN: what = MOVE, way = D::DOWN; break;
+            case SDLK_LEFT: what = MOVE, way = D::LEFT; break;
+            case SDLK_RIGHT: what = MOVE, way = D::RIGHT; break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+            case SDLK_SPACE: what = PRESS; break;
+            default: break;
+        }
+    } else if (in.source == S::BUTTON) {
+        switch (in.code) {
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: what = MOVE, way = D::UP; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: what = MOVE, way = D::DOWN; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: what = MOVE, way = D::LEFT; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: what = MOVE, way = D::RIGHT; break;
+            case SDL_CONTROLLER_BUTTON_A: what = PRESS; break;
+            default: break;
+        }
+    } else if (in.code == SDL_CONTROLLER_AXIS_LEFTX || in.code == SDL_CONTROLLER_AXIS_LEFTY) {
+        what = MOVE;
+        way = in.code == SDL_CONTROLLER_AXIS_LEFTX ? (in.sign > 0 ? D::RIGHT : D::LEFT) : (in.sign > 0 ? D::DOWN : D::UP);
+    }
+    if (what == NONE) return false;
+    // Over a level only its top dialog has the focus; one without buttons (the tutorial's
+    // picture) closes on a touch anywhere, which a press stands for.
+    kb::Node* root = scene ? topDialog(scene) : nullptr;
+    if (scene && (!root || kb::MenuFocus::focusableItems(root).empty())) {
+        if (what != PRESS) return true;
+        if (down) {
+            input.tap();
+            notify(SimCommand::Kind::TAP);
+        }
+        return true;
+    }
+    if (kb::MenuFocus::focusableItems(root).empty()) return false;
+    if (!down) return true;  // acts on the press; the release is spent too
+    if (what == MOVE) return focus.move(way, root);
+    kb::MenuItem* item = focus.getFocusedItem(root);
+    if (!item) return focus.move(D::UP, root);  // the first press shows where the focus is
+    const kb::Size size = item->getContentSize();
+    const kb::Vec2 centre = item->convertToWorldSpace(kb::Vec2(size.width * 0.5f, size.height * 0.5f));
+    if (pressObserver) pressObserver(centre);
+    return focus.press(root);
+}
+
 bool DesktopControls::handle(const SDL_Event& e) {
     Input in;
     bool down = false;
@@ -208,26 +272,34 @@ bool DesktopControls::handle(const SDL_Event& e) {
             }
             in = {Input::Source::KEY, e.key.keysym.sym, 1};
             down = e.type == SDL_KEYDOWN;
+            if (navigate(in, down)) return true;
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             in = {Input::Source::BUTTON, e.cbutton.button, 1};
             down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            if (navigate(in, down)) return true;
             break;
         case SDL_CONTROLLERAXISMOTION: {
             // Either direction of the axis may be bound; each acts when it crosses the threshold.
             bool used = false;
             for (int sign : {1, -1}) {
                 Input axis{Input::Source::AXIS, e.caxis.axis, sign};
+                const bool pushed = e.caxis.value * sign >= kAxisThreshold;
+                bool& was = axisDown[axis];
+                if (pushed == was) {
+                    used = used || bindings.count(axis) > 0;
+                    continue;
+                }
+                was = pushed;
+                if (navigate(axis, pushed)) {
+                    used = true;
+                    continue;
+                }
                 auto it = bindings.find(axis);
                 if (it == bindings.end()) continue;
                 used = true;
-                const bool pushed = e.caxis.value * sign >= kAxisThreshold;
-                bool& was = axisDown[axis];
-                if (pushed != was) {
-                    was = pushed;
-                    perform(it->second, pushed, axis);
-                }
+                perform(it->second, pushed, axis);
             }
             return used;
         }

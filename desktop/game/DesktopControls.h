@@ -10,6 +10,10 @@
 //   pause  P, pad:start                        the pause button
 //   back   Escape, AC Back, Backspace, pad:back   the Back key
 //
+// Menus and dialogs (everywhere but a level being played): the arrows, the d-pad and the left
+// stick move the focus, Return, Keypad Enter, Space and pad:a press the focused button; Back stays
+// Back. Where nothing can take the focus the game's bindings apply (a key starts the intro).
+//
 // The stored settings may replace them: the string "controls" of the settings file holds
 // "action=binding,binding;action=…", and each action named there gets exactly those bindings.
 // Every command also goes to the observer (the replay recorder). The stop button follows the stop
@@ -26,6 +30,7 @@
 
 #include "SimScript.h"
 #include "SyntheticInput.h"
+#include "ui/MenuFocus.h"
 
 namespace kobrisk {
 
@@ -48,10 +53,13 @@ public:
     void advanceFrame();
     /// Told of each command given to the game, at the moment it is given.
     void setObserver(std::function<void(const SimCommand&)> fn) { observer = std::move(fn); }
+    /// Told of each menu button pressed by focus, with its centre in world points.
+    void setPressObserver(std::function<void(const kb::Vec2&)> fn) { pressObserver = std::move(fn); }
     bool isStopHeld() const { return input.isStopHeld(); }
     /// Some key or button bound to stop is held now (with or without a level to hold).
     bool isStopKeyHeld() const { return !heldStop.empty(); }
     const SyntheticInput& getInput() const { return input; }
+    kb::MenuFocus& getFocus() { return focus; }
 
 private:
     /// A binding's key: a keycode, or a controller button / trigger / stick direction.
@@ -67,6 +75,8 @@ private:
     static std::string inputName(const Input& input);
     void perform(Action action, bool down, const Input& from);
     void followStop();
+    /// Menu navigation for an input; true when it moved or pressed the focus.
+    bool navigate(const Input& input, bool down);
     void notify(SimCommand::Kind kind, int frames = 4);
 
     std::map<Input, Action> bindings;
@@ -77,6 +87,8 @@ private:
     std::set<Input> heldStop;
     SyntheticInput input;
     std::function<void(const SimCommand&)> observer;
+    std::function<void(const kb::Vec2&)> pressObserver;
+    kb::MenuFocus focus;
 };
 
 }  // namespace kobrisk

@@ -380,6 +380,13 @@ int main(int argc, char** argv) {
     controls.setObserver([&recorder](const kobrisk::SimCommand& c) {
         if (recorder) recorder->record(c);
     });
+    // A dialog button pressed through the focus is recorded as the tap on it that it stands for.
+    controls.setPressObserver([&recorder](const kb::Vec2& centre) {
+        if (!recorder) return;
+        constexpr int kFocusTouch = 2000;
+        recorder->observeTouch(kb::InputTranslator::TouchPhase::BEGAN, kFocusTouch, centre);
+        recorder->observeTouch(kb::InputTranslator::TouchPhase::ENDED, kFocusTouch, centre);
+    });
     app.setTouchObserver([&recorder](kb::InputTranslator::TouchPhase phase, int id, const kb::Vec2& point) {
         if (recorder) recorder->observeTouch(phase, id, point);
     });

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/InputTranslator.h"
-#include "RenderFixture.h"
+#include "core/Director.h"
 #include "events/EventDispatcher.h"
 #include "events/EventListener.h"
 #include "events/Touch.h"
@@ -11,10 +11,10 @@ using namespace kb;
 
 namespace {
 
-class InputTranslatorTest : public kbtest::RenderFixture {
+class InputTranslatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
+        Director::getInstance()->reset();
         // A 640 × 640 design on a 1280 × 720 window: 2 pixels a point, 360 points high.
         Director::getInstance()->setFrameSize(Size(1280, 720));
         Director::getInstance()->setDesignResolutionSize(640, 640, ResolutionPolicy::FIXED_WIDTH);

@@ -1,0 +1,222 @@
+// A gamepad through SDL's virtual joystick (no device needed): hot-plug in the host, the common
+// layout in a level (A jumps, B or the left trigger held stops, Start pauses), and the focus that
+// walks a dialog's buttons with the d-pad and presses one with A or Enter. Bindings from the
+// settings replace the defaults.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "../menus/MenuFixture.h"
+#include "DesktopControls.h"
+#include "app/GameResources.h"
+#include "dialogs/PauseDialog.h"
+#include "dialogs/TutorialDialog.h"
+#include "host/AppHost.h"
+#include "scene/GameScene.h"
+#include "scene/LevelScore.h"
+#include "ui/MenuFocus.h"
+
+using kobrisk::SimCommand;
+
+namespace {
+
+/// A virtual game controller with every standard button and axis.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Kobrisk test pad";
+        index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index >= 0) joystick = SDL_JoystickOpen(index);
+    }
+    ~VirtualPad() { unplug(); }
+    void unplug() {
+        if (joystick) SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        if (index >= 0) SDL_JoystickDetachVirtual(index);
+        index = -1;
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+    void axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick, a, value); }
+    bool ok() const { return joystick != nullptr; }
+
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+};
+
+class GamepadTest : public kbtest::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        controls.setObserver([this](const SimCommand& c) { commands.push_back(c.kind); });
+    }
+    void TearDown() override {
+        pad.reset();
+        if (controller) SDL_GameControllerClose(controller);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        MenuTest::TearDown();
+    }
+    void plug() {
+        pad = std::make_unique<VirtualPad>();
+        ASSERT_TRUE(pad->ok()) << SDL_GetError();
+        controller = SDL_GameControllerOpen(pad->index);
+        ASSERT_NE(controller, nullptr) << SDL_GetError();
+        pump();
+    }
+    /// SDL's queue into the controls, then one frame.
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) controls.handle(e);
+        controls.advanceFrame();
+        step();
+    }
+    void press(SDL_GameControllerButton b) {
+        pad->button(b, true);
+        pump();
+        pad->button(b, false);
+        pump();
+    }
+    void key(SDL_Keycode code) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = code;
+            controls.handle(e);
+        }
+        step();
+    }
+    kobrisk::GameScene* startLevel() {
+        kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
+        score->setCurrentWorld(1);
+        score->setCurrentLevel(1);
+        score->reset();
+        kobrisk::GameResources::loadLevelResources(1, true);
+        kb::Director::getInstance()->runWithScene(kobrisk::GameScene::createScene());
+        step();
+        return kobrisk::GameScene::getRunningGameScene();
+    }
+
+    kobrisk::DesktopControls controls;
+    std::vector<SimCommand::Kind> commands;
+    std::unique_ptr<VirtualPad> pad;
+    SDL_GameController* controller = nullptr;
+};
+
+}  // namespace
+
+TEST(GamepadHostTest, ControllersPluggedInAndOutWhileRunningAreOpenedAndClosed) {
+    kb::Director::getInstance()->reset();
+    kb::Director::getInstance()->runWithScene(kb::Scene::create());
+    kb::AppHost host;
+    kb::AppHostConfig config;
+    config.headless = true;
+    config.width = 160;
+    config.height = 90;
+    config.maxFrames = 100;
+    ASSERT_TRUE(host.init(config));
+    ASSERT_TRUE(host.frame(1.0 / 60));
+    EXPECT_EQ(host.getControllerCount(), 0u);
+    {
+        VirtualPad pad;
+        ASSERT_TRUE(pad.ok()) << SDL_GetError();
+        ASSERT_TRUE(host.frame(1.0 / 60));
+        EXPECT_EQ(host.getControllerCount(), 1u);
+        pad.unplug();
+        ASSERT_TRUE(host.frame(1.0 / 60));
+        EXPECT_EQ(host.getControllerCount(), 0u);
+    }
+    VirtualPad again;
+    ASSERT_TRUE(host.frame(1.0 / 60));
+    EXPECT_EQ(host.getControllerCount(), 1u) << "a pad plugged in again is opened again";
+    kb::Director::getInstance()->reset();
+}
+
+TEST_F(GamepadTest, ALevelPlaysWithTheCommonLayout) {
+    kobrisk::GameScene* scene = startLevel();
+    ASSERT_NE(scene, nullptr);
+    plug();
+    press(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(scene->getGameState(), 2) << "A is the first touch";
+    step(30);
+
+    // B held stops the hero until it is let go; so does the left trigger.
+    pad->button(SDL_CONTROLLER_BUTTON_B, true);
+    pump();
+    step(10);
+    EXPECT_EQ(scene->getControlMode(), 0);
+    pad->button(SDL_CONTROLLER_BUTTON_B, false);
+    pump();
+    EXPECT_EQ(scene->getControlMode(), 1);
+    pad->axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 30000);
+    pump();
+    EXPECT_EQ(scene->getControlMode(), 0);
+    pad->axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+    pump();
+    EXPECT_EQ(scene->getControlMode(), 1);
+    press(SDL_CONTROLLER_BUTTON_A);
+
+    EXPECT_EQ(commands, (std::vector<SimCommand::Kind>{SimCommand::Kind::TAP, SimCommand::Kind::STOP_PRESS,
+                                                       SimCommand::Kind::STOP_RELEASE, SimCommand::Kind::STOP_PRESS,
+                                                       SimCommand::Kind::STOP_RELEASE, SimCommand::Kind::TAP}));
+
+    // Start pauses; in the pause dialog the d-pad walks the buttons and A presses the focused one.
+    press(SDL_CONTROLLER_BUTTON_START);
+    EXPECT_EQ(scene->getGameState(), 3);
+    kobrisk::PauseDialog* dialog = scene->getPauseDialog();
+    ASSERT_NE(dialog, nullptr);
+    step(90);  // the dialog has dropped in
+    kb::MenuItem* resume = dialog->getButtonForAction(kobrisk::ACTION_RESUME);
+    ASSERT_NE(resume, nullptr);
+    const auto items = kb::MenuFocus::focusableItems();
+    EXPECT_NE(std::find(items.begin(), items.end(), resume), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), scene->getPauseButton()), items.end())
+        << "the dialog keeps the focus to itself";
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_NE(controls.getFocus().getFocusedItem(), nullptr) << "the first move shows the focus";
+    for (SDL_GameControllerButton way : {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                                         SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
+        for (int i = 0; i < 4 && controls.getFocus().getFocusedItem() != resume; ++i) press(way);
+    }
+    ASSERT_EQ(controls.getFocus().getFocusedItem(), resume) << "every button can be reached";
+    press(SDL_CONTROLLER_BUTTON_A);
+    step(60);
+    EXPECT_EQ(scene->getGameState(), 2) << "A on Resume resumes";
+
+    // Level 1 teaches as it goes: its tutorial picture has no button and closes on a touch
+    // anywhere, which Enter stands for.
+    ASSERT_GE(stepUntil([&] { return scene->getTutorialDialog() != nullptr; }, 1200), 0);
+    step(30);
+    EXPECT_TRUE(kb::MenuFocus::focusableItems(scene->getTutorialDialog()).empty());
+    key(SDLK_RETURN);
+    EXPECT_GE(stepUntil([&] { return !scene->getIsPopUpShown(); }, 120), 0);
+}
+
+TEST(DesktopControlsTest, BindingsFromTheSettingsReplaceAnActionsDefaults) {
+    kobrisk::DesktopControls controls;
+    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::JUMP), "Space,W,Up,pad:a");
+    EXPECT_TRUE(controls.applyBindings("jump = K, pad:y ; throw=pad:rightshoulder"));
+    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::JUMP), "K,pad:y");
+    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::THROW), "pad:rightshoulder");
+    // Mistakes are skipped, and an action is never left without a binding.
+    EXPECT_FALSE(controls.applyBindings("fly=Q;stop=NoSuchKey;stomp"));
+    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::STOP), "A,Left,Left Shift,Right Shift,pad:b,pad:lefttrigger+");
+    std::vector<SimCommand::Kind> seen;
+    controls.setObserver([&](const SimCommand& c) { seen.push_back(c.kind); });
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_SPACE;
+    EXPECT_FALSE(controls.handle(e)) << "Space is no longer bound, and nothing takes the focus";
+    e.key.keysym.sym = SDLK_k;
+    EXPECT_TRUE(controls.handle(e));
+    EXPECT_EQ(seen, std::vector<SimCommand::Kind>{SimCommand::Kind::TAP});
+    kb::Director::getInstance()->reset();
+}
