@@ -428,10 +428,13 @@ int main(int argc, char** argv) {
             app.requestScreenshot(
                 kb::formatString("%s/window-%05lu.png", options.screenshotDir.c_str(), app.getStepCount()));
     });
+    const Uint64 started = SDL_GetPerformanceCounter();
     app.run();
+    const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - started) / SDL_GetPerformanceFrequency();
     if (recorder) recorder->finish();
     if (trace) trace->close();
-    KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps", app.getFrameCount(), app.getStepCount());
+    KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps in %.2f s of real time", app.getFrameCount(), app.getStepCount(),
+            seconds);
     director->reset();
     services.uninstall();
     return 0;

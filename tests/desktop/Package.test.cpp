@@ -80,7 +80,7 @@ TEST(PackageTest, TheDebianPackageHoldsTheGameAndItsUnpackedProgramStarts) {
                   status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("assets \"" + root + "/usr/share/games/kobrisk\""), std::string::npos) << out;
-    EXPECT_NE(out.find("60 frames drawn, 60 logic steps"), std::string::npos) << out;
+    EXPECT_NE(out.find("60 frames drawn, 60 logic steps in "), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(home + "/.local/share/kobrisk/gamedb")) << out;
     // XDG_DATA_HOME moves it.
     out = capture("cd / && XDG_DATA_HOME=" + dir + "/xdg HOME=" + home + " " + program + " --headless --frames 2", status);
