@@ -148,6 +148,17 @@ std::string ReplayRecorder::dialogButtonAt(const kb::Vec2& point) const {
     return "";
 }
 
+bool ReplayRecorder::dialogHasButtons() const {
+    BaseDialog* top = nullptr;
+    for (kb::Node* child : scene->getChildren())
+        if (auto* dialog = dynamic_cast<BaseDialog*>(child); dialog && dialog->isModal()) top = dialog;
+    if (!top) return true;  // a pop-up that is no dialog: nothing to press
+    if (dynamic_cast<RatingDialog*>(top)) return true;
+    for (DialogAction action : {ACTION_RESUME, ACTION_RETRY, ACTION_NEXT, ACTION_HOME})
+        if (top->getButtonForAction(action)) return true;
+    return false;
+}
+
 void ReplayRecorder::observeTouch(kb::InputTranslator::TouchPhase phase, int id, const kb::Vec2& point) {
     if (!recording) return;
     using Phase = kb::InputTranslator::TouchPhase;
@@ -160,6 +171,13 @@ void ReplayRecorder::observeTouch(kb::InputTranslator::TouchPhase phase, int id,
         c.frame = frame;
         if (openDialogName(scene.get()) || scene->getIsPopUpShown()) {
             t.role = TouchRole::DIALOG;
+            // A dialog without buttons (the tutorial's picture) takes a touch anywhere; so does
+            // the simulator's tap.
+            if (!dialogHasButtons()) {
+                c.kind = SimCommand::Kind::TAP;
+                add(c);
+                t.role = TouchRole::IGNORED;
+            }
         } else if (hits(scene->getPauseButton(), point)) {
             t.role = TouchRole::PAUSE_BUTTON;
         } else if (scene->getGameState() == 1) {

@@ -8,7 +8,7 @@
 // command of frame F acts on the state after F steps. The game's input is written as it saw it:
 // the controls' commands as they are, and each mouse or finger touch by what the game scene made
 // of it (the first touch, the throw or stop button, a jump, a swipe down, a dialog's button, the
-// pause button). The file ends with "end" at the attempt's last frame.
+// pause button, a touch on a dialog without buttons). The file ends with "end" at the attempt's last frame.
 //
 // Files: <folder>/<UTC time>-level<NN>.sim, the newest `keep` of them kept.
 
@@ -70,6 +70,7 @@ private:
     void prune() const;
     void add(SimCommand command);
     std::string dialogButtonAt(const kb::Vec2& point) const;
+    bool dialogHasButtons() const;
 
     std::string folder;
     size_t keep;

@@ -11,6 +11,13 @@
 
 #include "../menus/MenuFixture.h"
 #include "DesktopControls.h"
+#include "ReplayRecorder.h"
+#include "SimScriptWriter.h"
+#include "events/EventDispatcher.h"
+#include "host/InputTranslator.h"
+
+#include <fstream>
+#include <sstream>
 #include "app/GameResources.h"
 #include "dialogs/PauseDialog.h"
 #include "dialogs/TutorialDialog.h"
@@ -219,4 +226,83 @@ TEST(DesktopControlsTest, BindingsFromTheSettingsReplaceAnActionsDefaults) {
     EXPECT_TRUE(controls.handle(e));
     EXPECT_EQ(seen, std::vector<SimCommand::Kind>{SimCommand::Kind::TAP});
     kb::Director::getInstance()->reset();
+}
+
+// The mouse on the way the host hands it to the game: each touch is recorded by what the game
+// scene made of it, so that the simulator's commands replay it.
+TEST_F(GamepadTest, MouseTouchesAreRecordedAsTheGameSawThem) {
+    kobrisk::GameScene* scene = startLevel();
+    ASSERT_NE(scene, nullptr);
+    const std::string folder = writableDir + "/replays";
+    kobrisk::ReplayRecorder recorder(folder);
+    kb::InputTranslator mouse;
+    mouse.setWindowSize(1280, 720);  // two pixels a point, as the director's frame
+    mouse.setTouchObserver([&](kb::InputTranslator::TouchPhase p, int id, const kb::Vec2& at) { recorder.observeTouch(p, id, at); });
+    kb::EventDispatcher& dispatcher = *kb::Director::getInstance()->getEventDispatcher();
+    auto frame = [&](int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            recorder.afterStep();
+        }
+    };
+    auto send = [&](Uint32 type, const kb::Vec2& design) {
+        SDL_Event e{};
+        e.type = type;
+        const int x = static_cast<int>(design.x * 2), y = static_cast<int>(720 - design.y * 2);
+        if (type == SDL_MOUSEMOTION) e.motion.x = x, e.motion.y = y;
+        else e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y;
+        mouse.handle(e, dispatcher);
+    };
+    std::string expected;
+    /// A click held for `held` frames, let go at `to`; `what` is recorded at its press or its release.
+    auto click = [&](const kb::Vec2& at, int held, const std::string& what, bool atRelease = false,
+                     kb::Vec2 to = kb::Vec2(-1, -1)) {
+        if (!atRelease) expected += std::to_string(recorder.getFrame()) + " " + what + "\n";
+        send(SDL_MOUSEBUTTONDOWN, at);
+        frame(held);
+        if (atRelease) expected += std::to_string(recorder.getFrame()) + " " + what + "\n";
+        send(SDL_MOUSEBUTTONUP, to.x < 0 ? at : to);
+    };
+    auto centre = [](kb::Node* n) {
+        const kb::Size s = n->getContentSize();
+        return n->convertToWorldSpace(kb::Vec2(s.width / 2, s.height / 2));
+    };
+    frame();  // the recorder sees the scene on stage: its frame 0
+    const kb::Vec2 open(320, 250);
+    click(open, 0, "start");
+    frame(30);
+    click(open, 3, "tap");  // lifted 3 frames later without moving
+    frame(20);
+    click(open, 6, "swipe-down 6", false, open - kb::Vec2(0, 90));
+    frame(40);
+    ASSERT_TRUE(scene->getTutorialDialog()) << "level 1 teaches the stomp here";
+    click(open, 2, "tap");  // a touch anywhere closes the tutorial's picture
+    frame(20);
+    ASSERT_FALSE(scene->getIsPopUpShown());
+    click(open, 40, "tap", false, open - kb::Vec2(0, 90));  // too slow for a swipe: a jump
+    frame(5);
+    const int stopFrame = recorder.getFrame();
+    click(scene->convertToWorldSpace(scene->getRunButtonPosition()), 12, "stop-press");
+    expected += std::to_string(stopFrame + 12) + " stop-release\n";
+    frame(3);
+    click(scene->convertToWorldSpace(scene->getShootButtonPosition()), 0, "throw");
+    frame(3);
+    click(centre(scene->getPauseButton()), 2, "pause", true);
+    frame(90);
+    ASSERT_EQ(scene->getGameState(), 3);
+    click(centre(scene->getPauseDialog()->getButtonForAction(kobrisk::ACTION_RESUME)), 1, "dialog RESUME", true);
+    frame(30);
+    expected += std::to_string(recorder.getFrame()) + " end\n";
+    recorder.finish();
+
+    const std::string saved = recorder.getLastSaved();
+    ASSERT_FALSE(saved.empty());
+    std::ifstream in(saved);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string commands;
+    for (const kobrisk::SimCommand& c : kobrisk::parseSimScript(text.str()).commands)
+        commands += kobrisk::formatSimCommand(c) + "\n";
+    EXPECT_EQ(commands, expected)
+        << text.str();
 }
