@@ -20,6 +20,9 @@
 #include <sstream>
 #include "app/GameResources.h"
 #include "dialogs/PauseDialog.h"
+#include "menus/LevelLayer.h"
+#include "menus/MainScene.h"
+#include "ui/Menu.h"
 #include "dialogs/TutorialDialog.h"
 #include "host/AppHost.h"
 #include "scene/GameScene.h"
@@ -305,4 +308,26 @@ TEST_F(GamepadTest, MouseTouchesAreRecordedAsTheGameSawThem) {
         commands += kobrisk::formatSimCommand(c) + "\n";
     EXPECT_EQ(commands, expected)
         << text.str();
+}
+
+// The main menu by keyboard alone: the arrows reach Play, Enter opens the stages, where the
+// focus goes on (the stage buttons).
+TEST_F(GamepadTest, TheMainMenuPlaysByKeyboard) {
+    kb::Director::getInstance()->runWithScene(kobrisk::MainScene::createScene());
+    step();
+    kobrisk::MainScene* menu = find<kobrisk::MainScene>(kb::Director::getInstance()->getRunningScene());
+    ASSERT_NE(menu, nullptr);
+    kb::MenuItem* play = find<kb::Menu>(menu)->getItemForLocation(kb::Vec2(320, 150));
+    ASSERT_NE(play, nullptr);
+    key(SDLK_DOWN);
+    ASSERT_NE(controls.getFocus().getFocusedItem(), nullptr) << "the first arrow shows the focus";
+    for (SDL_Keycode way : {SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN})
+        for (int i = 0; i < 5 && controls.getFocus().getFocusedItem() != play; ++i) key(way);
+    ASSERT_EQ(controls.getFocus().getFocusedItem(), play) << "Play is reachable by arrows";
+    key(SDLK_RETURN);
+    EXPECT_GE(stepUntil([] { return find<kobrisk::LevelLayer>(kb::Director::getInstance()->getRunningScene()) != nullptr; }, 120), 0);
+    step(60);
+    EXPECT_FALSE(kb::MenuFocus::focusableItems().empty());
+    key(SDLK_RIGHT);
+    EXPECT_NE(controls.getFocus().getFocusedItem(), nullptr);
 }
