@@ -393,7 +393,12 @@ int main(int argc, char** argv) {
     app.setEventFilter([&controls](const SDL_Event& e) { return controls.handle(e); });
     app.setLifecycle({[&application] { application.applicationDidEnterBackground(); },
                       [&application] { application.applicationWillResignActive(); },
-                      [&application] { application.applicationWillEnterForeground(); },
+                      [&application, &clock] {
+                          // Back from the background: the play clock catches up with the wall's
+                          // (no touch is under way then; the host cancelled them).
+                          clock->setNow(std::max(clock->now(), kb::SystemClock().now()));
+                          application.applicationWillEnterForeground();
+                      },
                       [&application] { application.applicationDidBecomeActive(); }});
 
     kobrisk::SyntheticInput scripted;

@@ -65,7 +65,7 @@ SimScriptResult parseSimScript(const std::string& text) {
             } catch (...) {
                 end = 0;
             }
-            if (end != argument.size() || c.frames < 1) return fail("swipe-down takes a frame count, not \"" + argument + "\"");
+            if (end != argument.size() || c.frames < 0) return fail("swipe-down takes a frame count, not \"" + argument + "\"");
             argument.clear();
         }
         if (words >> extra) return fail("unexpected \"" + extra + "\"");

@@ -18,7 +18,8 @@ struct SimCommand {
     Kind kind = Kind::TAP;
     /// For DIALOG: "RESUME", "RETRY", "NEXT", "HOME", "CLOSE" or "RATE".
     std::string argument;
-    /// For SWIPE_DOWN: frames from the finger going down to its lift (4 when not given).
+    /// For SWIPE_DOWN: frames from the finger going down to its lift (4 when not given; 0 lifts it
+    /// before the next step).
     int frames = 4;
     int line = 0;
 };

@@ -81,6 +81,7 @@ TEST(SimScriptWriterTest, WhatItWritesReadsBackTheSame) {
     add(12, K::STOP_PRESS);
     add(20, K::STOP_RELEASE);
     add(25, K::SWIPE_DOWN);
+    add(26, K::SWIPE_DOWN, "", 0);  // down and up between two steps
     add(30, K::THROW);
     add(40, K::DIALOG, "RETRY");
     add(41, K::BACK);
