@@ -66,6 +66,7 @@ extern "C" int SDL_main(int /*argc*/, char* /*argv*/[]) {
     kobrisk::GameApplication& application = gameApplication();
     kb::AppHostConfig config;
     config.title = "Kobrisk";
+    config.renderDriver = "opengles2";  // phones have GL ES, not desktop GL
     // Full screen: SDL gives the window the display's size whatever is asked.
     SDL_DisplayMode mode;
     if (SDL_Init(SDL_INIT_VIDEO) == 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0) {

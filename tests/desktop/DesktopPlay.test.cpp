@@ -1,7 +1,8 @@
-// A gamepad through SDL's virtual joystick (no device needed): hot-plug in the host, the common
-// layout in a level (A jumps, B or the left trigger held stops, Start pauses), and the focus that
-// walks a dialog's buttons with the d-pad and presses one with A or Enter. Bindings from the
-// settings replace the defaults.
+// The desktop game in a level and its menus, on the generated assets: a gamepad through SDL's
+// virtual joystick (no device needed) with hot-plug in the host and the common layout (A jumps,
+// B or the left trigger held stops, Start pauses); the focus that walks a dialog's or a menu's
+// buttons with the d-pad or the arrows and presses one with A or Enter; bindings from the
+// settings; the mouse as the replay recorder sees it; the system sending the game away.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -18,6 +19,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "app/GameApplication.h"
 #include "app/GameResources.h"
 #include "dialogs/PauseDialog.h"
 #include "menus/LevelLayer.h"
@@ -61,7 +63,7 @@ public:
     SDL_Joystick* joystick = nullptr;
 };
 
-class GamepadTest : public kbtest::MenuTest {
+class DesktopPlayTest : public kbtest::MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
@@ -150,7 +152,7 @@ TEST(GamepadHostTest, ControllersPluggedInAndOutWhileRunningAreOpenedAndClosed) 
     kb::Director::getInstance()->reset();
 }
 
-TEST_F(GamepadTest, ALevelPlaysWithTheCommonLayout) {
+TEST_F(DesktopPlayTest, ALevelPlaysWithTheCommonLayout) {
     kobrisk::GameScene* scene = startLevel();
     ASSERT_NE(scene, nullptr);
     plug();
@@ -233,7 +235,7 @@ TEST(DesktopControlsTest, BindingsFromTheSettingsReplaceAnActionsDefaults) {
 
 // The mouse on the way the host hands it to the game: each touch is recorded by what the game
 // scene made of it, so that the simulator's commands replay it.
-TEST_F(GamepadTest, MouseTouchesAreRecordedAsTheGameSawThem) {
+TEST_F(DesktopPlayTest, MouseTouchesAreRecordedAsTheGameSawThem) {
     kobrisk::GameScene* scene = startLevel();
     ASSERT_NE(scene, nullptr);
     const std::string folder = writableDir + "/replays";
@@ -312,7 +314,7 @@ TEST_F(GamepadTest, MouseTouchesAreRecordedAsTheGameSawThem) {
 
 // The main menu by keyboard alone: the arrows reach Play, Enter opens the stages, where the
 // focus goes on (the stage buttons).
-TEST_F(GamepadTest, TheMainMenuPlaysByKeyboard) {
+TEST_F(DesktopPlayTest, TheMainMenuPlaysByKeyboard) {
     kb::Director::getInstance()->runWithScene(kobrisk::MainScene::createScene());
     step();
     kobrisk::MainScene* menu = find<kobrisk::MainScene>(kb::Director::getInstance()->getRunningScene());
@@ -330,4 +332,45 @@ TEST_F(GamepadTest, TheMainMenuPlaysByKeyboard) {
     EXPECT_FALSE(kb::MenuFocus::focusableItems().empty());
     key(SDLK_RIGHT);
     EXPECT_NE(controls.getFocus().getFocusedItem(), nullptr);
+}
+
+// What the Android activity's pause and resume become: SDL's application events through the
+// host into the application's handlers. A level being played is paused behind its dialog and
+// stays paused on the way back; the engine stops while away.
+TEST_F(DesktopPlayTest, GoingToTheBackgroundPausesALevelBeingPlayed) {
+    kobrisk::GameScene* scene = startLevel();
+    ASSERT_NE(scene, nullptr);
+    kobrisk::GameApplication application;
+    kb::AppHost host;
+    kb::AppHostConfig config;
+    config.headless = true;
+    config.width = 160;
+    config.height = 90;
+    config.maxFrames = 1000;
+    ASSERT_TRUE(host.init(config));
+    host.setLifecycle({[&] { application.applicationDidEnterBackground(); }, [&] { application.applicationWillResignActive(); },
+                       [&] { application.applicationWillEnterForeground(); }, [&] { application.applicationDidBecomeActive(); }});
+    auto push = [](Uint32 type, Uint8 window = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = window;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_SPACE);
+    for (int i = 0; i < 30; ++i) host.frame(1.0 / 60);
+    ASSERT_EQ(scene->getGameState(), 2);
+
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    push(SDL_APP_WILLENTERBACKGROUND);
+    host.frame(1.0 / 60);
+    EXPECT_EQ(scene->getGameState(), 3) << "paused once, though two handlers ran";
+    EXPECT_NE(scene->getPauseDialog(), nullptr);
+    EXPECT_FALSE(kb::Director::getInstance()->isAnimating());
+
+    push(SDL_APP_DIDENTERFOREGROUND);
+    push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    host.frame(1.0 / 60);
+    EXPECT_TRUE(kb::Director::getInstance()->isAnimating());
+    EXPECT_FALSE(kb::Director::getInstance()->isPaused());
+    EXPECT_EQ(scene->getGameState(), 3) << "the player resumes from the dialog";
 }
