@@ -412,10 +412,15 @@ int main(int argc, char** argv) {
         if (levelFrames.inLevel())
             while (nextCommand < commands.size() && commands[nextCommand].frame <= levelFrames.getFrame()) {
                 const kobrisk::SimCommand& c = commands[nextCommand++];
-                if (c.kind == kobrisk::SimCommand::Kind::END) scriptEnded = true;
+                if (c.kind == kobrisk::SimCommand::Kind::END && !scriptEnded) {
+                    scriptEnded = true;
+                    KB_LOGI("kobrisk", "the script ends at frame %d", c.frame);
+                }
                 kobrisk::applySimCommand(c, scripted, std::cerr);
             }
-        if (scriptEnded) app.quit();
+        // Off-screen a script's end ends the run; in a window the player closes it (the end
+        // dialog of a replay stays up to be seen).
+        if (scriptEnded && app.isHeadless()) app.quit();
         scripted.advanceFrame();
         controls.advanceFrame();
         services.update(step);

@@ -12,8 +12,12 @@ namespace kb {
 
 namespace {
 
+// The marker: a white frame a little outside the item over a faint light box, readable on the
+// bright and the dark screens alike.
 constexpr float kMarkerPadding = 6;
-const Color4B kMarkerColour(255, 236, 140, 150);
+constexpr float kMarkerLine = 3;
+const Color4B kMarkerFill(255, 255, 255, 70);
+const Color4B kMarkerFrame(255, 255, 255, 235);
 
 /// The global drawing order the node is drawn under: its own, or the nearest ancestor's that is set.
 float drawingLayer(const Node* node) {
@@ -89,9 +93,22 @@ void MenuFocus::focus(MenuItem* item) {
     Node* menu = item->getParent();
     if (!menu || !shownOnStage(item)) return;
     const Rect r = item->rect();
-    LayerColor* marker = LayerColor::create(kMarkerColour, r.size.width + 2 * kMarkerPadding, r.size.height + 2 * kMarkerPadding);
+    const float w = r.size.width + 2 * kMarkerPadding, h = r.size.height + 2 * kMarkerPadding;
+    // A plain node holds the box and the frame, so that neither fades the other.
+    Node* marker = Node::create();
     if (!marker) return;
     marker->setPosition(Vec2(r.origin.x - kMarkerPadding, r.origin.y - kMarkerPadding));
+    const std::pair<Rect, Color4B> parts[] = {{{0, 0, w, h}, kMarkerFill},
+                                              {{0, 0, w, kMarkerLine}, kMarkerFrame},
+                                              {{0, h - kMarkerLine, w, kMarkerLine}, kMarkerFrame},
+                                              {{0, 0, kMarkerLine, h}, kMarkerFrame},
+                                              {{w - kMarkerLine, 0, kMarkerLine, h}, kMarkerFrame}};
+    for (const auto& [area, colour] : parts)
+        if (LayerColor* part = LayerColor::create(colour, area.size.width, area.size.height)) {
+            part->setPosition(area.origin);
+            part->setGlobalZOrder(item->getGlobalZOrder());
+            marker->addChild(part);
+        }
     marker->setGlobalZOrder(item->getGlobalZOrder());  // drawn just before the item
     menu->addChild(marker, item->getLocalZOrder() - 1);
     _marker = marker;

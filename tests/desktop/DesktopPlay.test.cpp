@@ -29,6 +29,7 @@
 #include "host/AppHost.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
+#include "render/Texture2D.h"
 #include "ui/MenuFocus.h"
 
 using kobrisk::SimCommand;
@@ -326,6 +327,31 @@ TEST_F(DesktopPlayTest, TheMainMenuPlaysByKeyboard) {
     for (SDL_Keycode way : {SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN})
         for (int i = 0; i < 5 && controls.getFocus().getFocusedItem() != play; ++i) key(way);
     ASSERT_EQ(controls.getFocus().getFocusedItem(), play) << "Play is reachable by arrows";
+    {
+        // The focus shows: a light box around Play that was not there before.
+        kb::AppHost host;
+        kb::AppHostConfig config;
+        config.headless = true;
+        config.maxFrames = 10;
+        ASSERT_TRUE(host.init(config));
+        const std::string with = writableDir + "/focus.png", without = writableDir + "/plain.png";
+        host.requestScreenshot(with);
+        host.frame(0);
+        controls.getFocus().clear();
+        host.requestScreenshot(without);
+        host.frame(0);
+        kb::RefPtr<kb::Texture2D> a(kb::Texture2D::createWithImageFile(with)), b(kb::Texture2D::createWithImageFile(without));
+        ASSERT_TRUE(a && b);
+        const kb::Rect box = play->getBoundingBox();
+        const kb::Vec2 corner = play->getParent()->convertToWorldSpace(kb::Vec2(box.getMinX() - 4.5f, box.getMidY()));
+        const int x = static_cast<int>(corner.x * 2), y = static_cast<int>(720 - corner.y * 2);  // 2 pixels a point
+        EXPECT_NE(a->getPixel(x, y), b->getPixel(x, y)) << "left of Play at " << x << "," << y;
+        kb::Director::getInstance()->setRenderer(nullptr);
+        key(SDLK_DOWN);
+        key(SDLK_UP);
+        for (int i = 0; i < 5 && controls.getFocus().getFocusedItem() != play; ++i) key(SDLK_DOWN);
+    }
+    ASSERT_EQ(controls.getFocus().getFocusedItem(), play);
     key(SDLK_RETURN);
     EXPECT_GE(stepUntil([] { return find<kobrisk::LevelLayer>(kb::Director::getInstance()->getRunningScene()) != nullptr; }, 120), 0);
     step(60);
