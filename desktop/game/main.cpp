@@ -421,6 +421,10 @@ int main(int argc, char** argv) {
         // Off-screen a script's end ends the run; in a window the player closes it (the end
         // dialog of a replay stays up to be seen).
         if (scriptEnded && app.isHeadless()) app.quit();
+        // Taken when this step's frame is drawn.
+        if (const unsigned long next = app.getStepCount() + 1;
+            options.screenshotEvery > 0 && next % static_cast<unsigned>(options.screenshotEvery) == 0)
+            app.requestScreenshot(kb::formatString("%s/window-%05lu.png", options.screenshotDir.c_str(), next));
         scripted.advanceFrame();
         controls.advanceFrame();
         services.update(step);
@@ -434,9 +438,6 @@ int main(int argc, char** argv) {
         // Pushed now, polled at the next drawn frame: they act on this state, before the next step.
         while (nextKey < keyInput.size() && levelFrames.inLevel() && keyInput[nextKey].frame <= levelFrames.getFrame())
             SDL_PushEvent(&keyInput[nextKey++].event);
-        if (options.screenshotEvery > 0 && app.getStepCount() % static_cast<unsigned>(options.screenshotEvery) == 0)
-            app.requestScreenshot(
-                kb::formatString("%s/window-%05lu.png", options.screenshotDir.c_str(), app.getStepCount()));
     });
     const Uint64 started = SDL_GetPerformanceCounter();
     app.run();
