@@ -444,6 +444,9 @@ int main(int argc, char** argv) {
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - started) / SDL_GetPerformanceFrequency();
     if (recorder) recorder->finish();
     if (trace) trace->close();
+    // The level scenes they hold go while the director still stands.
+    recorder.reset();
+    levelFrames = LevelFrames();
     KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps in %.2f s of real time", app.getFrameCount(), app.getStepCount(),
             seconds);
     director->reset();
