@@ -176,10 +176,19 @@ TEST_F(DesktopPlayTest, ALevelPlaysWithTheCommonLayout) {
     pump();
     EXPECT_EQ(scene->getControlMode(), 1);
     press(SDL_CONTROLLER_BUTTON_A);
+    // The stick pushed down stomps once per push, as does the d-pad; X throws.
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTY, 32000);
+    pump();
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTY, 31000);
+    pump();
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    pump();
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_X);
 
-    EXPECT_EQ(commands, (std::vector<SimCommand::Kind>{SimCommand::Kind::TAP, SimCommand::Kind::STOP_PRESS,
-                                                       SimCommand::Kind::STOP_RELEASE, SimCommand::Kind::STOP_PRESS,
-                                                       SimCommand::Kind::STOP_RELEASE, SimCommand::Kind::TAP}));
+    using K = SimCommand::Kind;
+    EXPECT_EQ(commands, (std::vector<K>{K::TAP, K::STOP_PRESS, K::STOP_RELEASE, K::STOP_PRESS, K::STOP_RELEASE, K::TAP,
+                                        K::SWIPE_DOWN, K::SWIPE_DOWN, K::THROW}));
 
     // Start pauses; in the pause dialog the d-pad walks the buttons and A presses the focused one.
     press(SDL_CONTROLLER_BUTTON_START);
