@@ -237,20 +237,18 @@ bool DesktopControls::navigate(const Input& in, bool down) {
         what = MOVE;
         way = in.code == SDL_CONTROLLER_AXIS_LEFTX ? (in.sign > 0 ? D::RIGHT : D::LEFT) : (in.sign > 0 ? D::DOWN : D::UP);
     }
-    if (what == NONE) return false;
+    // Releases go on to the bindings: a stop key let go over a dialog must still lift the stop.
+    if (what == NONE || !down) return false;
     // Over a level only its top dialog has the focus; one without buttons (the tutorial's
     // picture) closes on a touch anywhere, which a press stands for.
     kb::Node* root = scene ? topDialog(scene) : nullptr;
     if (scene && (!root || kb::MenuFocus::focusableItems(root).empty())) {
         if (what != PRESS) return true;
-        if (down) {
-            input.tap();
-            notify(SimCommand::Kind::TAP);
-        }
+        input.tap();
+        notify(SimCommand::Kind::TAP);
         return true;
     }
     if (kb::MenuFocus::focusableItems(root).empty()) return false;
-    if (!down) return true;  // acts on the press; the release is spent too
     if (what == MOVE) return focus.move(way, root);
     kb::MenuItem* item = focus.getFocusedItem(root);
     if (!item) return focus.move(D::UP, root);  // the first press shows where the focus is

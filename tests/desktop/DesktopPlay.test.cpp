@@ -409,3 +409,27 @@ TEST_F(DesktopPlayTest, GoingToTheBackgroundPausesALevelBeingPlayed) {
     EXPECT_FALSE(kb::Director::getInstance()->isPaused());
     EXPECT_EQ(scene->getGameState(), 3) << "the player resumes from the dialog";
 }
+
+// A stop key held into a dialog and let go there lifts the stop: the dialog's arrows take the
+// presses, never the releases.
+TEST_F(DesktopPlayTest, AStopKeyLetGoOverADialogLiftsTheStop) {
+    kobrisk::GameScene* scene = startLevel();
+    ASSERT_NE(scene, nullptr);
+    key(SDLK_SPACE);
+    step(10);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_LEFT;
+    controls.handle(e);
+    step();
+    EXPECT_EQ(scene->getControlMode(), 0);
+    key(SDLK_p);
+    ASSERT_EQ(scene->getGameState(), 3);
+    step(60);
+    e.type = SDL_KEYUP;
+    EXPECT_TRUE(controls.handle(e));
+    controls.advanceFrame();
+    EXPECT_FALSE(controls.isStopKeyHeld());
+    EXPECT_FALSE(controls.getInput().isStopHeld());
+    EXPECT_EQ(commands.back(), SimCommand::Kind::STOP_RELEASE);
+}
