@@ -130,9 +130,10 @@ TEST_F(Desktop, OpenURLIsRecordedUnlessTheGameTurnedLaunchingOn) {
 TEST_F(Desktop, LaunchedBrowserGetsTheAddressAsOneArgument) {
     std::string dir = kbtest::makeTempDir("kobrisk-launch");
     std::string script = dir + "/fake-browser";
-    // Also lists the descriptors it inherited beyond stdin, stdout and stderr.
+    // Also lists the shell's descriptors, with a plain command: a pipeline would show the pipes the
+    // shell holds while it starts the pipeline's commands, as many as the scheduler lets it open.
     std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.out\"\n"
-                             "ls /proc/$$/fd | sort -n | awk '$1 > 2' | wc -l > \"$0.fds\"\n";
+                             "ls /proc/$$/fd > \"$0.fds\"\n";
     // Descriptors the game holds while it launches (opened without close-on-exec).
     std::ofstream keptOpen[4];
     for (int i = 0; i < 4; ++i) keptOpen[i].open(dir + "/open-while-launching" + std::to_string(i));
@@ -150,8 +151,11 @@ TEST_F(Desktop, LaunchedBrowserGetsTheAddressAsOneArgument) {
     EXPECT_EQ(urls.getRunningCount(), 0u);
     EXPECT_EQ(readFile(script + ".out"), "1\n" + url + "\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "/pwned"));
-    // Only the descriptor the shell opens for its own redirection (and ls's) may show up.
-    EXPECT_LE(std::stoi(readFile(script + ".fds")), 2) << readFile(script + ".fds");
+    // Beyond stdin, stdout and stderr only the shell's own two (the script it reads, a saved copy) may show up.
+    int inherited = 0;
+    std::istringstream fds(readFile(script + ".fds"));
+    for (int fd; fds >> fd;) inherited += fd > 2 ? 1 : 0;
+    EXPECT_LE(inherited, 2) << readFile(script + ".fds");
     EXPECT_TRUE(urls.getRecordedURLs().empty());
 
     kbtest::LogCapture log;
