@@ -88,13 +88,17 @@ RunResult runSim(const SimConfig& config, const std::string& script, int maxFram
         out << script;
     }
     std::ostringstream command;
+    // The simulator makes a fresh game database for every run; on a memory file system its
+    // syncs cost nothing, which makes a run several times faster.
+    static const bool memoryTemp = ::access("/dev/shm", W_OK | X_OK) == 0;
+    if (memoryTemp) command << "TMPDIR=/dev/shm ";
     command << quote(config.simPath);
     if (!config.assetDir.empty()) command << " --assets " << quote(config.assetDir);
     command << " --world " << worldOfLevel(config.level) << " --level " << config.level;
     if (!config.mapFile.empty()) command << " --map " << quote(config.mapFile);
     command << " --script " << quote(scriptPath) << " --frames " << maxFrames << " --until over";
     if (withTrace) command << " --trace " << quote(tracePath);
-    command << " 2>/dev/null";
+       command << (std::getenv("KOBRISK_SEARCH_DEBUG") ? "" : " 2>/dev/null");
 
     FILE* pipe = popen(command.str().c_str(), "r");
     if (!pipe) {
