@@ -61,18 +61,18 @@ Verdict judge(const RunResult& run, int tolerance) {
         }
     }
     v.healthLost = lost;
-    if (run.outcome == "complete") {
+    if (run.outcome == "complete" && longestStand(t) <= kLongestStand) {
         v.complete = true;
         v.failFrame = 1 << 30;
         return v;
     }
     if (t.empty()) return v;
-    // Standing still for four seconds or more (not in a dialog) brings the mentor's kick: the
-    // fault is where the standing began.
+    // Standing still longer than the mentor's patience (not in a dialog) makes him angry and
+    // then kicks: the fault is where the standing began.
     for (size_t i = 0, run = 0; i < t.size(); ++i) {
-        run = t[i].status == 0 && t[i].state == 2 && !t[i].dialog ? run + 1 : 0;
-        if (run == 240) {
-            v.failFrame = t[i - 239].f;
+        run = t[i].status == 0 && t[i].state == 2 && !t[i].dialog && !t[i].over ? run + 1 : 0;
+        if (run == kLongestStand + 1) {
+            v.failFrame = t[i - kLongestStand].f;
             return v;
         }
     }
@@ -181,6 +181,16 @@ void improveDummies(const SimConfig& config, const SearchOptions& options, std::
 
 }  // namespace
 
+int longestStand(const std::vector<TraceFrame>& trace) {
+    int longest = 0;
+    for (size_t i = 0, run = 0; i < trace.size(); ++i) {
+        const TraceFrame& t = trace[i];
+        run = t.status == 0 && t.state == 2 && !t.dialog && !t.over ? run + 1 : 0;
+        longest = std::max(longest, static_cast<int>(run));
+    }
+    return longest;
+}
+
 SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const SearchOptions& options) {
     SearchResult result;
     const auto started = Clock::now();
@@ -287,7 +297,7 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
                 for (int o : {6, 9, 12, 20, 24, 30})
                     vary(i, [o](Step& st) { st.actions[1].offset = st.actions[0].offset + o; }, "second tap +" + std::to_string(o));
             if (s.searchWait || s.wait > 0)
-                for (int w = 0; w <= 270; w += 15)
+                for (int w : {0, 15, 30, 45, 60, 75, 90, 105, kLongestStand})
                     if (w != s.wait) vary(i, [w](Step& st) { st.wait = w; }, "wait " + std::to_string(w));
             if (s.searchThrow)
                 for (double d : {-240.0, -160.0, -80.0, 80.0, 160.0, 240.0, 320.0})
@@ -331,7 +341,7 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
                 insert(failX - d, {{0, "tap"}, {o, "tap"}}, 0,
                        "double jump " + std::to_string((int)d) + " before, +" + std::to_string(o));
         for (double d : {40.0, 90.0})
-            for (int w : {30, 60, 90, 120, 160, 200, 240})
+            for (int w : {30, 60, 90, kLongestStand})
                 insert(failX - d, {}, w, "stop " + std::to_string(w) + " at " + std::to_string((int)d) + " before");
         for (double d : {120.0, 300.0, 450.0}) insert(failX - d, {{0, "throw"}}, 0, "throw " + std::to_string((int)d) + " before");
         insert(failX - 40, {{0, "tap"}, {12, "tap"}, {22, "swipe-down"}}, 0, "stomp 40 before");

@@ -11,6 +11,13 @@
 
 namespace levelsearch {
 
+/// The longest a solution lets the hero stand still at a time, in frames: the mentor gets angry
+/// after two seconds, and a person should never be asked to wait that long.
+constexpr int kLongestStand = 115;
+
+/// The longest run of frames in a trace in which the hero stands still outside a dialog.
+int longestStand(const std::vector<TraceFrame>& trace);
+
 struct SearchOptions {
     int jobs = 2;                 ///< simulator runs at once
     double budgetSeconds = 600;   ///< wall-clock limit for one level

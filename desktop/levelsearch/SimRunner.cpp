@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace levelsearch {
@@ -48,13 +50,11 @@ bool boolMember(const rapidjson::Value& v, const char* name) {
     return false;
 }
 
-void readTrace(const std::string& path, std::vector<TraceFrame>& out) {
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
+void readTraceLine(const std::string& line, std::vector<TraceFrame>& out) {
+    {
         rapidjson::Document d;
         d.Parse(line.c_str());
-        if (d.HasParseError() || !d.IsObject()) continue;
+        if (d.HasParseError() || !d.IsObject()) return;
         TraceFrame t;
         t.f = intMember(d, "f", 0);
         t.state = intMember(d, "state", 0);
@@ -72,6 +72,32 @@ void readTrace(const std::string& path, std::vector<TraceFrame>& out) {
         t.dialog = dialog != d.MemberEnd() && dialog->value.IsString();
         out.push_back(t);
     }
+}
+
+void readTrace(const std::string& path, RunResult& result) {
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        readTraceLine(line, result.trace);
+        result.traceLines.push_back(line);
+    }
+}
+
+/// Reads the simulator's summary line into the result.
+void readSummary(const std::string& summary, int status, RunResult& result) {
+    rapidjson::Document d;
+    d.Parse(summary.c_str());
+    if (summary.empty() || d.HasParseError() || !d.IsObject()) {
+        result.error = "no summary from the simulator (exit status " + std::to_string(status) + ")";
+        return;
+    }
+    result.ran = true;
+    auto outcome = d.FindMember("outcome");
+    result.outcome = outcome != d.MemberEnd() && outcome->value.IsString() ? outcome->value.GetString() : "";
+    result.frames = intMember(d, "frames", 0);
+    result.score = intMember(d, "score", 0);
+    result.stars = intMember(d, "stars", 0);
+    result.health = intMember(d, "health", 0);
 }
 
 }  // namespace
@@ -98,7 +124,7 @@ RunResult runSim(const SimConfig& config, const std::string& script, int maxFram
     if (!config.mapFile.empty()) command << " --map " << quote(config.mapFile);
     command << " --script " << quote(scriptPath) << " --frames " << maxFrames << " --until over";
     if (withTrace) command << " --trace " << quote(tracePath);
-       command << (std::getenv("KOBRISK_SEARCH_DEBUG") ? "" : " 2>/dev/null");
+    command << " 2>/dev/null";
 
     FILE* pipe = popen(command.str().c_str(), "r");
     if (!pipe) {
@@ -115,23 +141,86 @@ RunResult runSim(const SimConfig& config, const std::string& script, int maxFram
     std::string line, summary;
     while (std::getline(lines, line))
         if (!line.empty() && line[0] == '{') summary = line;
-    rapidjson::Document d;
-    d.Parse(summary.c_str());
-    if (summary.empty() || d.HasParseError() || !d.IsObject()) {
-        result.error = "no summary from the simulator (exit status " + std::to_string(status) + ")";
-    } else {
-        result.ran = true;
-        auto outcome = d.FindMember("outcome");
-        result.outcome = outcome != d.MemberEnd() && outcome->value.IsString() ? outcome->value.GetString() : "";
-        result.frames = intMember(d, "frames", 0);
-        result.score = intMember(d, "score", 0);
-        result.stars = intMember(d, "stars", 0);
-        result.health = intMember(d, "health", 0);
-    }
-    if (withTrace) readTrace(tracePath, result.trace);
+    readSummary(summary, status, result);
+    if (withTrace) readTrace(tracePath, result);
     std::error_code ec;
     std::filesystem::remove(scriptPath, ec);
     std::filesystem::remove(tracePath, ec);
+    return result;
+}
+
+RunResult runSimRejoining(const SimConfig& config, const std::string& script, int maxFrames, const RunResult& base,
+                          int from, int rejoin) {
+    RunResult result;
+    const int id = runCounter.fetch_add(1);
+    const std::string stem = config.workDir + "/run-" + std::to_string(getpid()) + "-" + std::to_string(id);
+    const std::string scriptPath = stem + ".script";
+    // The game database of the run: ours, so that a run stopped early leaves nothing behind,
+    // and in memory where possible (its syncs are most of a short run's cost on a disk).
+    static const bool memoryTemp = ::access("/dev/shm", W_OK | X_OK) == 0;
+    const std::string dataDir = (memoryTemp ? "/dev/shm/kobrisk-run-" + std::to_string(getpid()) + "-" + std::to_string(id)
+                                            : stem) + ".data";
+    {
+        std::ofstream out(scriptPath);
+        out << script;
+    }
+    std::ostringstream command;
+    // The shell prints its process id and becomes the simulator, so the run can be stopped.
+    command << "echo $$; exec " << quote(config.simPath);
+    if (!config.assetDir.empty()) command << " --assets " << quote(config.assetDir);
+    command << " --data-dir " << quote(dataDir) << " --world " << worldOfLevel(config.level) << " --level "
+            << config.level;
+    if (!config.mapFile.empty()) command << " --map " << quote(config.mapFile);
+    command << " --script " << quote(scriptPath) << " --frames " << maxFrames
+            << " --until over --trace /dev/stdout 2>/dev/null";
+
+    FILE* pipe = popen(command.str().c_str(), "r");
+    if (!pipe) {
+        result.error = "cannot start " + config.simPath;
+        return result;
+    }
+    pid_t child = 0;
+    std::string pending, summary;
+    int same = 0;
+    bool rejoined = false;
+    char buffer[8192];
+    auto takeLine = [&](const std::string& line) {
+        if (child == 0) {
+            child = static_cast<pid_t>(std::atol(line.c_str()));
+            return;
+        }
+        if (line.rfind("{\"f\":", 0) != 0) {
+            if (!line.empty() && line[0] == '{') summary = line;
+            return;
+        }
+        const int f = std::atoi(line.c_str() + 5);
+        if (f <= from) return;
+        const bool equal = f >= 1 && f <= static_cast<int>(base.traceLines.size()) && base.traceLines[f - 1] == line;
+        same = equal ? same + 1 : 0;
+        if (same >= rejoin) rejoined = true;
+    };
+    while (!rejoined) {
+        const size_t n = fread(buffer, 1, sizeof buffer, pipe);
+        if (n == 0) break;
+        pending.append(buffer, n);
+        size_t start = 0;
+        for (size_t end; !rejoined && (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            takeLine(pending.substr(start, end - start));
+        pending.erase(0, start);
+    }
+    if (rejoined && child > 0) ::kill(child, SIGKILL);
+    const int status = pclose(pipe);
+    if (rejoined) {
+        result = base;
+        result.trace.clear();
+        result.traceLines.clear();
+    } else {
+        if (!pending.empty() && pending[0] == '{' && pending.rfind("{\"f\":", 0) != 0) summary = pending;
+        readSummary(summary, status, result);
+    }
+    std::error_code ec;
+    std::filesystem::remove(scriptPath, ec);
+    std::filesystem::remove_all(dataDir, ec);
     return result;
 }
 

@@ -23,11 +23,20 @@ struct RunResult {
     std::string outcome;        ///< "complete", "dead" or "running"
     int frames = 0, score = 0, stars = 0, health = 0;
     std::vector<TraceFrame> trace;  ///< only when asked for
+    std::vector<std::string> traceLines;  ///< the same trace as the simulator wrote it
 };
 
 /// Runs the script for at most maxFrames frames, until the level is over. Safe to call from
 /// several threads at once (each call uses its own files).
 RunResult runSim(const SimConfig& config, const std::string& script, int maxFrames, bool withTrace);
+
+/// Runs a script that differs from a base run's (played with its trace) only from frame `from`
+/// on. Once this run's trace has matched the base trace line for line, every field of the hero
+/// and the score, for `rejoin` frames after `from`, the rest of the run is the base run's: the
+/// simulator is stopped there and the base's result returned (without a trace). A run that
+/// never rejoins plays to its end like runSim.
+RunResult runSimRejoining(const SimConfig& config, const std::string& script, int maxFrames, const RunResult& base,
+                          int from, int rejoin = 60);
 
 /// The world of a level id: 1-15 → 1, 16-30 → 2, 31-45 → 3.
 inline int worldOfLevel(int level) { return (level - 1) / 15 + 1; }

@@ -1,5 +1,7 @@
 #include "Windows.h"
 
+#include "Search.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -50,6 +52,21 @@ double WindowReport::medianWindow() const {
 
 namespace {
 
+/// The longest the stop button is held in a script, in frames.
+int longestHold(const std::vector<ScriptLine>& lines) {
+    std::vector<ScriptLine> sorted = lines;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+    int longest = 0, pressed = -1;
+    for (const ScriptLine& l : sorted) {
+        if (l.command == "stop-press" && pressed < 0) pressed = l.frame;
+        if (l.command == "stop-release" && pressed >= 0) {
+            longest = std::max(longest, l.frame - pressed);
+            pressed = -1;
+        }
+    }
+    return longest;
+}
+
 /// Probes inputs shifted by ±1..±reach frames, nearest shifts first, and stops probing a
 /// direction once a shift there fails (the window is the run of consecutive successes).
 /// Fills early/late of each window asked for.
@@ -82,8 +99,10 @@ void probe(const SimConfig& config, const std::vector<ScriptLine>& lines, const 
             const int side = task.direction > 0 ? 1 : 0;
             if (task.distance >= closed[task.input][side]) continue;
             std::vector<ScriptLine> shifted = lines;
+            const int original = shifted[which[task.input]].frame;
             shifted[which[task.input]].frame += task.direction * task.distance;
-            const RunResult r = runSim(config, writeScriptLines(shifted), options.maxFrames, false);
+            const int changed = std::max(original, shifted[which[task.input]].frame);
+            const RunResult r = runSimRejoining(config, writeScriptLines(shifted), options.maxFrames, base, changed);
             ++runs;
             const bool ok = r.ran && r.outcome == "complete" && r.stars == base.stars;
             if (ok) {
@@ -116,7 +135,7 @@ void probe(const SimConfig& config, const std::vector<ScriptLine>& lines, const 
 WindowReport measureWindows(const SimConfig& config, const std::string& script, const WindowOptions& options) {
     WindowReport report;
     std::vector<ScriptLine> lines = readScriptLines(script);
-    report.base = runSim(config, writeScriptLines(lines), options.maxFrames, false);
+    report.base = runSim(config, writeScriptLines(lines), options.maxFrames, true);
     ++report.simulations;
     if (!report.base.ran || report.base.outcome != "complete") {
         report.script = writeScriptLines(lines);
@@ -138,11 +157,16 @@ WindowReport measureWindows(const SimConfig& config, const std::string& script, 
             std::vector<InputWindow> one(1);
             probe(config, lines, {i}, report.base, options, one, report.simulations);
             InputWindow w = one[0];
-            const int shift = (w.late - w.early) / 2;
+            int shift = (w.late - w.early) / 2;
+            std::vector<ScriptLine> moved = lines;
+            moved[i].frame += shift;
+            // Centring never asks for a longer stand than the mentor puts up with.
+            while (shift != 0 && longestHold(moved) > kLongestStand && longestHold(moved) > longestHold(lines)) {
+                shift += shift > 0 ? -1 : 1;
+                moved[i].frame = lines[i].frame + shift;
+            }
             if (shift != 0) {
-                std::vector<ScriptLine> moved = lines;
-                moved[i].frame += shift;
-                const RunResult r = runSim(config, writeScriptLines(moved), options.maxFrames, false);
+                const RunResult r = runSim(config, writeScriptLines(moved), options.maxFrames, true);
                 ++report.simulations;
                 if (r.ran && r.outcome == "complete" && r.stars == report.base.stars) {
                     lines = std::move(moved);

@@ -1,8 +1,18 @@
 // The level search tool's plan: reading it, placing its steps on a trace, and the script it
-// becomes.
+// becomes; and the windows of a script's inputs, measured against the real simulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "LevelBuilder.h"
+#include "LevelSource.h"
 #include "PlanScript.h"
+#include "Search.h"
+#include "SimRunner.h"
+#include "TestEnvironment.h"
+#include "TmxWriter.h"
+#include "Windows.h"
 
 namespace {
 
@@ -79,6 +89,94 @@ TEST(PlanScript, ScriptStartsAndListsCommandsInFrameOrder) {
     const auto parsed = parseScript("# header\n" + script);
     ASSERT_EQ(parsed.size(), 5u);
     EXPECT_EQ(parsed[3], std::make_pair(116, std::string("tap")));
+}
+
+}  // namespace
+
+// Windows on a small generated level: one jump over a three-cell gap.
+namespace {
+
+using namespace levelsearch;
+
+SimConfig gapLevel() {
+    const std::string dir = kbtest::makeTempDir("kobrisk-windows");
+    const kblevels::Level level =
+        kblevels::buildLevel(kblevels::parseLevelSource("rows 20\nfloor 5\nrun 20\npit 3\nrun 12\nfinish\n", "gap.txt"), 1);
+    std::ofstream(dir + "/Level1.tmx", std::ios::binary) << kblevels::writeTmx(level);
+    std::error_code ec;
+    std::filesystem::copy_file(std::string(KOBRISK_LEVELS_ASSET_DIR) + "/sync_assets/kobrisk_tiles.png",
+                               dir + "/kobrisk_tiles.png", ec);
+    SimConfig c;
+    c.simPath = KOBRISK_SIM_PATH;
+    c.assetDir = KOBRISK_LEVELS_ASSET_DIR;
+    c.workDir = dir;
+    c.level = 1;
+    c.mapFile = dir + "/Level1.tmx";
+    return c;
+}
+
+bool finishes(const SimConfig& c, int tapFrame) {
+    const RunResult r = runSim(c, "0 start\n" + std::to_string(tapFrame) + " tap\n", 3000, false);
+    return r.ran && r.outcome == "complete";
+}
+
+TEST(Windows, AreTheConsecutiveFramesThatStillFinishAndCentringMovesToTheirMiddle) {
+    const SimConfig c = gapLevel();
+    // Tap when the hero is a cell short of the gap.
+    const RunResult running = runSim(c, "0 start\n", 200, true);
+    ASSERT_TRUE(running.ran) << running.error;
+    int tap = 0;
+    for (const TraceFrame& t : running.trace)
+        if (t.x >= 20 * 32 - 32) {
+            tap = t.f;
+            break;
+        }
+    ASSERT_GT(tap, 0);
+    ASSERT_TRUE(finishes(c, tap));
+
+    WindowOptions options;
+    options.jobs = 3;
+    options.maxFrames = 3000;
+    const WindowReport report = measureWindows(c, "0 start\n" + std::to_string(tap) + " tap\n", options);
+    ASSERT_TRUE(report.ran);
+    ASSERT_EQ(report.inputs.size(), 1u);  // "start" is not an input
+    const InputWindow& w = report.inputs[0];
+    EXPECT_EQ(w.frame, tap);
+    EXPECT_GE(w.size(), 8);
+    EXPECT_LT(w.size(), 61);
+    // The edges are real: one frame beyond either fails, the last frame inside finishes.
+    EXPECT_TRUE(finishes(c, tap - w.early));
+    EXPECT_FALSE(finishes(c, tap - w.early - 1));
+    EXPECT_TRUE(finishes(c, tap + w.late));
+    EXPECT_FALSE(finishes(c, tap + w.late + 1));
+    EXPECT_EQ(report.minWindow(), w.size());
+    EXPECT_EQ(windowJson(1, report), "{\"level\":1,\"inputs\":1,\"minWindow\":" + std::to_string(w.size()) +
+                                         ",\"p10Window\":" + std::to_string(w.size()) +
+                                         ",\"medianWindow\":" + std::to_string(w.size()) + "}");
+
+    // From the window's late edge, centring brings the tap back to its middle (searching far
+    // enough to see the whole window from there).
+    options.centre = true;
+    options.reach = 2 * w.size();
+    const WindowReport centred =
+        measureWindows(c, "0 start\n" + std::to_string(tap + w.late) + " tap\n", options);
+    ASSERT_TRUE(centred.ran);
+    ASSERT_EQ(centred.inputs.size(), 1u);
+    EXPECT_EQ(centred.inputs[0].size(), w.size());
+    EXPECT_LE(std::abs(centred.inputs[0].early - centred.inputs[0].late), 1);
+    EXPECT_NE(centred.script.find(std::to_string(centred.inputs[0].frame) + " tap"), std::string::npos);
+    EXPECT_EQ(centred.base.outcome, "complete");
+
+    // A script that does not finish has nothing to measure.
+    EXPECT_FALSE(measureWindows(c, "0 start\n", options).ran);
+}
+
+TEST(Windows, PercentilesAreNearestRankAndTheMedianAveragesTheMiddlePair) {
+    WindowReport r;
+    for (int size : {9, 1, 5, 7, 3, 11, 13, 15, 17, 19, 21, 23}) r.inputs.push_back({0, "tap", size / 2, size - 1 - size / 2});
+    EXPECT_EQ(r.minWindow(), 1);
+    EXPECT_EQ(r.p10Window(), 3);  // the 2nd of 12
+    EXPECT_DOUBLE_EQ(r.medianWindow(), 12);
 }
 
 }  // namespace
