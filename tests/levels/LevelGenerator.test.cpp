@@ -60,16 +60,25 @@ TEST(LevelBuilder, PitSplitsTheFloorAndHasADeathLineUnderIt) {
 }
 
 TEST(LevelBuilder, GateIsWeakRockBeforeAWallToTheTopOverALowerTunnel) {
-    const Level level = build("floor 6\nrun 10\ngate tunnel=8\nrun 10\nfinish\n");
-    EXPECT_TRUE(level.errors.empty());
-    EXPECT_EQ(countTiles(level, Layer::Terrain, "weak_"), 4);
-    for (int c = 10; c < 14; ++c) EXPECT_GT(level.gid(Layer::Terrain, 5, c), 0) << c;
-    const auto wall = std::find_if(level.platforms.begin(), level.platforms.end(),
-                                   [&](const Rect& r) { return r.x == 14 * kCell && r.y > 0; });
-    ASSERT_NE(wall, level.platforms.end());
-    EXPECT_DOUBLE_EQ(wall->y + wall->height, level.rows * kCell);  // no way over it
-    EXPECT_DOUBLE_EQ(wall->width, 8 * kCell);
-    EXPECT_NE(std::find(level.plan.begin(), level.plan.end(), "blocked tap +10 tap +8 swipe-down"), level.plan.end());
+    for (const auto& [source, weak] :
+         {std::pair<const char*, int>{"gate tunnel=8", 4}, {"gate tunnel=8 stomp=air", 5}, {"gate tunnel=8 stomp=air weak=7", 7}}) {
+        SCOPED_TRACE(source);
+        const Level level = build(std::string("floor 6\nrun 10\n") + source + "\nrun 10\nfinish\n");
+        EXPECT_TRUE(level.errors.empty());
+        EXPECT_EQ(countTiles(level, Layer::Terrain, "weak_"), weak);
+        for (int c = 10; c < 10 + weak; ++c) EXPECT_GT(level.gid(Layer::Terrain, 5, c), 0) << c;
+        const auto wall = std::find_if(level.platforms.begin(), level.platforms.end(),
+                                       [&](const Rect& r) { return r.x == (10 + weak) * kCell && r.y > 0; });
+        ASSERT_NE(wall, level.platforms.end());
+        EXPECT_DOUBLE_EQ(wall->y + wall->height, level.rows * kCell);  // no way over it
+        EXPECT_DOUBLE_EQ(wall->width, 8 * kCell);
+        // From the air the stomp comes down on the middle of the weak rock, 108 points (26
+        // frames) after the take-off; otherwise from a jump off the wall.
+        const std::string step = weak == 4 ? "blocked tap +10 tap +8 swipe-down"
+                                           : "x " + std::to_string(static_cast<int>(10 * kCell + weak * kCell / 2 - 108)) +
+                                                 " tap +14 tap +12 swipe-down";
+        EXPECT_NE(std::find(level.plan.begin(), level.plan.end(), step), level.plan.end()) << step;
+    }
 }
 
 TEST(LevelBuilder, SegmentsPlaceTheirObjects) {

@@ -203,25 +203,35 @@ private:
         } else if (n == "gate") {
             const int tunnel = clampInt(cmd.intOption("tunnel", 8), 3, 60);
             const int depth = clampInt(cmd.intOption("depth", 4), 4, 6);
+            // stomp=air: a wider strip of weak rock, stomped from a jump over its middle;
+            // stomp=wall (the default): four tiles, stomped from a jump off the wall.
+            const bool fromAir = cmd.textOption("stomp", "wall") == "air";
+            const int weak = fromAir ? clampInt(cmd.intOption("weak", 5), 4, 8) : 4;
             const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
             if (_h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
             const int low = _h - depth;
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < weak; ++i) {
                 Column& c = column(_col + i);
                 c.floor = low;
                 c.death = false;
                 put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
                 for (int r = low; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
             }
-            for (int i = 4; i < 4 + tunnel; ++i) {
+            for (int i = weak; i < weak + tunnel; ++i) {
                 Column& c = column(_col + i);
                 c.floor = low;
                 c.death = false;
                 c.ceiling = low + 3;
             }
-            // The hero stands at the wall; jump, double jump, stomp through the weak rock.
-            plan("blocked tap +10 tap +8 swipe-down");
-            _col += 4 + tunnel;
+            if (fromAir)
+                // Jump onto the weak rock, double jump, stomp down through its middle, well
+                // before the wall: 26 frames at 250 points a second carry him 108 points.
+                planAt(x + weak * kCell / 2 - 108, "tap +14 tap +12 swipe-down");
+            else
+                // The hero stands at the wall; jump, double jump, stomp through the weak rock
+                // (to the frame: against the wall he clings as soon as the rise ends).
+                plan("blocked tap +10 tap +8 swipe-down");
+            _col += weak + tunnel;
             _h = low;
         } else if (n == "slope") {
             const int w = clampInt(cmd.intArg(0, 6), 2, 40);
