@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Search.h"
 #include "SimRunner.h"
 #include "TestEnvironment.h"
 
@@ -33,9 +34,16 @@ TEST_P(LevelReplay, SolutionFinishesTheLevel) {
     ASSERT_TRUE(in) << "no solution for level " << n;
     std::ostringstream script;
     script << in.rdbuf();
-    const RunResult run = levelsearch::runSim(config(n), script.str(), kMaxFrames, false);
+    const RunResult run = levelsearch::runSim(config(n), script.str(), kMaxFrames, true);
     ASSERT_TRUE(run.ran) << run.error;
     EXPECT_EQ(run.outcome, "complete");
+    // A person's first world: level 1 within 45 s, the others within 35-70 s, and never a stand
+    // longer than the mentor's patience.
+    if (n <= 15) {
+        EXPECT_LE(run.frames, n == 1 ? 2700 : 4200);
+        EXPECT_GE(run.frames, 2100);
+        EXPECT_LE(levelsearch::longestStand(run.trace), levelsearch::kLongestStand);
+    }
     RecordProperty("stars", run.stars);
     RecordProperty("frames", run.frames);
     std::printf("level %d: %s in %d frames, %d stars, health %d\n", n, run.outcome.c_str(), run.frames, run.stars,

@@ -133,10 +133,12 @@ TEST(ShippedLevels, EveryLevelHasWhatTheGameNeeds) {
         for (const kb::PropertyValue& o : death->getObjects())
             EXPECT_GE(kb::findProperty(o.asMap(), "polylinePoints").asList().size(), 2u);
 
-        // Length: 60-90 s of running in world 1 (about 470-700 columns at 250 points a second),
-        // longer later; no world shorter than the one before.
+        // Length at 250 points (7.8 columns) a second: level 1 at most 45 s, the rest of world 1
+        // 35-70 s (the replay checks the frames, waits included), later worlds longer; no world
+        // shorter than the one before.
         const int world = (n - 1) / 15 + 1;
-        EXPECT_GE(facts.columns, world == 1 ? 470 : 700);
+        EXPECT_GE(facts.columns, n == 1 ? 250 : world == 1 ? 300 : 600);
+        if (world == 1) EXPECT_LE(facts.columns, n == 1 ? 351 : 550);
         if ((n - 1) % 15 == 0) {
             previousWorldLongest = worldLongest;
             worldLongest = 0;

@@ -148,7 +148,12 @@ private:
                 // before he reaches it: take off well before and double jump near the top.
                 planAt(takeoff - 130, "tap +15 tap");
             else {
-                plan("blocked tap");
+                // approach=jump: a running jump into the face, so that he clings as the rise
+                // ends; standing at the wall first makes the taps frame-exact.
+                if (cmd.textOption("approach", "stand") == "jump")
+                    planAt(takeoff - 90, "tap");
+                else
+                    plan("blocked tap");
                 plan("anchor tap +16 tap");
             }
             _h += k;
