@@ -138,7 +138,9 @@ TEST(ShippedLevels, EveryLevelHasWhatTheGameNeeds) {
         // shorter than the one before.
         const int world = (n - 1) / 15 + 1;
         EXPECT_GE(facts.columns, n == 1 ? 250 : world == 1 ? 300 : 600);
-        if (world == 1) EXPECT_LE(facts.columns, n == 1 ? 351 : 550);
+        if (world == 1) {
+            EXPECT_LE(facts.columns, n == 1 ? 351 : 550);
+        }
         if ((n - 1) % 15 == 0) {
             previousWorldLongest = worldLongest;
             worldLongest = 0;
