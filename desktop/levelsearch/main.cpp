@@ -16,17 +16,19 @@
 //       be given and the level still finishes with the same stars. Prints one JSON line per
 //       level: {"level":N,"inputs":K,"minWindow":F,"p10Window":F,"medianWindow":F}. With
 //       --centre the stored script is first moved to the middle of every window and saved.
-//       With --readme the table of the levels between the "level table" marks of FILE is
-//       written anew.
+//       With --readme the rows of these levels in the table between the "level table" marks
+//       of FILE are written anew (the other levels' rows stay).
 //   --maps DIR plays DIR/LevelN.tmx instead of the shipped level N (for levels not yet built in).
 //
 // Exit status: 0 when every level asked for is finished by its script, 1 otherwise, 2 on bad
 // arguments.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <unistd.h>
 
@@ -76,22 +78,19 @@ struct TableRow {
     WindowReport report;
 };
 
-std::string windowTable(const std::vector<TableRow>& rows) {
+std::string tableRow(const TableRow& r) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.1f", r.report.base.frames / 60.0);
     std::ostringstream out;
-    out << "| Level | Columns | Frames | Seconds | Inputs | Min window | P10 window | Median window | Stars |\n"
-        << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
-    for (const TableRow& r : rows) {
-        char seconds[16];
-        std::snprintf(seconds, sizeof seconds, "%.1f", r.report.base.frames / 60.0);
-        out << "| " << r.level << " | " << r.columns << " | " << r.report.base.frames << " | " << seconds << " | "
-            << r.report.inputs.size() << " | " << r.report.minWindow() << " | " << r.report.p10Window() << " | "
-            << r.report.medianWindow() << " | " << r.report.base.stars << " |\n";
-    }
+    out << "| " << r.level << " | " << r.columns << " | " << r.report.base.frames << " | " << seconds << " | "
+        << r.report.inputs.size() << " | " << r.report.minWindow() << " | " << r.report.p10Window() << " | "
+        << r.report.medianWindow() << " | " << r.report.base.stars << " |";
     return out.str();
 }
 
-/// Replaces what lies between the two "level table" marks of a README with the table.
-bool writeTable(const fs::path& readme, const std::string& table) {
+/// Replaces what lies between the two "level table" marks of a README with the table: the rows
+/// of the levels measured now, and the rows already there for the others, in level order.
+bool writeTable(const fs::path& readme, const std::vector<TableRow>& rows) {
     static const std::string begin = "<!-- level table: written by kobrisk-levelsearch --windows -->";
     static const std::string end = "<!-- end of level table -->";
     bool ok = false;
@@ -99,6 +98,19 @@ bool writeTable(const fs::path& readme, const std::string& table) {
     if (!ok) return false;
     const size_t b = text.find(begin);
     const size_t e = b == std::string::npos ? std::string::npos : text.find(end, b);
+    std::map<int, std::string> byLevel;
+    if (e != std::string::npos) {
+        std::istringstream old(text.substr(b, e - b));
+        std::string line;
+        while (std::getline(old, line)) {
+            const int level = line.rfind("| ", 0) == 0 ? std::atoi(line.c_str() + 2) : 0;
+            if (level >= 1 && level <= 45) byLevel[level] = line;
+        }
+    }
+    for (const TableRow& r : rows) byLevel[r.level] = tableRow(r);
+    std::string table = "| Level | Columns | Frames | Seconds | Inputs | Min window | P10 window | Median window | Stars |\n"
+                        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (const auto& [level, line] : byLevel) table += line + "\n";
     if (e == std::string::npos) {
         text += "\n" + begin + "\n" + table + end + "\n";
     } else {
@@ -252,7 +264,7 @@ int main(int argc, char** argv) {
             std::cout << windowJson(level, row.report) << std::endl;
             rows.push_back(std::move(row));
         }
-        if (!readme.empty() && !writeTable(readme, windowTable(rows))) {
+        if (!readme.empty() && !writeTable(readme, rows)) {
             std::cerr << "kobrisk-levelsearch: cannot write the table into " << readme.string() << "\n";
             ++failures;
         }
