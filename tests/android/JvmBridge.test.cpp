@@ -335,8 +335,11 @@ TEST(JvmChecks, WarningsOfTheCheckedVmAreCaught) {
     ASSERT_NE(vm.vm, nullptr) << vm.error;
     JNIEnv* env = vm.env;
     size_t before = vmOutput().size();
+    // The VM raises a thread's planned capacity to what it saw when it warned: hold more each time.
+    static int rounds = 0;
+    const int holding = 40 * ++rounds;
     std::vector<jobject> leaked;
-    for (int i = 0; i < 40; ++i) leaked.push_back(env->NewStringUTF("leak"));
+    for (int i = 0; i < holding; ++i) leaked.push_back(env->NewStringUTF("leak"));
     jclass system = env->FindClass("java/lang/System");
     jmethodID hash = env->GetStaticMethodID(system, "identityHashCode", "(Ljava/lang/Object;)I");
     env->CallStaticIntMethod(system, hash, system);
