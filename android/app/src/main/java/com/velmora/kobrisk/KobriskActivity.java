@@ -18,10 +18,15 @@ public class KobriskActivity extends SDLActivity {
 
     @Override
     protected void onCreate(Bundle savedInstanceState) {
-        super.onCreate(savedInstanceState);
+        super.onCreate(savedInstanceState);  // loads the libraries; SDL_main starts later
+        if (mBrokenLibraries) return;  // SDL shows its own error dialog
+        nativeInit();
         AppWrapper.init(this);
         AdmobHelper.init(this);
         FacebookAdHelper.init(this);
         MGoogleGameServiceHelper.init(this);
     }
+
+    /** The library's start entry (jni/ActivityGlue.cpp): keeps this activity's class loader. */
+    private native void nativeInit();
 }
