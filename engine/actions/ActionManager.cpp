@@ -120,12 +120,14 @@ void ActionManager::resumeTarget(const Node* target) {
 
 void ActionManager::update(float dt) {
     _updating = true;
-    std::vector<const Node*> targets = _order;
+    std::vector<const Node*>& targets = _targetsScratch;
+    targets.assign(_order.begin(), _order.end());
     for (const Node* target : targets) {
         Element* e = find(target);
         if (!e || e->paused || e->dying) continue;
         // Step a snapshot: actions added now start stepping next frame, removed ones are skipped.
-        std::vector<RefPtr<Action>> snapshot = e->actions;
+        std::vector<RefPtr<Action>>& snapshot = _snapshotScratch;
+        snapshot.assign(e->actions.begin(), e->actions.end());
         for (auto& action : snapshot) {
             e = find(target);
             if (!e || e->paused) break;
@@ -138,10 +140,12 @@ void ActionManager::update(float dt) {
                 if (it != e->actions.end()) dropAction(*e, static_cast<size_t>(it - e->actions.begin()));
             }
         }
+        snapshot.clear();  // the actions this target let go of go now, as they always have
     }
+    targets.clear();
     _updating = false;
     // Let go of targets left without actions.
-    std::vector<Node*> released;
+    std::vector<Node*>& released = _releasedScratch;
     for (auto it = _order.begin(); it != _order.end();) {
         Element* e = find(*it);
         if (e && e->actions.empty()) {
@@ -153,7 +157,9 @@ void ActionManager::update(float dt) {
             ++it;
         }
     }
+    // Releasing may destroy nodes; their clean-up may remove actions but never updates.
     for (Node* n : released) n->release();
+    released.clear();
 }
 
 }  // namespace kb

@@ -48,6 +48,10 @@ private:
     std::unordered_map<const Node*, Element> _elements;
     std::vector<const Node*> _order;  // targets in the order they got their first action
     bool _updating = false;
+    // update()'s working lists, kept so a frame reuses their storage.
+    std::vector<const Node*> _targetsScratch;
+    std::vector<RefPtr<Action>> _snapshotScratch;
+    std::vector<Node*> _releasedScratch;
 };
 
 }  // namespace kb

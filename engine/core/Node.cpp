@@ -383,8 +383,11 @@ void Node::setPhysicsAttachment(NodeAttachment* attachment) {
 }
 
 void DrawQueue::sort() {
-    std::stable_sort(_commands.begin(), _commands.end(),
-                     [](const DrawCommand& a, const DrawCommand& b) { return a.globalZOrder < b.globalZOrder; });
+    // The visit order breaks ties, so an in-place sort keeps scene-graph order without the
+    // buffer a stable sort would allocate every frame.
+    std::sort(_commands.begin(), _commands.end(), [](const DrawCommand& a, const DrawCommand& b) {
+        return a.globalZOrder != b.globalZOrder ? a.globalZOrder < b.globalZOrder : a.visitOrder < b.visitOrder;
+    });
 }
 
 }  // namespace kb

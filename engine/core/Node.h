@@ -231,18 +231,21 @@ protected:
     RefPtr<NodeAttachment> _physicsBody;
 };
 
-/// One node to draw, with the context it was visited in. Collected per frame, then stable-sorted
-/// by global z-order.
+/// One node to draw, with the context it was visited in. Collected per frame, then sorted by
+/// global z-order, ties in the order they were visited.
 struct DrawCommand {
     Node* node;
     float globalZOrder;
     DrawContext context;
+    uint32_t visitOrder = 0;
 };
 
 class DrawQueue {
 public:
     void clear() { _commands.clear(); }
-    void push(Node* node, const DrawContext& context) { _commands.push_back({node, node->getGlobalZOrder(), context}); }
+    void push(Node* node, const DrawContext& context) {
+        _commands.push_back({node, node->getGlobalZOrder(), context, static_cast<uint32_t>(_commands.size())});
+    }
     /// Stable sort: lower global z first, ties in scene-graph order.
     void sort();
     const std::vector<DrawCommand>& commands() const { return _commands; }

@@ -16,8 +16,8 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
             e.dead = true;
             _needsCompaction = true;
         }
-    if (_pausedTargets.count(target)) paused = true;
-    UpdateEntry entry{target, priority, _nextOrder++, std::move(fn), paused};
+    if (pausedTarget(target)) paused = true;
+    UpdateEntry entry{target, priority, _nextOrder++, std::make_shared<const Callback>(std::move(fn)), paused};
     // Entries are kept sorted; a new one goes after every live entry of equal priority.
     auto it = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
@@ -56,17 +56,19 @@ const Scheduler::Timer* Scheduler::findTimer(const void* target, const std::stri
 
 void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
                          float delay, bool paused) {
-    if (_pausedTargets.count(target)) paused = true;
+    if (pausedTarget(target)) paused = true;
+    auto shared = std::make_shared<const Callback>(std::move(fn));
     if (Timer* existing = findTimer(target, key)) {
-        existing->fn = std::move(fn);
+        existing->fn = std::move(shared);
         existing->interval = interval;
         existing->repeat = repeat;
         existing->delay = delay;
         existing->useDelay = delay > 0;
         return;
     }
-    Timer timer{target, key, std::move(fn), interval, repeat, delay, 0, 0, delay > 0, paused};
+    Timer timer{target, key, std::move(shared), interval, repeat, delay, 0, 0, delay > 0, paused};
     timer.fresh = _updating;
+    timer.id = _nextTimerId++;
     _timers.push_back(std::move(timer));
 }
 
@@ -89,7 +91,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         if (e.target == target) e.dead = true;
     for (auto& t : _timers)
         if (t.target == target) t.dead = true;
-    _pausedTargets.erase(target);
+    std::erase(_pausedTargets, target);
     _needsCompaction = true;
     if (!_updating) compact();
 }
@@ -102,8 +104,13 @@ void Scheduler::unscheduleAll() {
     if (!_updating) compact();
 }
 
+bool Scheduler::pausedTarget(const void* target) const {
+    return std::binary_search(_pausedTargets.begin(), _pausedTargets.end(), target);
+}
+
 void Scheduler::pauseTarget(const void* target) {
-    _pausedTargets.insert(target);
+    auto at = std::lower_bound(_pausedTargets.begin(), _pausedTargets.end(), target);
+    if (at == _pausedTargets.end() || *at != target) _pausedTargets.insert(at, target);
     for (auto& e : _updates)
         if (e.target == target) e.paused = true;
     for (auto& t : _timers)
@@ -111,28 +118,28 @@ void Scheduler::pauseTarget(const void* target) {
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    _pausedTargets.erase(target);
+    auto at = std::lower_bound(_pausedTargets.begin(), _pausedTargets.end(), target);
+    if (at != _pausedTargets.end() && *at == target) _pausedTargets.erase(at);
     for (auto& e : _updates)
         if (e.target == target) e.paused = false;
     for (auto& t : _timers)
         if (t.target == target) t.paused = false;
 }
 
-bool Scheduler::isTargetPaused(const void* target) const { return _pausedTargets.count(target) > 0; }
+bool Scheduler::isTargetPaused(const void* target) const { return pausedTarget(target); }
 
 void Scheduler::runTimer(Timer& timer, double dt) {
     timer.elapsed += dt;
     auto fire = [&](double step) {
         // The callback may unschedule or reschedule anything, this timer included, and may grow
-        // _timers; copy what we need and look the timer up again afterwards.
-        Callback fn = timer.fn;
-        fn(static_cast<float>(step));
+        // _timers; hold the callback and look the timer up again afterwards.
+        SharedCallback fn = timer.fn;
+        (*fn)(static_cast<float>(step));
     };
-    const void* target = timer.target;
-    std::string key = timer.key;
+    const uint64_t id = timer.id;
     size_t index = static_cast<size_t>(&timer - _timers.data());
     auto current = [&]() -> Timer* {
-        if (index < _timers.size() && !_timers[index].dead && _timers[index].target == target && _timers[index].key == key)
+        if (index < _timers.size() && !_timers[index].dead && _timers[index].id == id)
             return &_timers[index];
         return nullptr;
     };
@@ -174,8 +181,8 @@ void Scheduler::update(float rawDt) {
     for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
         if (_updates[i].dead || _updates[i].paused) continue;
         if (_updates[i].order >= firstNew) continue;
-        Callback fn = _updates[i].fn;  // the entry may be removed from inside
-        fn(static_cast<float>(dt));
+        SharedCallback fn = _updates[i].fn;  // the entry may be removed from inside
+        (*fn)(static_cast<float>(dt));
     }
     // Timers scheduled during the updates above first run next tick.
     for (auto& t : _timers) t.fresh = false;

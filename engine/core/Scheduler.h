@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace kb {
@@ -53,18 +53,21 @@ public:
     float getTimeScale() const { return _timeScale; }
 
 private:
+    // Callbacks are shared, so a tick holds one while it runs (an entry may be replaced or removed
+    // from inside) without copying the function.
+    using SharedCallback = std::shared_ptr<const Callback>;
     struct UpdateEntry {
         const void* target;
         int priority;
         uint64_t order;
-        Callback fn;
+        SharedCallback fn;
         bool paused;
         bool dead = false;
     };
     struct Timer {
         const void* target;
         std::string key;
-        Callback fn;
+        SharedCallback fn;
         double interval;
         unsigned repeat;
         double delay;
@@ -74,16 +77,19 @@ private:
         bool paused;
         bool dead = false;
         bool fresh = true;  // added during the current tick: first runs next tick
+        uint64_t id = 0;    // unique per scheduling: tells this timer from a later one of the same key
     };
     Timer* findTimer(const void* target, const std::string& key);
     const Timer* findTimer(const void* target, const std::string& key) const;
     void runTimer(Timer& timer, double dt);
+    bool pausedTarget(const void* target) const;
     void compact();
 
     std::vector<UpdateEntry> _updates;  // sorted by (priority, order)
     std::vector<Timer> _timers;         // in scheduling order
-    std::unordered_set<const void*> _pausedTargets;
+    std::vector<const void*> _pausedTargets;  // sorted; a vector so pausing reuses its storage
     uint64_t _nextOrder = 0;
+    uint64_t _nextTimerId = 1;
     float _timeScale = 1.0f;
     bool _updating = false;
     bool _needsCompaction = false;

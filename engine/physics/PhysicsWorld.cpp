@@ -92,6 +92,7 @@ PhysicsWorld::~PhysicsWorld() {
         if (p.body->_world == this) p.body->_world = nullptr;
     _pending.clear();
     _stepRetained.clear();
+    _releaseBuffer.clear();
     if (_space) cpSpaceFree(_space);
 }
 
@@ -242,8 +243,15 @@ void PhysicsWorld::retainForStep(PhysicsBody* body) {
 
 void PhysicsWorld::releaseRetained() {
     ++_retainGeneration;
-    std::vector<RefPtr<Node>> nodes;
-    nodes.swap(_stepRetained);  // releasing may destroy nodes, whose bodies then leave
+    // Releasing may destroy nodes, whose bodies then leave (and may retain more in separate):
+    // the outermost call releases until nothing is left. Both vectors keep their storage.
+    if (_releasing) return;
+    _releasing = true;
+    while (!_stepRetained.empty()) {
+        _releaseBuffer.swap(_stepRetained);
+        _releaseBuffer.clear();
+    }
+    _releasing = false;
 }
 
 // membership ------------------------------------------------------------------------------

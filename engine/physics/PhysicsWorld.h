@@ -118,6 +118,8 @@ private:
     std::vector<RefPtr<PhysicsBody>> _bodies;
     std::vector<Pending> _pending;
     std::vector<RefPtr<Node>> _stepRetained;
+    std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
+    bool _releasing = false;
     std::vector<RefPtr<EventListenerPhysicsContact>> _listeners;
 };
 

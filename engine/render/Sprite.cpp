@@ -249,30 +249,34 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
         if (_flippedY) y = h - y;
         return t.apply(Vec2(x, y));
     };
-    _scratchVertices.clear();
-    _scratchIndices.clear();
+    // One scratch for every sprite (drawing is on the main thread and the renderer copies what it
+    // is given): it grows to the largest sprite once, and no new sprite allocates to draw.
+    static std::vector<Vertex> scratchVertices;
+    static std::vector<uint16_t> scratchIndices;
+    scratchVertices.clear();
+    scratchIndices.clear();
     for (const Quad& q : _quads) {
-        uint16_t base = static_cast<uint16_t>(_scratchVertices.size());
+        uint16_t base = static_cast<uint16_t>(scratchVertices.size());
         Vec2 bl = place(q.local.getMinX(), q.local.getMinY());
         Vec2 br = place(q.local.getMaxX(), q.local.getMinY());
         Vec2 tr = place(q.local.getMaxX(), q.local.getMaxY());
         Vec2 tl = place(q.local.getMinX(), q.local.getMaxY());
         if (q.rotated) {
             // Stored turned 90° clockwise: the image's left edge runs along the region's top.
-            _scratchVertices.push_back({bl, {q.u0, q.v0}, color});
-            _scratchVertices.push_back({br, {q.u0, q.v1}, color});
-            _scratchVertices.push_back({tr, {q.u1, q.v1}, color});
-            _scratchVertices.push_back({tl, {q.u1, q.v0}, color});
+            scratchVertices.push_back({bl, {q.u0, q.v0}, color});
+            scratchVertices.push_back({br, {q.u0, q.v1}, color});
+            scratchVertices.push_back({tr, {q.u1, q.v1}, color});
+            scratchVertices.push_back({tl, {q.u1, q.v0}, color});
         } else {
-            _scratchVertices.push_back({bl, {q.u0, q.v1}, color});
-            _scratchVertices.push_back({br, {q.u1, q.v1}, color});
-            _scratchVertices.push_back({tr, {q.u1, q.v0}, color});
-            _scratchVertices.push_back({tl, {q.u0, q.v0}, color});
+            scratchVertices.push_back({bl, {q.u0, q.v1}, color});
+            scratchVertices.push_back({br, {q.u1, q.v1}, color});
+            scratchVertices.push_back({tr, {q.u1, q.v0}, color});
+            scratchVertices.push_back({tl, {q.u0, q.v0}, color});
         }
-        for (uint16_t i : {0, 1, 2, 0, 2, 3}) _scratchIndices.push_back(static_cast<uint16_t>(base + i));
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) scratchIndices.push_back(static_cast<uint16_t>(base + i));
     }
-    renderer->drawTriangles(_texture.get(), _scratchVertices.data(), _scratchVertices.size(), _scratchIndices.data(),
-                            _scratchIndices.size(), _blend);
+    renderer->drawTriangles(_texture.get(), scratchVertices.data(), scratchVertices.size(), scratchIndices.data(),
+                            scratchIndices.size(), _blend);
 }
 
 }  // namespace kb

@@ -88,8 +88,6 @@ protected:
     bool _flippedX = false, _flippedY = false;
     BlendMode _blend = BlendMode::NORMAL;
     std::vector<Quad> _quads;
-    std::vector<Vertex> _scratchVertices;
-    std::vector<uint16_t> _scratchIndices;
 };
 
 }  // namespace kb

@@ -23,6 +23,37 @@ Color4F lerp(const Color4F& a, const Color4F& b, float f) {
 
 }  // namespace
 
+namespace {
+
+float bezierSlope(float t, float p1, float p2) {
+    float u = 1 - t;
+    return 3 * u * u * p1 + 6 * u * t * (p2 - p1) + 3 * t * t * (1 - p2);
+}
+
+// The t in [lo, hi] where x(t) reaches `fraction`: x is monotonic there for control x in [0, 1].
+float solveBezierX(float fraction, float x1, float x2, float lo, float hi, int iterations) {
+    float t = (lo + hi) * 0.5f;
+    for (int i = 0; i < iterations; ++i) {
+        t = (lo + hi) * 0.5f;
+        if (bezier(t, x1, x2) < fraction) lo = t;
+        else hi = t;
+    }
+    return (lo + hi) * 0.5f;
+}
+
+}  // namespace
+
+void TimelineCurve::prepare() {
+    prepared = false;
+    if (type != BEZIER) return;
+    float x1 = clampf(cx1, 0.f, 1.f), x2 = clampf(cx2, 0.f, 1.f);
+    tAtFraction[0] = 0;
+    tAtFraction[kSamples] = 1;
+    for (int i = 1; i < kSamples; ++i)
+        tAtFraction[i] = solveBezierX(static_cast<float>(i) / kSamples, x1, x2, 0, 1, 24);
+    prepared = true;
+}
+
 float TimelineCurve::apply(float fraction) const {
     switch (type) {
         case LINEAR: return fraction;
@@ -31,15 +62,23 @@ float TimelineCurve::apply(float fraction) const {
     }
     if (fraction <= 0) return 0;
     if (fraction >= 1) return 1;
-    // x(t) is monotonic for control x in [0, 1]; bisect for the t that gives this time fraction.
     float x1 = clampf(cx1, 0.f, 1.f), x2 = clampf(cx2, 0.f, 1.f);
-    float lo = 0, hi = 1, t = fraction;
-    for (int i = 0; i < 24; ++i) {
-        t = (lo + hi) * 0.5f;
-        if (bezier(t, x1, x2) < fraction) lo = t;
+    if (!prepared) return bezier(solveBezierX(fraction, x1, x2, 0, 1, 24), cy1, cy2);
+    // The table brackets the root; a few safeguarded Newton steps inside the bracket reach it.
+    int i = std::min(static_cast<int>(fraction * kSamples), kSamples - 1);
+    float lo = tAtFraction[i], hi = tAtFraction[i + 1];
+    float f0 = static_cast<float>(i) / kSamples;
+    float t = lo + (hi - lo) * (fraction - f0) * kSamples;
+    for (int k = 0; k < 4; ++k) {
+        float error = bezier(t, x1, x2) - fraction;
+        if (std::fabs(error) < 1e-7f) break;
+        if (error < 0) lo = t;
         else hi = t;
+        float slope = bezierSlope(t, x1, x2);
+        float next = slope > 1e-6f ? t - error / slope : lo - 1;
+        t = (next > lo && next < hi) ? next : (lo + hi) * 0.5f;
     }
-    return bezier((lo + hi) * 0.5f, cy1, cy2);
+    return bezier(t, cy1, cy2);
 }
 
 int TimelineKeys::keyBefore(float time) const {

@@ -6,6 +6,7 @@
 // the setup rotation, translation adds to the setup position, scale multiplies the setup scale.
 // Applying writes over the skeleton's current pose, so the caller starts from the setup pose.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,16 @@ struct TimelineCurve {
     /// Bezier control points in unit time/value space; the curve runs from (0,0) to (1,1).
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
 
+    /// Fills the lookup table apply() starts from; call it after setting the control points
+    /// (the JSON reader does). Without it apply() searches the whole curve each time.
+    void prepare();
     /// The eased fraction for a linear fraction 0..1 of the way between two keys.
     float apply(float fraction) const;
+
+    /// Curve parameter t at evenly spaced time fractions 0, 1/kSamples .. 1 (after prepare()).
+    static constexpr int kSamples = 16;
+    std::array<float, kSamples + 1> tAtFraction{};
+    bool prepared = false;
 };
 
 /// Key times (seconds, ascending) with a curve per key toward the next.

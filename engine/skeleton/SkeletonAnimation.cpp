@@ -135,12 +135,14 @@ void SkeletonAnimation::clearTracks() {
     if (!_state) return;
     RefPtr<SkeletonAnimation> keepAlive(this);
     _state->clearTracks();
+    _poseDirty = true;
 }
 
 void SkeletonAnimation::clearTrack(int track) {
     if (!_state) return;
     RefPtr<SkeletonAnimation> keepAlive(this);
     _state->clearTrack(track);
+    _poseDirty = true;
 }
 
 void SkeletonAnimation::setTimeScale(float scale) {
@@ -183,8 +185,9 @@ void SkeletonAnimation::update(float dt) {
     if (!_state) return;
     RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
     _state->update(dt);
-    _poseDirty = true;
-    refreshPose();
+    // The pose is built when something reads or draws it, not here: an animation off screen or
+    // under an opaque parent costs only its clock.
+    if (dt * _state->getTimeScale() != 0) _poseDirty = true;
 }
 
 void SkeletonAnimation::refreshPose() {

@@ -47,8 +47,11 @@ public:
     // data and pose
     /// The data shown, or null when the files could not be read.
     SkeletonData* getSkeletonData() const { return _data.get(); }
-    /// The posed skeleton, or null without data.
-    Skeleton* getSkeleton() const { return _skeleton.get(); }
+    /// The posed skeleton (posed as of the last update), or null without data.
+    Skeleton* getSkeleton() const {
+        const_cast<SkeletonAnimation*>(this)->refreshPose();
+        return _skeleton.get();
+    }
     AnimationState* getState() const { return _state.get(); }
     /// Switches the skin ("default" or a named skin such as "skin_2"). False, one log line and no
     /// change when there is no such skin.
@@ -90,7 +93,8 @@ public:
 
     // node
     void onEnter() override;
-    /// Advances the tracks by dt seconds and poses the skeleton; listeners run inside.
+    /// Advances the tracks by dt seconds; listeners run inside. The pose follows when it is read
+    /// or drawn.
     void update(float dt) override;
     void draw(Renderer* renderer, const DrawContext& context) override;
     /// The bounds of the attachments as posed now, in the node's space (empty without data).

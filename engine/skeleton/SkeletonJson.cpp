@@ -73,6 +73,7 @@ TimelineCurve parseCurve(const Value& key) {
         curve.cx2 = (*c)[2].GetFloat();
         curve.cy2 = (*c)[3].GetFloat();
     }
+    curve.prepare();
     return curve;
 }
 

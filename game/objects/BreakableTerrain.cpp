@@ -2,12 +2,16 @@
 
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
+#include "core/FileUtils.h"
 #include "core/Log.h"
 #include "loading/SkeletonPool.h"
 #include "model/PhysicsCategories.h"
 #include "physics/PhysicsBody.h"
 #include "scene/LevelScore.h"
 #include "skeleton/SkeletonAnimation.h"
+#include "skeleton/SkeletonJson.h"
+
+#include <map>
 
 namespace kobrisk {
 
@@ -33,6 +37,23 @@ constexpr double kTopAboveNode = 22.4;
 constexpr double kBodyHeightTrim = 19.2;
 constexpr float kNodeBelowCellCentre = 16;
 constexpr float kEndDelay = 0.1f;
+
+// The per-world breaking skeletons the pool does not hold, parsed on the first break and shared
+// by every later one: a break happens inside a contact callback, where reading files would stall
+// the frame. A file that could not be read is remembered too (it logged once).
+kb::SkeletonData* breakingSkeleton(const std::string& base) {
+    static std::map<std::string, kb::RefPtr<kb::SkeletonData>> cache;
+    // Keyed by where the file is found now, so another asset folder reads its own files.
+    const std::string key = kb::FileUtils::getInstance().fullPathForFilename(base + ".json");
+    auto found = cache.find(key);
+    if (found != cache.end()) return found->second.get();
+    kb::RefPtr<kb::Atlas> atlas = kb::Atlas::createWithFile(base + ".atlas");
+    kb::SkeletonJson json(atlas.get());
+    json.setScale(SkeletonPool::kSkeletonScale);
+    kb::SkeletonData* data = json.readSkeletonDataFile(base + ".json");
+    cache.emplace(key, data);
+    return data;
+}
 
 }  // namespace
 
@@ -91,7 +112,7 @@ kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const char* folder, const 
     } else {
         int world = LevelScore::getInstance()->getCurrentWorld();
         std::string base = kb::formatString("spine/%s/%s_%d%d", folder, prefix, world, amount);
-        animation = kb::SkeletonAnimation::createWithJsonFile(base + ".json", base + ".atlas", 0.25f);
+        animation = kb::SkeletonAnimation::createWithData(breakingSkeleton(base));
     }
     if (!animation) return nullptr;
     skeleton = animation;

@@ -1,0 +1,20 @@
+#pragma once
+// Bare pugixml reading a level file: the anchor the level's cell grid is compared with. The file
+// is read from disk and parsed, and every tile layer's CSV is decoded into a grid of tile ids.
+// Written on pugixml alone.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kbanchor {
+
+struct PugixmlLevel {
+    int columns = 0, rows = 0;
+    std::vector<std::vector<uint32_t>> layers;  // row-major tile ids per layer
+    bool ok = false;
+};
+
+PugixmlLevel readLevelWithPugixml(const std::string& path);
+
+}  // namespace kbanchor
