@@ -275,6 +275,10 @@ void PhysicsBody::applyImpulse(const Vec2& impulse) {
 
 Vec2 PhysicsBody::getPosition() const {
     cpVect p = cpBodyGetPosition(_body);
+    if (_world && _listed) {
+        Vec2 origin = _world->getSpaceOrigin();  // the simulation may run in a map's space
+        return {static_cast<float>(p.x + origin.x), static_cast<float>(p.y + origin.y)};
+    }
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
@@ -301,13 +305,6 @@ void PhysicsBody::setContactTestBitmask(uint32_t bitmask) {
 void PhysicsBody::removeFromWorld() {
     _removedByUser = true;
     if (_world) _world->requestLeave(this);
-}
-
-uint64_t PhysicsBody::ancestryVersion() const {
-    // Versions only grow, so their sum changes whenever any of them does.
-    uint64_t sum = 0;
-    for (const Node* n = _node; n; n = n->getParent()) sum += n->getTransformVersion();
-    return sum;
 }
 
 void PhysicsBody::onNodeEnter(Node* node) {

@@ -131,7 +131,6 @@ private:
     void applyMassToChipmunk();
     void applyFilterToChipmunk();
     void updateVelocityFunc();
-    uint64_t ancestryVersion() const;
 
     cpBody* _body = nullptr;
     std::vector<std::unique_ptr<PhysicsShape>> _shapes;

@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "events/EventDispatcher.h"
 #include "events/EventListener.h"
+#include "physics/PhysicsWorld.h"
 
 namespace kb {
 
@@ -29,7 +30,8 @@ int PhysicsContact::getPointCount() const {
 Vec2 PhysicsContact::getPoint(int i) const {
     if (i < 0 || i >= getPointCount()) return Vec2::ZERO;
     cpVect a = cpArbiterGetPointA(_arbiter, i), b = cpArbiterGetPointB(_arbiter, i);
-    return {static_cast<float>((a.x + b.x) / 2), static_cast<float>((a.y + b.y) / 2)};
+    Vec2 origin = _world ? _world->getSpaceOrigin() : Vec2::ZERO;  // back to scene space
+    return {static_cast<float>((a.x + b.x) / 2 + origin.x), static_cast<float>((a.y + b.y) / 2 + origin.y)};
 }
 
 float PhysicsContactPreSolve::getRestitution() const { return static_cast<float>(cpArbiterGetRestitution(_arbiter)); }

@@ -93,6 +93,7 @@ PhysicsWorld::~PhysicsWorld() {
     _pending.clear();
     _stepRetained.clear();
     _releaseBuffer.clear();
+    _spaceNode = nullptr;
     if (_space) cpSpaceFree(_space);
 }
 
@@ -136,6 +137,13 @@ void PhysicsWorld::setAutoStep(bool autoStep) {
     }
 }
 
+void PhysicsWorld::setSpaceNode(Node* node) {
+    if (_spaceNode.get() == node) return;
+    _spaceNode = node;
+    // Every body is placed again in the new space (static ones re-indexed once).
+    for (auto& body : _bodies) body->_needsSync = true;
+}
+
 void PhysicsWorld::setIterations(int iterations) {
     if (iterations < 1) {
         KB_LOGW(kTag, "PhysicsWorld::setIterations: ignoring %d", iterations);
@@ -155,6 +163,7 @@ void PhysicsWorld::step(float dt) {
     if (!(scaled > 0) || !std::isfinite(scaled)) return;
     RefPtr<PhysicsWorld> keepAlive(this);  // a callback may replace the scene's world
     _stepping = true;
+    updateSpaceOrigin();
     syncBodiesFromNodes();
     ++_lockDepth;
     cpSpaceStep(_space, scaled);
@@ -167,44 +176,98 @@ void PhysicsWorld::step(float dt) {
 
 namespace {
 
-// Bodies of one parent come in runs (a map's objects): its world transform and the sum of its
-// ancestry's versions are computed once per run. Valid for one pass, while no node moves.
+// Bodies of one parent come in runs (a map's objects): the parent's transform into the
+// simulation's space and the sum of its ancestry's versions are computed once per run. Valid for
+// one pass, while no node moves.
 struct ParentCache {
+    const Node* spaceNode = nullptr;  // null: the simulation is in scene space
+    AffineTransform sceneToSpace;     // for parents outside the space node
+    uint64_t originGeneration = 0;
     const Node* parent = nullptr;
     bool valid = false;
-    AffineTransform toWorld;
+    AffineTransform toSpace;
+    // Static bodies follow the versions up to the space node: scrolling it does not touch them.
+    // Dynamic bodies follow every ancestor, as they always have: a scroll sets them again from
+    // their nodes (which rounds them to the nodes' precision; level replays depend on that).
+    uint64_t staticVersion = 0;
     uint64_t version = 0;
+    uint64_t versionFor(const PhysicsBody* body) const { return body->isDynamic() ? version : staticVersion; }
 
     void use(const Node* p) {
         if (valid && p == parent) return;
         parent = p;
         valid = true;
-        toWorld = p ? p->getNodeToWorldTransform() : AffineTransform::identity();
-        version = 0;
-        for (const Node* n = p; n; n = n->getParent()) version += n->getTransformVersion();
+        // Inside the space node: the transform up to it, exact wherever the node is. Outside it:
+        // through the scene.
+        AffineTransform t = AffineTransform::identity();
+        uint64_t below = 0;
+        const Node* n = p;
+        for (; n && n != spaceNode; n = n->getParent()) {
+            t = t.concat(n->getNodeToParentTransform());
+            below += n->getTransformVersion();
+        }
+        uint64_t above = 0;
+        for (const Node* m = n; m; m = m->getParent()) above += m->getTransformVersion();
+        if (spaceNode && !n) {
+            t = t.concat(sceneToSpace);
+            below += originGeneration;  // moving the space node moves these bodies
+        }
+        toSpace = t;
+        staticVersion = below;
+        version = below + above;
     }
 };
 
 }  // namespace
 
+void PhysicsWorld::updateSpaceOrigin() {
+    double x = 0, y = 0;
+    bool usable = false;
+    if (Node* node = _spaceNode.get(); node && node->getScene() == _scene) {
+        AffineTransform t = node->getNodeToWorldTransform();
+        usable = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
+        if (usable) x = t.tx, y = t.ty;
+    }
+    if (usable != _spaceNodeUsable) {
+        if (!usable && _spaceNode)
+            KB_LOGW(kTag, "PhysicsWorld: the space node is not in the scene unrotated and unscaled; simulating in scene space");
+        _spaceNodeUsable = usable;
+        for (auto& body : _bodies) body->_needsSync = true;
+    }
+    if (x != _origin.x || y != _origin.y) {
+        _origin.x = x;
+        _origin.y = y;
+        ++_originGeneration;  // bodies outside the space node move in the simulation
+    }
+}
+
 void PhysicsWorld::syncBodiesFromNodes() {
     ParentCache cache;
+    if (_spaceNodeUsable) {
+        cache.spaceNode = _spaceNode.get();
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.originGeneration = _originGeneration;
+    }
     for (size_t i = 0; i < _bodies.size(); ++i) {
         PhysicsBody* body = _bodies[i].get();
         Node* node = body->_node;
         if (!node) continue;
         cache.use(node->getParent());
-        uint64_t version = cache.version + node->getTransformVersion();
+        uint64_t version = cache.versionFor(body) + node->getTransformVersion();
         if (!body->_needsSync && version == body->_syncedVersion) continue;
-        AffineTransform t = node->getNodeToParentTransform().concat(cache.toWorld);
+        AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
         Vec2 p = t.apply(node->getAnchorPointInPoints());
         cpBody* cp = body->_body;
-        cpBodySetPosition(cp, cpv(p.x, p.y));
         // Most nodes are unrotated; skip the trigonometry (Chipmunk redoes its own on every set).
         double angle = (t.b == 0 && t.a > 0) ? 0.0 : -degreesToRadians(t.getRotationDegrees());
-        if (cpBodyGetAngle(cp) != angle) cpBodySetAngle(cp, angle);
-        // Static shapes are indexed where they were; moving them needs a re-index.
-        if (!body->_dynamic) cpSpaceReindexShapesForBody(_space, cp);
+        cpVect was = cpBodyGetPosition(cp);
+        bool moved = was.x != p.x || was.y != p.y || cpBodyGetAngle(cp) != angle;
+        if (moved || body->_needsSync) {
+            cpBodySetPosition(cp, cpv(p.x, p.y));
+            if (cpBodyGetAngle(cp) != angle) cpBodySetAngle(cp, angle);
+            // Static shapes are indexed where they were; moving them needs a re-index.
+            if (!body->_dynamic) cpSpaceReindexShapesForBody(_space, cp);
+        }
         body->_syncedVersion = version;
         body->_needsSync = false;
     }
@@ -212,6 +275,11 @@ void PhysicsWorld::syncBodiesFromNodes() {
 
 void PhysicsWorld::writeBackBodies() {
     ParentCache cache;
+    if (_spaceNodeUsable) {
+        cache.spaceNode = _spaceNode.get();
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.originGeneration = _originGeneration;
+    }
     AffineTransform toParent;
     for (size_t i = 0; i < _bodies.size(); ++i) {
         PhysicsBody* body = _bodies[i].get();
@@ -220,18 +288,18 @@ void PhysicsWorld::writeBackBodies() {
         Node* parent = node->getParent();
         bool fresh = !(cache.valid && cache.parent == parent);
         cache.use(parent);
-        if (fresh) toParent = cache.toWorld.inverse();
+        if (fresh) toParent = cache.toSpace.inverse();
         cpVect p = cpBodyGetPosition(body->_body);
         Vec2 local = toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
         node->setPosition(local);
         if (body->_rotationEnabled) {
             float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
-            node->setRotation(degrees - (parent ? cache.toWorld.getRotationDegrees() : 0.0f));
+            node->setRotation(degrees - (parent ? cache.toSpace.getRotationDegrees() : 0.0f));
         }
         // Our own write is not a move of the node. (Had it moved the parent too, the parent's
         // versions changed and the next sync catches it.)
-        body->_syncedVersion = cache.version + node->getTransformVersion();
+        body->_syncedVersion = cache.versionFor(body) + node->getTransformVersion();
     }
 }
 
@@ -315,11 +383,18 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
     body->applyFilterToChipmunk();
     // Place it before its shapes are indexed.
     Node* node = body->_node;
-    AffineTransform t = node->getNodeToWorldTransform();
+    ParentCache cache;
+    if (_spaceNodeUsable) {
+        cache.spaceNode = _spaceNode.get();
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.originGeneration = _originGeneration;
+    }
+    cache.use(node->getParent());
+    AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
     Vec2 p = t.apply(node->getAnchorPointInPoints());
     cpBodySetPosition(cp, cpv(p.x, p.y));
     cpBodySetAngle(cp, -degreesToRadians(t.getRotationDegrees()));
-    body->_syncedVersion = body->ancestryVersion();
+    body->_syncedVersion = cache.versionFor(body) + node->getTransformVersion();
     body->_needsSync = false;
     cpSpaceAddBody(_space, cp);
     for (auto& s : body->_shapes) cpSpaceAddShape(_space, s->getCpShape());

@@ -47,6 +47,15 @@ public:
     /// Iterations of Chipmunk's solver per step (default 10).
     void setIterations(int iterations);
 
+    /// Simulates in the space of `node` (a scrolling map that holds the bodies), so that moving
+    /// it moves no body inside the simulation and static bodies are never re-indexed for it.
+    /// The node must be unrotated and unscaled in the scene (otherwise, and with null, the world
+    /// simulates in scene space). Positions and contact points are still reported in scene space.
+    void setSpaceNode(Node* node);
+    Node* getSpaceNode() const { return _spaceNode.get(); }
+    /// Where the simulation's origin is in the scene, as of the last step.
+    Vec2 getSpaceOrigin() const { return Vec2(static_cast<float>(_origin.x), static_cast<float>(_origin.y)); }
+
     /// Advances the world by dt × speed seconds: nodes that moved carry their bodies along, then
     /// Chipmunk steps (callbacks run), deferred changes are applied, and dynamic bodies write
     /// their positions back to their nodes. Not re-entrant: a step asked for inside a callback
@@ -86,6 +95,7 @@ private:
     void addToSpace(PhysicsBody* body);
     void removeFromSpace(PhysicsBody* body);
     void flushPending();
+    void updateSpaceOrigin();
     void syncBodiesFromNodes();
     void writeBackBodies();
     void retainForStep(PhysicsBody* body);
@@ -117,6 +127,12 @@ private:
     uint64_t _retainGeneration = 1;
     std::vector<RefPtr<PhysicsBody>> _bodies;
     std::vector<Pending> _pending;
+    RefPtr<Node> _spaceNode;
+    bool _spaceNodeUsable = false;  // in this scene, unrotated and unscaled: the origin follows it
+    struct {
+        double x = 0, y = 0;
+    } _origin;                      // the simulation's origin in scene space
+    uint64_t _originGeneration = 0;  // counts the origin's moves
     std::vector<RefPtr<Node>> _stepRetained;
     std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
     bool _releasing = false;

@@ -397,6 +397,9 @@ void SimpleMap::onEnter() {
             listener->onContactSeparate = [this](kb::PhysicsContact& c) { onContactSeparate(c); };
             world->addContactListener(listener, this);
             contactListener = listener;
+            // The map scrolls under a fixed screen: simulating in its space keeps its static
+            // bodies where Chipmunk indexed them however far the level scrolls.
+            world->setSpaceNode(this);
         }
     }
 }
@@ -405,12 +408,12 @@ void SimpleMap::onExit() {
     setTouchEnabled(false);
     unscheduleAllCallbacks();
     kb::NotificationCenter::getInstance()->removeAllObservers(this);
-    if (contactListener) {
-        if (kb::Scene* scene = getScene())
-            if (kb::PhysicsWorld* world = scene->getPhysicsWorld())
-                world->removeContactListener(static_cast<kb::EventListenerPhysicsContact*>(contactListener));
-        contactListener = nullptr;
-    }
+    if (kb::Scene* scene = getScene())
+        if (kb::PhysicsWorld* world = scene->getPhysicsWorld()) {
+            if (contactListener) world->removeContactListener(static_cast<kb::EventListenerPhysicsContact*>(contactListener));
+            if (world->getSpaceNode() == this) world->setSpaceNode(nullptr);
+        }
+    contactListener = nullptr;
     removeAllChildrenWithCleanup(true);
     contactBelowNode = contactRightNode = contactTopNode = nullptr;
     mentorNode = nullptr;
