@@ -1,12 +1,14 @@
 // A busy 1280 × 720 frame drawn two ways in the same run: through the engine (scene graph,
-// sprites, labels, the batching SDL renderer) and as the same quads through bare SDL calls
-// (SDL_RenderCopyExF per quad, labels as ready textures, one label re-rendered per frame in both).
+// sprites, labels, the batching SDL renderer) and as the same quads through bare SDL batched the
+// same way (bench/anchors/SdlScreen: one SDL_RenderGeometry per run of quads on one texture,
+// labels as ready textures, one label re-rendered per frame in both).
 // The screen: a far background, two parallax strips, 300 moving, turning, scaled, translucent
 // sprites and 10 labels. With a display it uses SDL's OpenGL renderer in a window (run it under
 // `xvfb-run -a` for Mesa's llvmpipe), without one SDL's software renderer off screen.
 //
 // Each benchmark reports the median frame time in ms and as a fraction of the 16.7 ms budget; the
-// end of the run prints both medians and the ratio ours ÷ bare SDL.
+// end of the run prints both medians and the ratio ours ÷ bare SDL, and with --json-goal one line
+// {"goal":"draw-vs-sdl",...} for scripts/bench.
 
 #include <benchmark/benchmark.h>
 
@@ -29,13 +31,14 @@
 #include "render/SDLRenderer.h"
 #include "render/Sprite.h"
 #include "render/Texture2D.h"
+#include "SdlScreen.h"
 
 using namespace kb;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kSprites = 300, kLabels = 10, kStripItems = 6;
+constexpr int kSprites = kbanchor::kScreenSprites, kLabels = kbanchor::kScreenLabels, kStripItems = kbanchor::kScreenStripItems;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -89,24 +92,9 @@ bool setUp() {
     return true;
 }
 
-// Where sprite i is in frame f: points, degrees, scale, opacity. Both paths use this.
-struct SpriteState {
-    float x, y, rotation, scale;
-    uint8_t opacity;
-    int cell;  // 32 × 32 cell of the sheet
-};
-
-SpriteState spriteAt(int i, unsigned frame) {
-    float t = frame / 60.0f;
-    SpriteState s;
-    s.x = std::fmod(i * 37.0f + t * (20 + i % 7 * 10), 680.0f) - 20;
-    s.y = 40 + std::fmod(i * 53.0f, 300.0f) + 10 * std::sin(t * 2 + i);
-    s.rotation = std::fmod(i * 11.0f + t * 90, 360.0f);
-    s.scale = (0.6f + (i % 5) * 0.2f) * (i % 4 == 0 ? -1.0f : 1.0f);
-    s.opacity = static_cast<uint8_t>(120 + (i * 13) % 136);
-    s.cell = i % 64;
-    return s;
-}
+// Where sprite i is in frame f: both paths use the anchor's.
+using SpriteState = kbanchor::ScreenSprite;
+SpriteState spriteAt(int i, unsigned frame) { return kbanchor::screenSpriteAt(i, frame); }
 
 std::map<std::string, double>& medians() {
     static std::map<std::string, double> m;
@@ -205,27 +193,12 @@ void BM_BareSDL(benchmark::State& state) {
     }
     Shared& sh = shared();
     SDL_Renderer* r = sh.renderer->getSDLRenderer();
-    const float px = 2;  // pixels per point
-    SDL_Texture* bg = sh.background->getSDLTexture(r);
-    SDL_Texture* strip1 = sh.strip1->getSDLTexture(r);
-    SDL_Texture* strip2 = sh.strip2->getSDLTexture(r);
-    SDL_Texture* sheet = sh.sheet->getSDLTexture(r);
-    for (SDL_Texture* t : {bg, strip1, strip2, sheet}) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    if (!TTF_WasInit()) TTF_Init();
-    std::vector<TTF_Font*> fonts;
-    std::vector<SDL_Texture*> labels;
-    std::vector<SDL_Rect> labelRects;
-    for (int i = 0; i < kLabels; ++i) {
-        TTF_Font* f = TTF_OpenFont(kFont, (14 + i) * 2);
-        fonts.push_back(f);
-        std::string text = formatString("Label %d: 12345", i);
-        SDL_Surface* s = f ? TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
-        labels.push_back(s ? SDL_CreateTextureFromSurface(r, s) : nullptr);
-        float cx = (80 + (i % 5) * 120.0f) * px, cy = kHeight - (360 - 20 - (i / 5) * 30.0f) * px;
-        labelRects.push_back(s ? SDL_Rect{static_cast<int>(cx - s->w / 2), static_cast<int>(cy - s->h / 2), s->w, s->h}
-                               : SDL_Rect{});
-        if (s) SDL_FreeSurface(s);
-    }
+    kbanchor::ScreenTextures textures;
+    textures.background = sh.background->getSDLTexture(r);
+    textures.strip1 = sh.strip1->getSDLTexture(r);
+    textures.strip2 = sh.strip2->getSDLTexture(r);
+    textures.sheet = sh.sheet->getSDLTexture(r);
+    kbanchor::BareSdlScreen screen(r, textures, kFont, 2);
     unsigned frame = 0;
     std::vector<double> ms;
     for (auto _ : state) {
@@ -233,47 +206,10 @@ void BM_BareSDL(benchmark::State& state) {
         ++frame;
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
-        SDL_RenderCopy(r, bg, nullptr, nullptr);
-        for (int k = 0; k < 2; ++k)
-            for (int i = 0; i < kStripItems; ++i) {
-                float speed = k == 0 ? 0.5f : 1.0f;
-                float x = std::fmod(i * 128.0f - frame * speed, 768.0f) - 64;
-                SDL_Texture* t = k == 0 ? strip1 : strip2;
-                float h = k == 0 ? 128.0f : 96.0f;
-                SDL_FRect dst{x * px, kHeight - ((k == 0 ? 60.0f : 0.0f) + h) * px, 256 * px, h * px};
-                SDL_RenderCopyF(r, t, nullptr, &dst);
-            }
-        for (int i = 0; i < kSprites; ++i) {
-            SpriteState st = spriteAt(i, frame);
-            float size = 16 * std::fabs(st.scale) * px;
-            SDL_Rect src{(st.cell % 8) * 16, (st.cell / 8) * 16, 16, 16};
-            SDL_FRect dst{st.x * px - size / 2, kHeight - st.y * px - size / 2, size, size};
-            SDL_SetTextureAlphaMod(sheet, st.opacity);
-            SDL_RenderCopyExF(r, sheet, &src, &dst, st.rotation, nullptr,
-                              st.scale < 0 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-        }
-        SDL_SetTextureAlphaMod(sheet, 255);
-        // The changing score label is rendered again each frame, as the engine does.
-        if (fonts[0]) {
-            std::string text = formatString("Score %u", frame);
-            SDL_Surface* s = TTF_RenderUTF8_Blended(fonts[0], text.c_str(), SDL_Color{255, 255, 255, 255});
-            if (s) {
-                if (labels[0]) SDL_DestroyTexture(labels[0]);
-                labels[0] = SDL_CreateTextureFromSurface(r, s);
-                labelRects[0].w = s->w;
-                labelRects[0].h = s->h;
-                SDL_FreeSurface(s);
-            }
-        }
-        for (int i = 0; i < kLabels; ++i)
-            if (labels[i]) SDL_RenderCopy(r, labels[i], nullptr, &labelRects[i]);
+        screen.draw(frame);
         finishFrame(r);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    for (SDL_Texture* t : labels)
-        if (t) SDL_DestroyTexture(t);
-    for (TTF_Font* f : fonts)
-        if (f) TTF_CloseFont(f);
     report(state, ms, "bare_sdl");
 }
 
@@ -283,6 +219,14 @@ BENCHMARK(BM_BareSDL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool jsonGoal = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--json-goal") {
+            jsonGoal = true;
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -292,6 +236,10 @@ int main(int argc, char** argv) {
         std::printf("engine   median %.3f ms = %.3f of 16.7 ms\n", m["engine"], m["engine"] / kBudgetMs);
         std::printf("bare SDL median %.3f ms = %.3f of 16.7 ms\n", m["bare_sdl"], m["bare_sdl"] / kBudgetMs);
         std::printf("ratio engine / bare SDL = %.2f\n", m["engine"] / m["bare_sdl"]);
+        if (jsonGoal)
+            std::printf("{\"goal\":\"draw-vs-sdl\",\"ours\":%.3f,\"anchor\":%.3f,\"ratio\":%.3f,\"unit\":\"ms/frame\","
+                        "\"renderer\":\"%s\"}\n",
+                        m["engine"], m["bare_sdl"], m["engine"] / m["bare_sdl"], shared().mode.c_str());
     }
     Director::getInstance()->setRenderer(nullptr);
     shared().renderer.reset();
