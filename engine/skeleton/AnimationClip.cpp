@@ -64,19 +64,23 @@ float TimelineCurve::apply(float fraction) const {
     if (fraction >= 1) return 1;
     float x1 = clampf(cx1, 0.f, 1.f), x2 = clampf(cx2, 0.f, 1.f);
     if (!prepared) return bezier(solveBezierX(fraction, x1, x2, 0, 1, 24), cy1, cy2);
-    // The table brackets the root; a few safeguarded Newton steps inside the bracket reach it.
+    // The table brackets the root; Newton steps inside the bracket reach it in two or three
+    // steps, and a step that would leave the bracket halves it instead (where x(t) is flat).
     int i = std::min(static_cast<int>(fraction * kSamples), kSamples - 1);
     float lo = tAtFraction[i], hi = tAtFraction[i + 1];
     float f0 = static_cast<float>(i) / kSamples;
     float t = lo + (hi - lo) * (fraction - f0) * kSamples;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 24; ++k) {
         float error = bezier(t, x1, x2) - fraction;
-        if (std::fabs(error) < 1e-7f) break;
+        if (error == 0) break;
         if (error < 0) lo = t;
         else hi = t;
         float slope = bezierSlope(t, x1, x2);
-        float next = slope > 1e-6f ? t - error / slope : lo - 1;
-        t = (next > lo && next < hi) ? next : (lo + hi) * 0.5f;
+        float next = slope > 0 ? t - error / slope : lo - 1;
+        if (!(next > lo && next < hi)) next = (lo + hi) * 0.5f;
+        bool settled = std::fabs(next - t) < 1e-7f;
+        t = next;
+        if (settled) break;
     }
     return bezier(t, cy1, cy2);
 }

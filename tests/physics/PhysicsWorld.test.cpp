@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "AllocationCounter.h"
 #include "TestEnvironment.h"
+
+#include <chipmunk.h>
+
+#include "physics/PhysicsShape.h"
 
 using kb::Node;
 using kb::PhysicsBody;
@@ -131,6 +136,77 @@ TEST_F(WorldTest, NothingLeaksWhenTheSceneGoes) {
     director->reset();
     kb::AutoreleasePool::getInstance().clear();
     EXPECT_EQ(kb::Ref::getLiveCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's map in the world's space: a resting box and the ground it stands on scroll with the
+// map; Chipmunk never sees them move (the ground keeps its index) while everything reported stays
+// in scene space, and the steady frames allocate nothing.
+TEST_F(WorldTest, InAScrollingMapsSpaceStaticBodiesStayPutAndReportsStayInSceneSpace) {
+    Node* map = Node::create();
+    map->setPosition(50, 20);
+    scene->addChild(map);
+    world->setSpaceNode(map);
+    Node* ground = addBox({200, 100}, {64, 32}, false, map);
+    Node* box = addBox({200, 132}, {32, 32}, true, map);
+    box->getPhysicsBody()->setMass(1);
+    box->getPhysicsBody()->setRotationEnable(false);
+    box->getPhysicsBody()->setContactTestBitmask(0xFFFFFFFF);
+    ground->getPhysicsBody()->setContactTestBitmask(0xFFFFFFFF);
+    Vec2 point;
+    auto* listener = kb::EventListenerPhysicsContact::create();
+    listener->onContactPreSolve = [&point](kb::PhysicsContact& c, kb::PhysicsContactPreSolve&) {
+        if (c.getPointCount() > 0) point = c.getPoint(0);
+        return true;
+    };
+    world->addContactListener(listener, map);
+    frames(20);
+    const Vec2 settled = box->getPosition();
+    ASSERT_NEAR(settled.y, 132, 0.5);
+    cpShape* groundShape = ground->getPhysicsBody()->getShapes()[0]->getCpShape();
+    const cpBB indexed = cpShapeGetBB(groundShape);
+    EXPECT_NEAR(indexed.l, 200 - 32, 1e-3);  // in the map's space, not the scene's
+
+    const uint64_t before = kbbench::countedAllocations();
+    kbbench::countAllocations(true);
+    for (int i = 0; i < 200; ++i) {
+        map->setPositionX(map->getPositionX() - 10);
+        frames(1);
+        ASSERT_NEAR(box->getPositionX(), settled.x, 0.01) << "frame " << i;
+        ASSERT_NEAR(box->getPositionY(), settled.y, 0.2) << "frame " << i;
+    }
+    kbbench::countAllocations(false);
+    EXPECT_EQ(kbbench::countedAllocations() - before, 0u);
+
+    const cpBB after = cpShapeGetBB(groundShape);
+    EXPECT_EQ(after.l, indexed.l);
+    EXPECT_EQ(after.b, indexed.b);
+    // Scene space, where the map is now: the origin as of the last step.
+    EXPECT_NEAR(box->getPhysicsBody()->getPosition().x, 200 + 50 - 2000, 0.01);
+    EXPECT_NEAR(box->getPhysicsBody()->getPosition().y, settled.y + 20, 0.2);
+    EXPECT_NEAR(point.x, 200 + 50 - 2000, 16.5);
+    EXPECT_NEAR(point.y, 116 + 20, 0.5);
+
+    // Without the space node the world is in scene space again.
+    world->setSpaceNode(nullptr);
+    frames(1);
+    EXPECT_NEAR(cpShapeGetBB(groundShape).l, 200 - 32 + 50 - 2000, 1e-3);
+    EXPECT_NEAR(box->getPhysicsBody()->getPosition().x, 200 + 50 - 2000, 0.01);
+}
+
+// A rotated or scaled space node cannot carry the simulation: the world stays in scene space.
+TEST_F(WorldTest, ARotatedSpaceNodeLeavesTheWorldInSceneSpace) {
+    Node* map = Node::create();
+    map->setScale(2);
+    scene->addChild(map);
+    world->setSpaceNode(map);
+    Node* ground = addBox({100, 0}, {64, 32}, false, map);
+    frames(1);
+    EXPECT_EQ(world->getSpaceOrigin(), Vec2::ZERO);
+    EXPECT_NEAR(ground->getPhysicsBody()->getPosition().x, 200, 1e-3);
 }
 
 }  // namespace

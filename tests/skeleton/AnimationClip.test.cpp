@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SkeletonFixtures.h"
+#include "skeleton/AnimationClip.h"
 #include "skeleton/Skeleton.h"
 
 namespace {
@@ -120,6 +121,46 @@ TEST(AnimationClipTest, SkinSwitchResolvesAttachmentsByName) {
     EXPECT_EQ(p.skeleton.getSlots()[body].attachment->region->name, "body2");
     EXPECT_FALSE(p.skeleton.setSkin("skin_9"));
     EXPECT_EQ(p.skeleton.getSkin()->getName(), "skin_2");
+}
+
+}  // namespace
+
+namespace {
+
+// The lookup table must give what a full search along the curve gives, for gentle, steep, flat
+// and overshooting control points, at key fractions and between table entries.
+TEST(AnimationClipTest, PreparedBezierCurvesMatchTheFullSearch) {
+    struct Controls {
+        float cx1, cy1, cx2, cy2;
+    };
+    const Controls curves[] = {
+        {0.25f, 0.1f, 0.25f, 1},  // ease
+        {0, 1, 0, 1},             // vertical start: x grows as t² near 0
+        {1, 0, 1, 0},             // flat in the middle
+        {0.42f, 0, 0.58f, 1},     // ease-in-out
+        {0.3f, -0.5f, 0.7f, 1.5f},  // overshoots both ends
+        {-0.2f, 0, 1.3f, 1},      // controls outside 0..1 in time are clamped
+    };
+    for (const Controls& c : curves) {
+        kb::TimelineCurve full;
+        full.type = kb::TimelineCurve::BEZIER;
+        full.cx1 = c.cx1, full.cy1 = c.cy1, full.cx2 = c.cx2, full.cy2 = c.cy2;
+        kb::TimelineCurve table = full;
+        table.prepare();
+        ASSERT_TRUE(table.prepared);
+        ASSERT_FALSE(full.prepared);
+        for (int i = 0; i <= 1000; ++i) {
+            float f = i / 1000.0f;
+            ASSERT_NEAR(table.apply(f), full.apply(f), 2e-5f) << c.cx1 << "," << c.cy1 << "," << c.cx2 << "," << c.cy2
+                                                             << " at " << f;
+        }
+        EXPECT_EQ(table.apply(0), 0);
+        EXPECT_EQ(table.apply(1), 1);
+    }
+    kb::TimelineCurve linear;
+    linear.prepare();
+    EXPECT_FALSE(linear.prepared);
+    EXPECT_FLOAT_EQ(linear.apply(0.3f), 0.3f);
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// A running scene in steady state allocates nothing per frame: update entries and timers whose
+// callbacks do not fit in a std::function's own storage, keys longer than a short string, targets
+// paused and resumed every frame, running actions, and a draw queue sorted every frame.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "CoreFixture.h"
+#include "actions/Actions.h"
+#include "core/Node.h"
+#include "core/Scheduler.h"
+
+namespace {
+
+using SteadyFrame = kbtest::CoreFixture;
+
+uint64_t allocationsDuring(const std::function<void()>& work) {
+    const uint64_t before = kbbench::countedAllocations();
+    {
+        kbbench::AllocationScope scope;
+        work();
+    }
+    return kbbench::countedAllocations() - before;
+}
+
+TEST_F(SteadyFrame, SchedulerActionsAndDrawQueueAllocateNothing) {
+    kb::Scheduler* scheduler = director->getScheduler();
+    std::array<double, 8> big{};  // too big for std::function's small buffer
+    int ticks = 0, fired = 0, pausedTarget = 0;
+    scheduler->scheduleUpdate(&ticks, 0, false, [big, &ticks](float) { ticks += static_cast<int>(big[0]) + 1; });
+    const std::string key = "a timer key longer than any short string";
+    scheduler->schedule(&fired, key, [big, &fired](float) { fired += static_cast<int>(big[1]) + 1; }, 0.1f,
+                        kb::Scheduler::kRepeatForever, 0, false);
+    scheduler->schedule(&pausedTarget, key, [big](float) { (void)big; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+
+    kb::Node* mover = kb::Node::create();
+    scene->addChild(mover);
+    mover->runAction(kb::RepeatForever::create(
+        kb::Sequence::create(kb::MoveBy::create(0.5f, kb::Vec2(10, 0)), kb::MoveBy::create(0.5f, kb::Vec2(-10, 0)))));
+    for (int i = 0; i < 20; ++i) {
+        kb::Node* child = kb::Node::create();
+        child->setGlobalZOrder(static_cast<float>(i % 3));
+        scene->addChild(child);
+    }
+    kb::DrawQueue queue;
+    auto frame = [&] {
+        scheduler->pauseTarget(&pausedTarget);
+        scheduler->resumeTarget(&pausedTarget);
+        director->mainLoop(kbtest::kFrame);
+        queue.clear();
+        scene->visit(queue, kb::AffineTransform::identity(), 255, kb::Color3B::WHITE);
+        queue.sort();
+    };
+    for (int i = 0; i < 90; ++i) frame();  // every list reaches its size
+    const int ticksBefore = ticks, firedBefore = fired;
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (int i = 0; i < 120; ++i) frame();
+              }),
+              0u);
+    EXPECT_EQ(ticks - ticksBefore, 120);
+    EXPECT_NEAR(fired - firedBefore, 20, 1);
+    EXPECT_EQ(queue.commands().size(), 22u);
+}
+
+TEST(DrawQueueTest, SortsByGlobalZKeepingVisitOrderForTies) {
+    kb::DrawQueue queue;
+    std::vector<kb::RefPtr<kb::Node>> nodes;
+    const float z[] = {1, 0, 1, -1, 0, 1, 0};
+    for (float v : z) {
+        nodes.emplace_back(kb::Node::create());
+        nodes.back()->setGlobalZOrder(v);
+        queue.push(nodes.back().get(), kb::DrawContext{});
+    }
+    queue.sort();
+    std::vector<kb::Node*> order;
+    for (const kb::DrawCommand& c : queue.commands()) order.push_back(c.node);
+    const std::vector<kb::Node*> expected = {nodes[3].get(), nodes[1].get(), nodes[4].get(), nodes[6].get(),
+                                             nodes[0].get(), nodes[2].get(), nodes[5].get()};
+    EXPECT_EQ(order, expected);
+}
+
+}  // namespace
