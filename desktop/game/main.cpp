@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "DesktopControls.h"
+#include "FrameTimeOverlay.h"
 #include "ReplayRecorder.h"
 #include "ServiceOverlayNode.h"
 #include "SimScript.h"
@@ -100,7 +101,7 @@ bool toSize(const char* text, int& width, int& height) {
 struct Options {
     kb::AppHostConfig host;
     int level = 0, world = 0, frames = 0, screenshotEvery = 0;
-    std::string assets, mapFile, dataDir, scriptFile, screenshotDir, traceFile, replayFile, inputFile;
+    std::string assets, mapFile, dataDir, scriptFile, screenshotDir, traceFile, replayFile, inputFile, fpsLog;
     bool version = false, help = false;
 };
 
@@ -132,6 +133,8 @@ const std::vector<Option>& optionTable() {
          [](Options& o, const char* v) { return o.inputFile = v, true; }},
         {"--replay", "FILE", "show a saved replay (its level and its input)",
          [](Options& o, const char* v) { return o.replayFile = v, true; }},
+        {"--fps-log", "FILE", "every drawn frame's time in ms (F3 shows them on screen)",
+         [](Options& o, const char* v) { return o.fpsLog = v, true; }},
         {"--screenshot", "FILE.png", "write the last frame", [](Options& o, const char* v) { return o.host.finalScreenshot = v, true; }},
         {"--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir",
          [](Options& o, const char* v) { return toInt(v, o.screenshotEvery, 1); }},
@@ -390,7 +393,23 @@ int main(int argc, char** argv) {
     app.setTouchObserver([&recorder](kb::InputTranslator::TouchPhase phase, int id, const kb::Vec2& point) {
         if (recorder) recorder->observeTouch(phase, id, point);
     });
-    app.setEventFilter([&controls](const SDL_Event& e) { return controls.handle(e); });
+    kobrisk::FrameTimeMeter frameTimes;
+    if (!options.fpsLog.empty() && !frameTimes.openLog(options.fpsLog)) return 2;
+    app.setEventFilter([&controls, &frameTimes](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3) {
+            if (!e.key.repeat) frameTimes.toggleOverlay();
+            return true;
+        }
+        return controls.handle(e);
+    });
+    Uint64 lastFrameEnd = 0;
+    app.setAfterFrame([&frameTimes, &lastFrameEnd](double seconds) {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double interval = lastFrameEnd ? static_cast<double>(now - lastFrameEnd) * 1000.0 / SDL_GetPerformanceFrequency() : 0;
+        lastFrameEnd = now;
+        frameTimes.record(seconds * 1000.0, interval);
+        frameTimes.present();
+    });
     app.setLifecycle({[&application] { application.applicationDidEnterBackground(); },
                       [&application] { application.applicationWillResignActive(); },
                       [&application, &clock] {

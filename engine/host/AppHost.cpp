@@ -240,6 +240,7 @@ bool AppHost::frame(double elapsed) {
     if (_quit) return false;
     Director* director = Director::getInstance();
     ++_frames;
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!_background) {
         _timer.setStep(director->getAnimationInterval());
         const int steps = _timer.advance(elapsed);
@@ -254,6 +255,9 @@ bool AppHost::frame(double elapsed) {
             if (_afterStep) _afterStep();
         }
         _renderer->endFrame();
+        if (_afterFrame)
+            _afterFrame(static_cast<double>(SDL_GetPerformanceCounter() - frameStart) /
+                        static_cast<double>(SDL_GetPerformanceFrequency()));
     }
     if (director->isEnded()) _quit = true;
     if (_config.maxFrames > 0 && _frames >= _config.maxFrames) _quit = true;

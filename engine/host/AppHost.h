@@ -87,6 +87,8 @@ public:
     void setBeforeStep(std::function<void()> fn) { _beforeStep = std::move(fn); }
     /// Runs after each logic step (traces, recorders).
     void setAfterStep(std::function<void()> fn) { _afterStep = std::move(fn); }
+    /// Runs after each drawn frame with the seconds it took (its steps, drawing and presenting).
+    void setAfterFrame(std::function<void(double)> fn) { _afterFrame = std::move(fn); }
     /// Sees every SDL event before the host handles it; return true to swallow it.
     void setEventFilter(std::function<bool(const SDL_Event&)> filter) { _eventFilter = std::move(filter); }
     /// Sees every touch the host sends to the dispatcher (design points).
@@ -140,6 +142,7 @@ private:
     std::string _pendingScreenshot;
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
     std::function<void()> _beforeStep, _afterStep;
+    std::function<void(double)> _afterFrame;
     std::function<void()> _onScreenshotKey;
     std::function<bool(const SDL_Event&)> _eventFilter;
 };
