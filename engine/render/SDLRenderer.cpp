@@ -132,7 +132,8 @@ bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
 
 void SDLRenderer::flush() {
     if (_indices.empty()) return;
-    applyBlend(_batchTexture, _batchBlend);
+    if (_batchOpaque && _batchTexture) SDL_SetTextureBlendMode(_batchTexture, SDL_BLENDMODE_NONE);
+    else applyBlend(_batchTexture, _batchBlend);
     if (SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
                            _indices.data(), static_cast<int>(_indices.size())) != 0) {
         static bool logged = false;
@@ -206,14 +207,20 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
             return;
         }
     }
-    addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend);
+    addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend,
+                 texture && blend == BlendMode::NORMAL && texture->isOpaque());
 }
 
 void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, size_t vertexCount,
-                               const uint16_t* indices, size_t indexCount, BlendMode blend) {
-    if (!_indices.empty() && (sdlTexture != _batchTexture || blend != _batchBlend)) flush();
+                               const uint16_t* indices, size_t indexCount, BlendMode blend, bool opaqueTexture) {
+    // An opaque texture drawn at full alpha covers what is under it: no blending (less work for
+    // a software rasterizer, the same picture).
+    bool opaque = opaqueTexture;
+    for (size_t i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].color.a == 255;
+    if (!_indices.empty() && (sdlTexture != _batchTexture || blend != _batchBlend || opaque != _batchOpaque)) flush();
     _batchTexture = sdlTexture;
     _batchBlend = blend;
+    _batchOpaque = opaque;
     int base = static_cast<int>(_vertices.size());
     _vertices.reserve(_vertices.size() + vertexCount);
     for (size_t i = 0; i < vertexCount; ++i) {

@@ -68,7 +68,7 @@ private:
     bool applyBlend(SDL_Texture* texture, BlendMode blend);
     void breakTransposedQuads(size_t firstVertex);
     void addTriangles(SDL_Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                      size_t indexCount, BlendMode blend);
+                      size_t indexCount, BlendMode blend, bool opaqueTexture = false);
     /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
     bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend);
 
@@ -81,6 +81,7 @@ private:
     std::vector<int> _indices;
     SDL_Texture* _batchTexture = nullptr;
     BlendMode _batchBlend = BlendMode::NORMAL;
+    bool _batchOpaque = false;  // an opaque texture at full alpha: drawn without blending
     unsigned _drawCalls = 0;
     bool _software = false;
     Texture2D* _target = nullptr;  // the render target being drawn into, or null for the frame

@@ -119,6 +119,21 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
     return t;
 }
 
+bool Texture2D::isOpaque() const {
+    if (_opaque < 0) {
+        _opaque = _surface ? 1 : 0;
+        for (int y = 0; y < _height && _opaque; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
+            for (int x = 0; x < _width; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    _opaque = 0;
+                    break;
+                }
+        }
+    }
+    return _opaque == 1;
+}
+
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     // A render target lives only on the renderer that made it.
     if (_renderTarget) return renderer == _sdlTextureOwner ? _sdlTexture : nullptr;

@@ -42,6 +42,9 @@ public:
 
     /// The RGBA32 pixels (owned by the texture).
     SDL_Surface* getSurface() const { return _surface; }
+    /// True when every pixel is fully opaque (worked out once, on the first call): the renderer
+    /// then draws it without blending.
+    bool isOpaque() const;
     /// Replaces the pixels (takes ownership); the renderer re-uploads on the next draw.
     bool updateWithSurface(SDL_Surface* surface);
     /// One RGBA pixel (x right, y down from the top); transparent black outside the image.
@@ -66,6 +69,7 @@ private:
     void dropSDLTexture();
 
     SDL_Surface* _surface = nullptr;
+    mutable int _opaque = -1;  // unknown, 0 or 1
     int _width = 0, _height = 0;
     std::string _path;
     SDL_Texture* _sdlTexture = nullptr;

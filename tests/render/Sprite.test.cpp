@@ -212,3 +212,29 @@ TEST_F(SpriteTest, ScreenshotWritesTheFrameAsPNG) {
 }
 
 }  // namespace
+
+namespace {
+
+// An opaque texture at full opacity is drawn without blending; the picture is the same, and as
+// soon as it is translucent it blends again. Turned sprites take the triangle path.
+TEST_F(SpriteTest, OpaqueTexturesCoverWhatIsBehindAndBlendOnceTranslucent) {
+    writeSolidPNG("blue.png", 40, 40, kbtest::kBlue);
+    writeSolidPNG("red.png", 20, 20, kbtest::kRed);
+    Sprite* back = Sprite::create("blue.png");
+    Sprite* front = Sprite::create("red.png");
+    ASSERT_TRUE(back && front);
+    back->setPosition(32, 32);
+    front->setPosition(32, 32);
+    front->setRotation(30);
+    scene()->addChild(back);
+    scene()->addChild(front);
+    EXPECT_TRUE(front->getTexture()->isOpaque());
+    Image img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(32, row(32)), kbtest::kRed));
+    EXPECT_TRUE(colorNear(img.at(15, row(15)), kbtest::kBlue));
+    front->setOpacity(128);
+    img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(32, row(32)), kb::Color4B(128, 0, 127, 255), 4));
+}
+
+}  // namespace
