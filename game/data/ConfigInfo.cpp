@@ -33,7 +33,13 @@ ConfigInfo* ConfigInfo::getInstance() {
     auto* record = static_cast<ConfigInfo*>(executeGetOneRecord(getSelectQuery(), parser));
     if (!record) {
         record = ConfigInfo::create();
-        if (!executeNonQuery(record->getInsertQuery())) {
+        // Only when the table is still empty: another copy of the game may have added the row
+        // since the read, and the settings table holds one row.
+        std::string insert = kb::formatString("INSERT INTO %s(%s, %s, %s, %s) SELECT %d, %d, %d, %d WHERE NOT EXISTS (SELECT 1 FROM %s)",
+                                              kTable, kOnMusic, kOnSound, kIsFirst, kMaxLevel, int(record->getTurnOnMusic()),
+                                              int(record->getTurnOnSound()), int(record->getIsFirstTime()),
+                                              record->getMaxLevel(), kTable);
+        if (!executeNonQuery(insert)) {
             KB_LOGW("database", "no stored settings; using the defaults until the database can be written");
             if (!fallbackRecord) {
                 fallbackRecord = new ConfigInfo();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "data/StartingProgress.h"
+
 namespace kobrisk {
 
 namespace {
@@ -30,6 +32,9 @@ void DataManager::destroyInstance() {
 bool DataManager::selfInit() { return true; }
 
 void DataManager::initData() {
+    // Whatever a killed first launch or a second copy of the game left out is added first, in
+    // one transaction, so the lists below always read a whole set of rows.
+    storeMissingStartingProgress();
     // Worlds first: seeding the levels asks how many worlds there are.
     worldInfoList = WorldInfo::initWorldInfoList();
     levelInfoList = LevelInfo::initLevelInfoList();

@@ -1,6 +1,7 @@
 #include "data/DatabaseCheck.h"
 
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include <SQLiteCpp/Column.h>
@@ -76,16 +77,22 @@ DatabaseCheckResult checkDatabaseFile(const std::string& path) {
     try {
         SQLite::Database database(path, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
         SQLite::Statement check(database, "PRAGMA quick_check");
-        if (!check.executeStep()) return {Status::Unusable, "quick check returned nothing"};
+        if (!check.executeStep()) return {Status::Unusable, "quick check returned nothing", {}};
         std::string verdict = check.getColumn(0).getString();
-        if (verdict != "ok") return {Status::Unusable, "quick check: " + verdict};
+        if (verdict != "ok") return {Status::Unusable, "quick check: " + verdict, {}};
         check.reset();
 
         for (const auto& shape : kTables) {
             std::string problem = shapeProblem(shape, columnsOf(database, shape.name));
-            if (!problem.empty()) return {Status::Unusable, problem};
+            if (problem.empty()) continue;
+            if (!result.description.empty()) result.description += "; ";
+            result.description += problem;
+            result.damagedTables.push_back(shape.name);
         }
-        result.status = Status::Usable;
+        if (result.damagedTables.empty()) result.status = Status::Usable;
+        // With none of the tables intact there is nothing of the player's to carry over.
+        else if (result.damagedTables.size() == std::size(kTables)) result.status = Status::Unusable;
+        else result.status = Status::TablesDamaged;
     } catch (const SQLite::Exception& e) {
         result.status = provesDamage(e.getExtendedErrorCode()) ? Status::Unusable : Status::Unknown;
         result.description = e.what();

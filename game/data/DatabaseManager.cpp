@@ -3,7 +3,14 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <exception>
+#include <set>
 #include <system_error>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include "core/Clock.h"
 #include "core/FileUtils.h"
@@ -51,8 +58,13 @@ void DatabaseManager::prepareDatabase() {
 void DatabaseManager::initializeDatabase() {
     std::string fullPath = getDatabaseName();
 
-    if (kb::FileUtils::getInstance().isFileExist(fullPath)) {
+    // The writable path is looked at where it is, never along the asset search paths.
+    if (pathExists(fullPath)) {
         DatabaseCheckResult check = checkDatabaseFile(fullPath);
+        if (check.tablesDamaged()) {
+            rebuildDamagedTables(fullPath, check);
+            return;
+        }
         if (!check.unusable()) {
             if (!check.usable())
                 KB_LOGW(kTag, "could not check the database (%s); leaving it as it is", check.description.c_str());
@@ -97,6 +109,120 @@ std::string DatabaseManager::brokenFileName(const std::string& path) {
     std::string name = base;
     for (int n = 2; pathExists(name); ++n) name = base + "-" + std::to_string(n);
     return name;
+}
+
+namespace {
+
+/// One column of a table as the game creates it, and what a rebuilt row takes when the damaged
+/// table lacks it (an SQL expression over the carried row).
+struct ColumnSpec {
+    const char* name;
+    const char* fallback;
+};
+
+struct TableSpec {
+    const char* name;
+    std::vector<ColumnSpec> columns;
+    /// The column without which a row cannot be told apart (its rows are then dropped, and the
+    /// starting rows fill the table again); null when any row will do.
+    const char* key;
+    std::string (*createQuery)();
+};
+
+const TableSpec kTableSpecs[] = {
+    {"config",
+     {{"on_music", "1"}, {"on_sound", "1"}, {"is_first", "1"}, {"max_level", "1"}},
+     nullptr,
+     &ConfigInfo::getCreateTableQuery},
+    {"levels",
+     {{"id", "0"}, {"max_score", "0"}, {"lastest_score", "0"}, {"star", "0"}, {"unlocked", "(id = 1)"},
+      {"world_id", "(id - 1) / 15 + 1"}},
+     "id",
+     &LevelInfo::getCreateTableQuery},
+    {"worlds", {{"id", "0"}, {"unlocked", "(id = 1)"}}, "id", &WorldInfo::getCreateTableQuery},
+};
+
+const TableSpec* findTableSpec(const std::string& name) {
+    for (const auto& spec : kTableSpecs)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+/// Rebuilds one table inside the caller's transaction; the number of rows carried over.
+int rebuildTable(SQLite::Database& database, const TableSpec& spec) {
+    std::string type;
+    {
+        SQLite::Statement kind(database, "SELECT type FROM sqlite_master WHERE name = ? AND type IN ('table', 'view', 'index')");
+        kind.bind(1, spec.name);
+        if (kind.executeStep()) type = kind.getColumn(0).getString();
+    }
+    const std::string damaged = std::string(spec.name) + "_damaged";
+    std::set<std::string> present;
+    if (type == "table") {
+        database.exec(kb::formatString("DROP TABLE IF EXISTS \"%s\"", damaged.c_str()));
+        database.exec(kb::formatString("ALTER TABLE \"%s\" RENAME TO \"%s\"", spec.name, damaged.c_str()));
+        SQLite::Statement info(database, kb::formatString("PRAGMA table_info(\"%s\")", damaged.c_str()));
+        while (info.executeStep()) present.insert(info.getColumn(1).getString());
+    } else if (type == "view") {
+        database.exec(kb::formatString("DROP VIEW \"%s\"", spec.name));
+    } else if (type == "index") {
+        database.exec(kb::formatString("DROP INDEX \"%s\"", spec.name));
+    }
+    database.exec(spec.createQuery());
+    if (type != "table") return 0;
+
+    int carried = 0;
+    if (!spec.key || present.count(spec.key)) {
+        // Only our own column names reach the statement, never a name read from the file.
+        std::string names, values;
+        bool any = false;
+        for (const auto& column : spec.columns) {
+            if (!names.empty()) names += ", ";
+            if (!values.empty()) values += ", ";
+            names += column.name;
+            bool have = present.count(column.name) > 0;
+            any = any || have;
+            values += have ? std::string(column.name) : std::string(column.fallback);
+        }
+        if (any) {
+            carried = database.exec(kb::formatString("INSERT INTO %s(%s) SELECT %s FROM \"%s\"", spec.name,
+                                                     names.c_str(), values.c_str(), damaged.c_str()));
+        }
+    }
+    database.exec(kb::formatString("DROP TABLE \"%s\"", damaged.c_str()));
+    return carried;
+}
+
+}  // namespace
+
+void DatabaseManager::rebuildDamagedTables(const std::string& path, const DatabaseCheckResult& check) {
+    // The file as it was goes aside first, whole, for a person who wants to look at it.
+    std::string kept = brokenFileName(path);
+    try {
+        SQLite::Database source(path, SQLite::OPEN_READONLY, 2000);
+        source.backup(kept.c_str(), SQLite::Database::Save);
+    } catch (const std::exception& e) {
+        KB_LOGE(kTag, "the database has damaged tables (%s) and no copy could be kept (%s); leaving it as it is",
+                check.description.c_str(), e.what());
+        return;
+    }
+    try {
+        SQLite::Database database(path, SQLite::OPEN_READWRITE, 2000);
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        std::string carried;
+        for (const auto& name : check.damagedTables) {
+            const TableSpec* spec = findTableSpec(name);
+            if (!spec) continue;
+            int rows = rebuildTable(database, *spec);
+            carried += kb::formatString("%s%s: %d rows", carried.empty() ? "" : ", ", spec->name, rows);
+        }
+        transaction.commit();
+        KB_LOGW(kTag, "the database had damaged tables (%s); kept a copy as \"%s\" and rebuilt them (%s)",
+                check.description.c_str(), kept.c_str(), carried.c_str());
+    } catch (const std::exception& e) {
+        KB_LOGE(kTag, "could not rebuild the damaged tables (%s): %s; a copy is kept as \"%s\"",
+                check.description.c_str(), e.what(), kept.c_str());
+    }
 }
 
 bool DatabaseManager::keepBrokenFile(const std::string& path, const std::string& reason) {

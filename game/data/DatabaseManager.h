@@ -9,6 +9,8 @@
 
 namespace kobrisk {
 
+struct DatabaseCheckResult;
+
 class DatabaseManager : public kb::Ref {
 public:
     /// Created on first call (reading "DATABASE_VERSION_KEY", default 1) and kept for the process.
@@ -33,6 +35,9 @@ private:
     /// it could not be moved, and then nothing was changed.
     bool keepBrokenFile(const std::string& path, const std::string& reason);
     void createTables();
+    /// Keeps a copy of the file aside, then rebuilds each damaged table in one transaction,
+    /// carrying over the rows and columns it still has; the intact tables are not touched.
+    void rebuildDamagedTables(const std::string& path, const DatabaseCheckResult& check);
 
     int databaseVersion = 1;
 };

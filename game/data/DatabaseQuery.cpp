@@ -31,17 +31,21 @@ std::string getDatabaseName() {
     return kb::formatString("%s/%s", kb::FileUtils::getInstance().getWritablePath().c_str(), kDatabaseFile);
 }
 
-bool executeNonQuery(const std::string& sql) {
-    KB_LOGD(kTag, "EXECUTE QUERY: %s", sql.c_str());
+bool executeNonQuery(const std::string& sql) { return executeNonQueries({sql}); }
+
+bool executeNonQueries(const std::vector<std::string>& statements) {
+    for (const auto& sql : statements) KB_LOGD(kTag, "EXECUTE QUERY: %s", sql.c_str());
     try {
         SQLite::Database database = openDatabase();
-        SQLite::Transaction transaction(database);
-        database.exec(sql);
+        // Immediate: the write lock is taken (or waited for) before anything is read, so two
+        // copies of the game never interleave their checks and inserts.
+        SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const auto& sql : statements) database.exec(sql);
         transaction.commit();
         return true;
     } catch (const std::exception& e) {
         // The transaction has been rolled back and the connection closed by the time we get here.
-        KB_LOGE(kTag, "EXCEPTION EXECUTE NON QUERY: %s", sql.c_str());
+        for (const auto& sql : statements) KB_LOGE(kTag, "EXCEPTION EXECUTE NON QUERY: %s", sql.c_str());
         KB_LOGE(kTag, "EXCEPTION EXECUTE NON QUERY: %s", e.what());
         return false;
     }

@@ -20,6 +20,10 @@ std::string getDatabaseName();
 /// error, in which case nothing of the statement is kept.
 bool executeNonQuery(const std::string& sql);
 
+/// Runs the statements in order in one transaction: either all of them are kept or, on any
+/// error (logged), none. A kill at any moment leaves the file as before or as after.
+bool executeNonQueries(const std::vector<std::string>& statements);
+
 /// Runs a query and parses its first row; null when there is no row or the query fails (logged).
 /// The record is autoreleased.
 kb::Ref* executeGetOneRecord(const std::string& sql, DataParser& parser);

@@ -1,11 +1,14 @@
 #include "data/LevelInfo.h"
 
+#include <set>
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "core/Log.h"
 #include "data/DataManager.h"
 #include "data/DatabaseQuery.h"
+#include "data/StartingProgress.h"
 
 namespace kobrisk {
 
@@ -40,14 +43,23 @@ LevelInfoList LevelInfo::initLevelInfoList() {
     LevelInfoParser parser;
     bool readOk = true;
     RecordArray rows = executeGetMultiRecord(getSelectAllQuery(), parser, &readOk);
+    if (rows.empty() && readOk && storeMissingStartingProgress())
+        rows = executeGetMultiRecord(getSelectAllQuery(), parser, &readOk);
     LevelInfoList levels;
 
     if (!rows.empty()) {
         KB_LOGD("database", "Level info length: %d", int(rows.size()));
+        std::set<int> seen;
         for (auto& row : rows) {
             auto* level = static_cast<LevelInfo*>(row.get());
             if (!level) break;
             KB_LOGD("database", "World id: %d", level->getWorldId());
+            // A row stored twice (two first launches at once, before seeding was one
+            // transaction) counts once; updates by id keep both copies equal.
+            if (!seen.insert(level->getLevelId()).second) {
+                KB_LOGW("database", "level %d is stored twice; using the first row", level->getLevelId());
+                continue;
+            }
             levels.emplace_back(level);
         }
         return levels;
@@ -56,13 +68,13 @@ LevelInfoList LevelInfo::initLevelInfoList() {
     // A failed read is not proof that the table is empty: storing the seed rows then could put a
     // second set of levels beside the player's own, so the seed stays in memory only.
     if (!readOk) KB_LOGW("database", "levels could not be read; playing on starting progress that is not stored");
+    else KB_LOGW("database", "levels could not be stored; playing on starting progress that is not stored");
     int worldCount = DataManager::getInstance()->getWorldNum();
     for (int a = 0; a < worldCount; ++a) {
         for (int id = a * kLevelsPerWorld + 1; id <= a * kLevelsPerWorld + kLevelsPerWorld; ++id) {
             LevelInfo* level = LevelInfo::create(id);
             level->setWorldId(a + 1);
             level->setUnlocked(id == 1);
-            if (readOk) level->insertInfo();
             levels.emplace_back(level);
         }
     }

@@ -1,10 +1,13 @@
 #include "data/WorldInfo.h"
 
+#include <set>
+
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "core/Log.h"
 #include "data/DatabaseQuery.h"
+#include "data/StartingProgress.h"
 
 namespace kobrisk {
 
@@ -50,20 +53,24 @@ WorldInfoList WorldInfo::initWorldInfoList() {
     WorldInfoParser parser;
     bool readOk = true;
     RecordArray rows = executeGetMultiRecord(getSelectAllQuery(), parser, &readOk);
+    if (rows.empty() && readOk && storeMissingStartingProgress())
+        rows = executeGetMultiRecord(getSelectAllQuery(), parser, &readOk);
     WorldInfoList worlds;
 
     if (rows.empty()) {
         // See LevelInfo::initLevelInfoList: a failed read is seeded in memory only.
         if (!readOk) KB_LOGW("database", "worlds could not be read; playing on starting progress that is not stored");
-        for (int id = 1; id <= kWorldCount; ++id) {
-            WorldInfo* world = WorldInfo::create(id);
-            if (readOk) world->insertInfo();
-            worlds.emplace_back(world);
-        }
+        else KB_LOGW("database", "worlds could not be stored; playing on starting progress that is not stored");
+        for (int id = 1; id <= kWorldCount; ++id) worlds.emplace_back(WorldInfo::create(id));
     } else {
+        std::set<int> seen;
         for (auto& row : rows) {
             auto* world = static_cast<WorldInfo*>(row.get());
             if (!world) break;
+            if (!seen.insert(world->getWorldId()).second) {
+                KB_LOGW("database", "world %d is stored twice; using the first row", world->getWorldId());
+                continue;
+            }
             worlds.emplace_back(world);
         }
     }

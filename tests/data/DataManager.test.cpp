@@ -116,14 +116,39 @@ TEST_F(DataManagerTest, StoredResultsOfAFinishedLevelAreReadBackOnTheNextLaunch)
     EXPECT_TRUE(data->getWorldInfoByID(2)->getUnlocked());
 }
 
-TEST_F(DataManagerTest, LevelsAreSeededForTheWorldsThatWereRead) {
-    kbtest::makeDatabase(databasePath(), "INSERT INTO worlds VALUES (1, 1), (2, 1);");
+// What a first launch killed half way (or an older version) left: every missing row is added,
+// the rows that are there keep their values.
+TEST_F(DataManagerTest, MissingStartingRowsAreAddedAndStoredRowsKept) {
+    kbtest::makeDatabase(databasePath(), "INSERT INTO worlds VALUES (1, 1), (2, 1);"
+                                         "INSERT INTO levels VALUES (1, 500, 0, 3, 1, 1), (2, 90, 0, 1, 1, 1);");
     DataManager* data = DataManager::getInstance();
     data->initData();
-    EXPECT_EQ(data->getWorldNum(), 2);
-    ASSERT_EQ(data->getLevelInfoList().size(), 30u);
-    EXPECT_EQ(data->getLevelInfoList().back()->getWorldId(), 2);
-    EXPECT_EQ(shell("SELECT count(*), max(id) FROM levels; SELECT count(*) FROM worlds;"), "30|30\n2\n");
+    EXPECT_EQ(data->getWorldNum(), 3);
+    ASSERT_EQ(data->getLevelInfoList().size(), 45u);
+    EXPECT_EQ(data->getLevelInfoList().back()->getWorldId(), 3);
+    EXPECT_EQ(data->getTotalStar(), 4);
+    EXPECT_TRUE(data->getWorldInfoByID(2)->getUnlocked());
+    EXPECT_FALSE(data->getLevelInfoByID(3)->getUnlocked());
+    EXPECT_EQ(shell("SELECT count(*), max(id), sum(unlocked) FROM levels; SELECT * FROM worlds; SELECT * FROM config;"),
+              "45|45|2\n1|1\n2|1\n3|0\n1|1|1|0\n");
+}
+
+// Two first launches at once used to store every row twice: each id counts once.
+TEST_F(DataManagerTest, RowsStoredTwiceAreReadOnce) {
+    std::string sql;
+    for (int copy = 0; copy < 2; ++copy) {
+        sql += "INSERT INTO worlds VALUES (1, 1), (2, 0), (3, 0);";
+        for (int id = 1; id <= 45; ++id)
+            sql += kb::formatString("INSERT INTO levels VALUES (%d, 0, 0, %d, %d, %d);", id, id == 7 ? 2 : 0,
+                                    int(id == 1), (id - 1) / 15 + 1);
+    }
+    kbtest::makeDatabase(databasePath(), sql);
+    DataManager* data = DataManager::getInstance();
+    data->initData();
+    EXPECT_EQ(data->getWorldNum(), 3);
+    EXPECT_EQ(data->getLevelInfoList().size(), 45u);
+    EXPECT_EQ(data->getLevelInfoListByWorldID(1).size(), 15u);
+    EXPECT_EQ(data->getTotalStar(), 2);
 }
 
 TEST_F(DataManagerTest, WorldsPastTheThirdNeedEveryStarBeforeThem) {
@@ -144,7 +169,8 @@ TEST_F(DataManagerTest, UnreadableTablesGiveSeededListsThatAreNotStored) {
     EXPECT_EQ(data->getWorldNum(), 3);
     EXPECT_EQ(data->getLevelInfoList().size(), 45u);
     EXPECT_TRUE(data->getLevelInfoByID(1)->getUnlocked());
-    EXPECT_FALSE(log.contains("INSERT"));
+    EXPECT_FALSE(log.contains("INSERT INTO levels"));
+    EXPECT_FALSE(log.contains("INSERT INTO worlds"));
     EXPECT_TRUE(log.contains("levels could not be read"));
 }
 

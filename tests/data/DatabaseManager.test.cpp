@@ -21,6 +21,7 @@
 #include "data/ConfigInfo.h"
 #include "data/DatabaseCheck.h"
 #include "data/DatabaseManager.h"
+#include "data/DataManager.h"
 #include "data/DatabaseQuery.h"
 #include "data/LevelInfo.h"
 #include "data/WorldInfo.h"
@@ -115,18 +116,7 @@ struct BrokenFile {
 
 void garbage(const std::string& path) { kbtest::writeBytes(path, std::string(3000, '\x5a') + "not a database"); }
 void emptyFile(const std::string& path) { kbtest::writeBytes(path, ""); }
-void missingTable(const std::string& path) {
-    kbtest::makeDatabase(path, kbtest::gameSchemaSql() + "DROP TABLE worlds;");
-}
-void wrongColumnOrder(const std::string& path) {
-    kbtest::makeDatabase(path, ConfigInfo::getCreateTableQuery() + WorldInfo::getCreateTableQuery() +
-                                   "CREATE TABLE levels (id INTEGER, star INTEGER, max_score INTEGER, "
-                                   "lastest_score INTEGER, unlocked INTEGER, world_id INTEGER);");
-}
-void viewInsteadOfTable(const std::string& path) {
-    kbtest::makeDatabase(path, kbtest::gameSchemaSql() + "ALTER TABLE worlds RENAME TO old_worlds; "
-                                                         "CREATE VIEW worlds AS SELECT * FROM old_worlds;");
-}
+void noGameTables(const std::string& path) { kbtest::makeDatabase(path, "CREATE TABLE notes (text TEXT);"); }
 void truncated(const std::string& path) {
     std::string sql = kbtest::gameSchemaSql();
     for (int id = 1; id <= 400; ++id)
@@ -169,12 +159,85 @@ TEST_P(DatabaseMendTest, UnusableFileIsKeptAsideAndAFreshOnePrepared) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DatabaseMendTest,
                          ::testing::Values(BrokenFile{"Garbage", garbage}, BrokenFile{"Empty", emptyFile},
-                                           BrokenFile{"MissingTable", missingTable},
-                                           BrokenFile{"WrongColumnOrder", wrongColumnOrder},
-                                           BrokenFile{"ViewInsteadOfTable", viewInsteadOfTable},
+                                           BrokenFile{"NoGameTables", noGameTables},
                                            BrokenFile{"Truncated", truncated},
                                            BrokenFile{"GarbageWithJournal", garbageWithJournal}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sound file with one table missing or misshapen: a copy goes aside, that table is rebuilt
+// with whatever rows and columns it still has, the others are not touched, and the next launch
+// has every starting row once.
+struct DamagedShape {
+    const char* name;
+    const char* damage;
+    /// levels: count, sum(max_score), sum(star), sum(unlocked), sum(world_id); worlds' flags; the config row.
+    const char* after;
+    bool keptAside;
+};
+
+void PrintTo(const DamagedShape& shape, std::ostream* out) { *out << shape.name; }
+
+class DatabaseShapeTest : public DatabaseManagerTest, public ::testing::WithParamInterface<DamagedShape> {};
+
+TEST_P(DatabaseShapeTest, OnlyTheDamagedTableIsRebuilt) {
+    std::string sql = kbtest::gameSchemaSql() + "INSERT INTO config VALUES (1, 0, 0, 7);"
+                                                "INSERT INTO worlds VALUES (1, 1), (2, 1), (3, 0);";
+    for (int id = 1; id <= 45; ++id)
+        sql += kb::formatString("INSERT INTO levels VALUES (%d, 100, 0, 2, 1, %d);", id, (id - 1) / 15 + 1);
+    kbtest::makeDatabase(databasePath(), sql + GetParam().damage);
+
+    kbtest::LogCapture log;
+    prepare();
+    DataManager::getInstance()->initData();
+    EXPECT_EQ(DataManager::getInstance()->getLevelInfoList().size(), 45u);
+    EXPECT_EQ(DataManager::getInstance()->getWorldNum(), 3);
+    EXPECT_EQ(DataManager::getInstance()->getLevelInfoListByWorldID(2).size(), 15u);
+    EXPECT_EQ(kbtest::fileExists(keptName()), GetParam().keptAside);
+    EXPECT_EQ(checkDatabaseFile(databasePath()).status, DatabaseCheckResult::Status::Usable);
+    EXPECT_EQ(shell("SELECT count(*), sum(max_score), sum(star), sum(unlocked), sum(world_id) FROM levels;"
+                    "SELECT group_concat(unlocked, ',') FROM (SELECT unlocked FROM worlds ORDER BY id);"
+                    "SELECT * FROM config;"),
+              GetParam().after);
+    if (GetParam().keptAside) {
+        EXPECT_EQ(kbtest::sqliteShell(keptName(), "PRAGMA quick_check;"), "ok\n");
+    }
+}
+
+#define LEVELS_WITHOUT(columns) \
+    "CREATE TABLE l2 AS SELECT " columns " FROM levels; DROP TABLE levels; ALTER TABLE l2 RENAME TO levels;"
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DatabaseShapeTest,
+    ::testing::Values(
+        DamagedShape{"ConfigMissing", "DROP TABLE config;", "45|4500|90|45|90\n1,1,0\n1|1|1|0\n", true},
+        DamagedShape{"WorldsMissing", "DROP TABLE worlds;", "45|4500|90|45|90\n1,0,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsMissing", "DROP TABLE levels;", "45|0|0|1|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsWithoutStar", LEVELS_WITHOUT("id, max_score, lastest_score, unlocked, world_id"),
+                     "45|4500|0|45|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsWithoutWorldId", LEVELS_WITHOUT("id, max_score, lastest_score, star, unlocked"),
+                     "45|4500|90|45|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsWithoutUnlocked", LEVELS_WITHOUT("id, max_score, lastest_score, star, world_id"),
+                     "45|4500|90|1|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsWithoutId", LEVELS_WITHOUT("max_score, lastest_score, star, unlocked, world_id"),
+                     "45|0|0|1|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"LevelsInAnotherOrder", LEVELS_WITHOUT("id, star, max_score, lastest_score, unlocked, world_id"),
+                     "45|4500|90|45|90\n1,1,0\n1|0|0|7\n", true},
+        DamagedShape{"WorldsWithoutUnlocked",
+                     "CREATE TABLE w2 AS SELECT id FROM worlds; DROP TABLE worlds; ALTER TABLE w2 RENAME TO worlds;",
+                     "45|4500|90|45|90\n1,0,0\n1|0|0|7\n", true},
+        DamagedShape{"ConfigWithoutMaxLevel",
+                     "CREATE TABLE c2 AS SELECT on_music, on_sound, is_first FROM config; DROP TABLE config;"
+                     "ALTER TABLE c2 RENAME TO config;",
+                     "45|4500|90|45|90\n1,1,0\n1|0|0|1\n", true},
+        DamagedShape{"WorldsAsAView",
+                     "ALTER TABLE worlds RENAME TO old_worlds; CREATE VIEW worlds AS SELECT * FROM old_worlds;",
+                     "45|4500|90|45|90\n1,0,0\n1|0|0|7\n", true},
+        // Values of the wrong type are read as numbers where they are; nothing is rebuilt.
+        DamagedShape{"WrongTypes",
+                     "UPDATE levels SET star = 'abc' WHERE id = 1; UPDATE levels SET max_score = 2.5 WHERE id = 2;"
+                     "UPDATE levels SET world_id = NULL WHERE id = 40; UPDATE config SET max_level = 'seven';",
+                     "45|4402.5|88.0|45|87\n1,1,0\n1|0|0|seven\n", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DatabaseManagerTest, MendCopiesThePreparedDatabaseAndKeepsEveryBrokenFile) {
     makeFullDatabase(assetDatabasePath());
