@@ -48,13 +48,9 @@
 
 namespace {
 
-/// A path named on the command line is relative to where the command runs.
-std::string absoluteFromHere(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || path[0] == '/') return path;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
-}
+/// A path named on the command line is relative to where the command runs (the simulator
+/// takes its paths the same way).
+std::string absoluteFromHere(const std::string& path) { return kb::FileUtils::absoluteFromWorkingDirectory(path); }
 
 /// The generated assets: the installed layout next to the program (<prefix>/games/kobrisk →
 /// <prefix>/share/games/kobrisk, wherever the package was unpacked), else the build's folder.

@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "core/FileUtils.h"
+#include "core/JsonDepth.h"
 #include "core/Log.h"
+#include "data/DatabaseManager.h"
 
 namespace kobrisk::desktop {
 
@@ -40,12 +42,19 @@ void GameServiceStandIn::ensureLoaded() {
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
+    if (!kb::jsonNestingWithin(text)) {
+        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (nested deeper than %d levels)",
+                _filePath.c_str(), kb::kMaxJsonDepth);
+        _keepAsideBeforeSaving = true;
+        return;
+    }
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (%s at offset %zu)", _filePath.c_str(),
                 doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object",
                 doc.GetErrorOffset());
+        _keepAsideBeforeSaving = true;
         return;
     }
     // Entries of the wrong type are skipped one by one; the rest of the file still counts.
@@ -71,6 +80,19 @@ void GameServiceStandIn::ensureLoaded() {
 }
 
 bool GameServiceStandIn::save() {
+    if (_keepAsideBeforeSaving) {
+        // The unreadable file may still hold a player's unlocks: it goes aside, not under.
+        std::string kept = DatabaseManager::brokenFileName(_filePath);
+        std::error_code ec;
+        std::filesystem::rename(_filePath, kept, ec);
+        if (ec) {
+            KB_LOGE(kTag, "could not keep the unreadable \"%s\" aside (%s); not writing over it", _filePath.c_str(),
+                    ec.message().c_str());
+            return false;
+        }
+        KB_LOGW(kTag, "kept the unreadable game-service file as \"%s\"", kept.c_str());
+        _keepAsideBeforeSaving = false;
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's game service: what a signed-in player's account would hold, kept in
 // "GameService.json" in the writable directory (unlocked achievement ids, accepted steps per
-// counting achievement, submitted scores). An unreadable file is logged and treated as empty.
+// counting achievement, submitted scores). An unreadable file is logged and treated as empty,
+// and kept aside as "GameService.json.broken-<UTC time>" before the first save writes a new one.
 
 #include <map>
 #include <mutex>
@@ -54,6 +55,8 @@ private:
     std::mutex _mutex;
     std::string _filePath;
     bool _loaded = false;
+    /// The file on disk could not be read: it is moved aside before the first save.
+    bool _keepAsideBeforeSaving = false;
     std::set<std::string> _unlocked;
     std::map<std::string, int> _steps;
     std::vector<int> _scores;  // oldest first

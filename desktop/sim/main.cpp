@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "Simulator.h"
+#include "core/FileUtils.h"
 
 int main(int argc, char** argv) {
     kobrisk::SimOptions options;
@@ -15,5 +16,9 @@ int main(int argc, char** argv) {
         std::cerr << "kobrisk-sim: " << error << "\n" << kobrisk::simUsage();
         return 2;
     }
+    // Paths on the command line are relative to where the command runs, not to the asset folder.
+    options.assets = kb::FileUtils::absoluteFromWorkingDirectory(options.assets);
+    options.dataDir = kb::FileUtils::absoluteFromWorkingDirectory(options.dataDir);
+    options.mapFile = kb::FileUtils::absoluteFromWorkingDirectory(options.mapFile);
     return kobrisk::runSimulator(options, std::cout, std::cerr);
 }

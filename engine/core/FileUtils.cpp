@@ -39,6 +39,19 @@ std::string FileUtils::directoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string FileUtils::absoluteFromWorkingDirectory(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    fs::path full = isAbsolutePath(path) ? fs::path(path) : fs::absolute(path, ec);
+    if (ec) {
+        KB_LOGW("files", "cannot make \"%s\" absolute: %s", path.c_str(), ec.message().c_str());
+        return path;
+    }
+    std::string normal = full.lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
 std::vector<std::string> FileUtils::getSearchPaths() const {
     std::vector<std::string> out{_assetRoot};
     for (const auto& p : _searchPaths) out.push_back(isAbsolutePath(p) ? p : joinPath(_assetRoot, p));
@@ -90,16 +103,14 @@ std::string FileUtils::getWritablePath() const {
         if (xdg && *xdg) _writablePath = joinPath(xdg, "kobrisk");
         else if (home && *home) _writablePath = joinPath(home, ".local/share/kobrisk");
         else _writablePath = "./kobrisk-data";
+        _writablePath = absoluteFromWorkingDirectory(_writablePath);
     }
     std::error_code ec;
     fs::create_directories(_writablePath, ec);
     return _writablePath;
 }
 
-void FileUtils::setWritablePath(const std::string& path) {
-    _writablePath = path;
-    while (_writablePath.size() > 1 && _writablePath.back() == '/') _writablePath.pop_back();
-}
+void FileUtils::setWritablePath(const std::string& path) { _writablePath = absoluteFromWorkingDirectory(path); }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& content) {
     // Unique per process and per call, so two writers of the same file never share a temp file.

@@ -37,14 +37,19 @@ public:
 
     // writing
     /// The folder the game may write to, without a trailing slash; created on first use.
-    /// Desktop default: $XDG_DATA_HOME/kobrisk (or ~/.local/share/kobrisk).
+    /// Desktop default: $XDG_DATA_HOME/kobrisk (or ~/.local/share/kobrisk). Always absolute.
     std::string getWritablePath() const;
+    /// A relative path is taken against the working directory, never the asset root.
     void setWritablePath(const std::string& path);
     /// Writes through a temporary file and a rename, so readers see the old or the new content.
     static bool writeFileAtomically(const std::string& path, const std::string& content);
     static bool copyFile(const std::string& from, const std::string& to);
 
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    /// A path given on the command line, made absolute against the working directory and
+    /// normalised ("a/../b" → "b"); "" stays "". Resolved once at start, so a later lookup never
+    /// takes it relative to the asset root.
+    static std::string absoluteFromWorkingDirectory(const std::string& path);
     static std::string joinPath(const std::string& a, const std::string& b);
     static std::string directoryOf(const std::string& path);
 

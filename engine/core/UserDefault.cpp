@@ -5,10 +5,18 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "core/Clock.h"
 #include "core/FileUtils.h"
+#include "core/JsonDepth.h"
 #include "core/Log.h"
 
 namespace kb {
@@ -25,7 +33,27 @@ std::string UserDefault::getFilePath() const {
 void UserDefault::reload() {
     _values.clear();
     _loaded = false;
+    _keepAsideBeforeWriting = false;
 }
+
+namespace {
+
+/// "<path>.broken-<UTC yyyymmdd-hhmmss>" from the clock, with "-2", "-3"... when taken.
+std::string keptAsideName(const std::string& path) {
+    std::time_t seconds = static_cast<std::time_t>(std::floor(Clock::get().now()));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string base = path + ".broken-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+}  // namespace
 
 void UserDefault::ensureLoaded() {
     if (_loaded) return;
@@ -37,9 +65,16 @@ void UserDefault::ensureLoaded() {
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
+    if (!jsonNestingWithin(text)) {
+        KB_LOGW("settings", "ignoring unreadable settings file \"%s\" (nested deeper than %d levels)", path.c_str(),
+                kMaxJsonDepth);
+        _keepAsideBeforeWriting = true;
+        return;
+    }
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
+        _keepAsideBeforeWriting = true;
         KB_LOGW("settings", "ignoring unreadable settings file \"%s\" (%s at offset %zu)", path.c_str(),
                 doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object",
                 doc.GetErrorOffset());
@@ -73,6 +108,18 @@ void UserDefault::flush() {
     }
     writer.EndObject();
     std::string path = getFilePath();
+    if (_keepAsideBeforeWriting) {
+        std::string kept = keptAsideName(path);
+        std::error_code ec;
+        std::filesystem::rename(path, kept, ec);
+        if (ec && std::filesystem::exists(path)) {
+            KB_LOGE("settings", "could not keep the unreadable \"%s\" aside (%s); not writing over it", path.c_str(),
+                    ec.message().c_str());
+            return;
+        }
+        if (!ec) KB_LOGW("settings", "kept the unreadable settings file as \"%s\"", kept.c_str());
+        _keepAsideBeforeWriting = false;
+    }
     if (!FileUtils::writeFileAtomically(path, std::string(buffer.GetString(), buffer.GetSize())))
         KB_LOGE("settings", "could not save settings to \"%s\"", path.c_str());
 }
@@ -99,7 +146,11 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
-    if (auto* f = std::get_if<float>(&it->second)) return static_cast<int>(*f);
+    if (auto* f = std::get_if<float>(&it->second)) {
+        // A hand-edited 1e30 or nan must not turn into undefined behaviour.
+        if (std::isnan(*f)) return defaultValue;
+        return static_cast<int>(std::clamp<double>(*f, INT_MIN, INT_MAX));
+    }
     if (auto* b = std::get_if<bool>(&it->second)) return *b ? 1 : 0;
     return defaultValue;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Stored key/value settings: typed values kept in "UserDefault.json" in the writable directory.
 // Every set writes the file atomically, so a crash never leaves half a file. A file that cannot
-// be read or parsed is logged and treated as empty.
+// be parsed (or is nested too deep to read safely) is logged and treated as empty, and kept
+// aside as "UserDefault.json.broken-<UTC yyyymmdd-hhmmss>" before the first write replaces it.
 
 #include <map>
 #include <string>
@@ -41,6 +42,7 @@ private:
 
     std::map<std::string, Value> _values;
     bool _loaded = false;
+    bool _keepAsideBeforeWriting = false;
 };
 
 }  // namespace kb

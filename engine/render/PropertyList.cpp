@@ -3,6 +3,9 @@
 #include <pugixml.hpp>
 #include <zlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,6 +116,13 @@ PlistValue PlistValue::makeDictionary(Dictionary d) {
     v._type = Type::DICTIONARY;
     v._dictionary = std::make_shared<Dictionary>(std::move(d));
     return v;
+}
+
+int PlistValue::asInt(int fallback) const {
+    // A file may say <integer>770000000000</integer>; converting that to int is undefined.
+    double v = asDouble(fallback);
+    if (std::isnan(v)) return fallback;
+    return static_cast<int>(std::clamp<double>(v, INT_MIN, INT_MAX));
 }
 
 double PlistValue::asDouble(double fallback) const {

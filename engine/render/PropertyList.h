@@ -31,7 +31,8 @@ public:
     /// Numbers, booleans and numeric strings as a number; `fallback` otherwise.
     double asDouble(double fallback = 0) const;
     float asFloat(float fallback = 0) const { return static_cast<float>(asDouble(fallback)); }
-    int asInt(int fallback = 0) const { return static_cast<int>(asDouble(fallback)); }
+    /// As asDouble, truncated and clamped to the int range; `fallback` for a NaN.
+    int asInt(int fallback = 0) const;
     bool asBool(bool fallback = false) const;
     /// Strings and data as text; numbers formatted; "" otherwise.
     std::string asString() const;

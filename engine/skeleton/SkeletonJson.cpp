@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/FileUtils.h"
+#include "core/JsonDepth.h"
 #include "core/Log.h"
 
 namespace kb {
@@ -398,6 +399,11 @@ SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path) {
 
 SkeletonData* SkeletonJson::readSkeletonData(const std::string& json, const std::string& nameForLog) {
     _error.clear();
+    if (!jsonNestingWithin(json)) {
+        _error = formatString("%s: nested deeper than %d levels", nameForLog.c_str(), kMaxJsonDepth);
+        KB_LOGE(kTag, "%s", _error.c_str());
+        return nullptr;
+    }
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError()) {

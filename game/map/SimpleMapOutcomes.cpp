@@ -8,10 +8,9 @@
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/UserDefault.h"
-#include "data/ConfigInfo.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
-#include "data/WorldInfo.h"
+#include "data/LevelProgress.h"
 #include "dialogs/GameCompleteDialogv2.h"
 #include "dialogs/GameOverDialog.h"
 #include "dialogs/RatingDialog.h"
@@ -148,18 +147,11 @@ void SimpleMap::afterCompleteLevelGame() {
     LevelScore* score = LevelScore::getInstance();
     AchievementManager* achievements = AchievementManager::getInstance();
     const int level = score->getCurrentLevel();
-    LevelInfo* current = data->getLevelInfoByID(level);
-    if (!current) return;
-
-    if (current->getStar() < score->getStar()) {
-        achievements->incrementAchievement("Super Star", score->getStar() - current->getStar());
-        current->setStar(score->getStar());
-    }
-    if (current->getMaxScore() < score->getTotalScore()) current->setMaxScore(score->getTotalScore());
-    int bestSum = 0;
-    for (const auto& info : data->getLevelInfoList()) bestSum += info->getMaxScore();
-    GameServiceHelper::submitScoreToLeaderBoard(bestSum);
-    current->updateInfo();
+    // Stars, best score, the next level and world and the highest level: one transaction.
+    FinishedLevelOutcome outcome = storeFinishedLevel(*data, {level, score->getStar(), score->getTotalScore()});
+    if (!outcome.found) return;
+    if (outcome.starsGained > 0) achievements->incrementAchievement("Super Star", outcome.starsGained);
+    GameServiceHelper::submitScoreToLeaderBoard(outcome.bestScoreSum);
 
     if (level == kLevelsPerWorld) {
         achievements->unlockAchievement("Classroom Master");
@@ -171,40 +163,6 @@ void SimpleMap::afterCompleteLevelGame() {
                 break;
             }
         if (allAboveOne) achievements->unlockAchievement("Pandas Must Die");
-    }
-
-    LevelInfo* next = data->getLevelInfoByID(level + 1);
-    if (!next) next = current;
-    const int totalStars = data->getTotalStar();
-    if (next->getUnlocked()) {
-        for (const auto& world : data->getWorldInfoList()) {
-            if (world->getUnlocked()) continue;
-            int firstLevel = (world->getWorldId() - 1) * kLevelsPerWorld + 1;
-            LevelInfo* lastOfPrevious = data->getLevelInfoByID(firstLevel - 1);
-            if (totalStars >= world->getStarNeeded() && lastOfPrevious && lastOfPrevious->getUnlocked()) {
-                if (LevelInfo* first = data->getLevelInfoByID(firstLevel)) {
-                    first->setUnlocked(true);
-                    first->updateInfo();
-                }
-            }
-            break;
-        }
-    } else if (next->getLevelId() % kLevelsPerWorld != 1) {
-        next->setUnlocked(true);
-        next->updateInfo();
-    } else if (WorldInfo* world = data->getWorldInfoByID(next->getWorldId())) {
-        if (totalStars >= world->getStarNeeded() && !world->getUnlocked()) {
-            world->setUnlocked(true);
-            world->updateInfo();
-            next->setUnlocked(true);
-            next->updateInfo();
-        }
-    }
-
-    ConfigInfo* config = ConfigInfo::getInstance();
-    if (config && config->getMaxLevel() < level) {
-        config->setMaxLevel(level);
-        config->updateConfigInfo();
     }
     achievements->onEndGame();
 }

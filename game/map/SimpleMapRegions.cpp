@@ -1,6 +1,8 @@
 // Turning the level's "Platforms" and "Death" objects into region records.
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/Director.h"
 #include "map/SimpleMap.h"
@@ -12,18 +14,42 @@ namespace {
 
 float number(const kb::PropertyMap& object, const char* key) { return kb::findProperty(object, key).asFloat(); }
 
+/// Adds a polyline point, dropping one less than a point from the last kept one and merging
+/// a run of points on one straight line into its ends: the physics world re-indexes every
+/// segment as the map scrolls, so a line drawn as thousands of tiny steps would cost each frame.
+void appendPolylinePoint(std::vector<kb::Vec2>& points, kb::Vec2 v) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
+    if (!points.empty()) {
+        kb::Vec2 step = v - points.back();
+        if (step.x * step.x + step.y * step.y < 1.0f) return;
+    }
+    if (points.size() >= 2) {
+        kb::Vec2 a = points[points.size() - 2], b = points.back();
+        kb::Vec2 ab = b - a, bv = v - b;
+        float cross = ab.x * bv.y - ab.y * bv.x, dot = ab.x * bv.x + ab.y * bv.y;
+        float lengths = std::sqrt((ab.x * ab.x + ab.y * ab.y) * (bv.x * bv.x + bv.y * bv.y));
+        if (dot > 0 && std::fabs(cross) <= 1e-4f * lengths) {
+            points.back() = v;
+            return;
+        }
+    }
+    points.push_back(v);
+}
+
 /// Polyline points × 0.25 with y flipped upward; fills points, pointCount, bounds and position.
 /// False when the object has no points.
 template <typename Region>
 bool readPolyline(const kb::PropertyMap& object, float x, float y, Region* region) {
     const kb::PropertyList& points = kb::findProperty(object, "polylinePoints").asList();
     if (points.empty()) return false;
-    float minX = std::numeric_limits<float>::max(), minY = minX;
-    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
     for (const kb::PropertyValue& p : points) {
         const kb::PropertyMap& point = p.asMap();
-        kb::Vec2 v(number(point, "x") * 0.25f, -number(point, "y") * 0.25f);
-        region->points.push_back(v);
+        appendPolylinePoint(region->points, kb::Vec2(number(point, "x") * 0.25f, -number(point, "y") * 0.25f));
+    }
+    if (region->points.empty()) return false;
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    for (const kb::Vec2& v : region->points) {
         minX = std::min(minX, v.x);
         maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y);

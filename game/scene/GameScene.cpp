@@ -71,8 +71,19 @@ kb::Scene* GameScene::createScene() {
         world->setAutoStep(false);
     }
     scene->setTag(kSceneTag);
-    if (GameScene* layer = kb::createAutoreleased<GameScene>()) scene->addChild(layer);
-    else KB_LOGE(kTag, "the level could not be built; the scene stays empty");
+    if (GameScene* layer = kb::createAutoreleased<GameScene>()) {
+        scene->addChild(layer);
+        return scene;
+    }
+    // Nothing to play and no controls: say so and go back to the stages as soon as the scene
+    // is on screen, instead of leaving the player on a black screen without a way out.
+    const int level = LevelScore::getInstance()->getCurrentLevel();
+    const int world = LevelScore::getInstance()->getCurrentWorld();
+    KB_LOGE(kTag, "level %d could not be loaded; back to the stage selection", level);
+    showToast(kb::formatString("Level %d could not be loaded", level));
+    scene->runAction(kb::Sequence::create(kb::DelayTime::create(0.0f), kb::CallFunc::create([world] {
+        openLoadingScene(LOADING_STAGE_SELECTION, world, true);
+    })));
     return scene;
 }
 
