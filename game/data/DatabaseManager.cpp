@@ -3,10 +3,15 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <cerrno>
 #include <exception>
 #include <set>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,7 +55,40 @@ DatabaseManager* DatabaseManager::getInstance() {
 DatabaseManager::DatabaseManager()
     : databaseVersion(kb::UserDefault::getInstance().getIntegerForKey("DATABASE_VERSION_KEY", 1)) {}
 
+namespace {
+
+/// Holds an exclusive lock on the writable folder while a launch looks at and mends the file, so
+/// two copies of the game started at once never judge a file the other is still creating.
+class PreparationLock {
+public:
+    explicit PreparationLock(const std::string& folder) {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return;
+        // A copy of the game that hangs while preparing must not hang this one too.
+        for (int waited = 0; waited < kLockWaitMs; waited += 10) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+            if (errno != EWOULDBLOCK && errno != EINTR) break;
+            ::usleep(10 * 1000);
+        }
+        KB_LOGW(kTag, "could not lock \"%s\" while preparing the database; going on without", folder.c_str());
+        ::close(fd);
+        fd = -1;
+    }
+    ~PreparationLock() {
+        if (fd >= 0) ::close(fd);  // closing releases the lock
+    }
+    PreparationLock(const PreparationLock&) = delete;
+    PreparationLock& operator=(const PreparationLock&) = delete;
+
+private:
+    static constexpr int kLockWaitMs = 3000;
+    int fd = -1;
+};
+
+}  // namespace
+
 void DatabaseManager::prepareDatabase() {
+    PreparationLock lock(kb::FileUtils::getInstance().getWritablePath());
     initializeDatabase();
     checkUpdateDatabase();
 }

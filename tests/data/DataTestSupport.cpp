@@ -5,10 +5,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <SQLiteCpp/Database.h>
 
 #include "TestEnvironment.h"
 #include "core/FileUtils.h"
+#include "core/Log.h"
 #include "core/Ref.h"
 #include "core/UserDefault.h"
 #include "data/ConfigInfo.h"
@@ -60,6 +65,35 @@ void makeDatabase(const std::string& path, const std::string& sql) {
     fs::create_directories(fs::path(path).parent_path());
     SQLite::Database database(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database.exec(sql);
+}
+
+int runAndKill(const std::function<void(int reportFd)>& work, int stopAfter, int delayUs) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        close(fds[0]);
+        kb::setLogLevel(kb::LogLevel::Silent);
+        work(fds[1]);
+        _exit(0);
+    }
+    close(fds[1]);
+    int reported = 0;
+    int value = 0;
+    for (int n = 0; n < stopAfter && read(fds[0], &value, sizeof value) == sizeof value; ++n) reported = value;
+    if (delayUs > 0) usleep(delayUs);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
+    close(fds[0]);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
+    return reported;
+}
+
+void report(int fd, int value) {
+    if (write(fd, &value, sizeof value) != sizeof value) _exit(3);
 }
 
 bool haveSqliteShell() { return std::system("sqlite3 -version > /dev/null 2>&1") == 0; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace kbtest {
@@ -33,6 +34,13 @@ void makeDatabase(const std::string& path, const std::string& sql);
 /// Runs the sqlite3 command-line shell on the file; its output, rows as "a|b" lines.
 std::string sqliteShell(const std::string& path, const std::string& sql);
 bool haveSqliteShell();
+
+/// Runs `work` in a child process that reports progress through a pipe, and kills it (SIGKILL)
+/// once `stopAfter` reports have arrived and `delayUs` more microseconds have passed. Returns
+/// the last report (0 when there was none). The child must not end by itself.
+int runAndKill(const std::function<void(int reportFd)>& work, int stopAfter, int delayUs);
+/// Sends one progress report from the child.
+void report(int fd, int value);
 
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, const std::string& bytes);

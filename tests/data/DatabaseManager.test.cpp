@@ -283,38 +283,6 @@ TEST_F(DatabaseManagerTest, VersionSettingDefaultsToOne) {
     EXPECT_EQ(DatabaseManager::getInstance()->getDatabaseVersion(), 1);
 }
 
-// Runs `work` in a child process that reports progress through a pipe, and kills it once
-// `stopAfter` reports have arrived and `delayUs` more microseconds have passed. Returns the
-// last report (0 when there was none).
-int runAndKill(const std::function<void(int reportFd)>& work, int stopAfter, int delayUs) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t child = fork();
-    if (child < 0) return -1;
-    if (child == 0) {
-        close(fds[0]);
-        kb::setLogLevel(kb::LogLevel::Silent);
-        work(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    int reported = 0;
-    int value = 0;
-    for (int n = 0; n < stopAfter && read(fds[0], &value, sizeof value) == sizeof value; ++n) reported = value;
-    if (delayUs > 0) usleep(delayUs);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    while (read(fds[0], &value, sizeof value) == sizeof value) reported = value;
-    close(fds[0]);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended by itself";
-    return reported;
-}
-
-void report(int fd, int value) {
-    if (write(fd, &value, sizeof value) != sizeof value) _exit(3);
-}
-
 // A child streams score updates to one level, reporting each commit, and is killed somewhere in
 // the stream. The file must pass the integrity check and hold the last reported score, or the
 // one after it when the kill came between commit and report.
@@ -326,14 +294,14 @@ TEST_F(DatabaseManagerTest, ProcessKilledInAStreamOfUpdatesLeavesTheLastCommitte
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         const int from = stored;
-        int reported = runAndKill(
+        int reported = kbtest::runAndKill(
             [from](int fd) {
                 LevelInfo* level = LevelInfo::create(1);
                 for (int score = from + 1;; ++score) {
                     level->setMaxScore(score);
                     level->setStar(score % 4);
                     if (!level->updateInfo()) _exit(2);
-                    report(fd, score);
+                    kbtest::report(fd, score);
                 }
             },
             10 + round, round * 173);  // spread the kill over the phases of an update
@@ -359,13 +327,13 @@ TEST_F(DatabaseManagerTest, ProcessKilledInTheMiddleOfABigWriteIsRolledBack) {
     LevelInfo* level = LevelInfo::create(1);
     level->setMaxScore(777);
     ASSERT_TRUE(level->insertInfo());
-    runAndKill(
+    kbtest::runAndKill(
         [](int fd) {
-            report(fd, 1);
+            kbtest::report(fd, 1);
             executeNonQuery(
                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
                 "INSERT INTO levels(id, max_score, world_id) SELECT 1000 + x, x, 9 FROM n");
-            report(fd, 2);
+            kbtest::report(fd, 2);
         },
         1, 100000);
     ASSERT_TRUE(kbtest::fileExists(databasePath() + "-journal")) << "the kill came after the write";

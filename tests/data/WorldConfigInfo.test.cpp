@@ -66,6 +66,19 @@ TEST_F(WorldConfigInfoTest, FilesThatGiveNoEntries) {
     }
 }
 
+// A file nested deep enough to overflow a recursive parser is read as no file at all.
+TEST_F(WorldConfigInfoTest, DeeplyNestedFileGivesNoEntries) {
+    const std::string deep = R"([{"world": 1, "level": 1, "kunainumber": 3, "x": )" + std::string(300000, '[') +
+                             std::string(300000, ']') + "}]";
+    kbtest::LogCapture log;
+    EXPECT_EQ(load(deep)->getKunaiNumberForLevel(1, 1), 10);
+    EXPECT_TRUE(log.contains("nested deeper than"));
+    // Brackets inside strings are text, not nesting.
+    EXPECT_EQ(load(R"([{"world": 1, "level": 1, "kunainumber": 3, "note": ")" + std::string(1000, '[') + "\\\"\"}]")
+                  ->getKunaiNumberForLevel(1, 1),
+              3);
+}
+
 TEST_F(WorldConfigInfoTest, KeyIsWorldThousandsPlusLevel) {
     EXPECT_EQ(WorldConfigInfo::getKey(3, 45), 3045);
     EXPECT_EQ(WorldConfigInfo::getKey(1, 1), 1001);
