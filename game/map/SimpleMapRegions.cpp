@@ -42,11 +42,18 @@ template <typename Region>
 bool readPolyline(const kb::PropertyMap& object, float x, float y, Region* region) {
     const kb::PropertyList& points = kb::findProperty(object, "polylinePoints").asList();
     if (points.empty()) return false;
+    kb::Vec2 last;
     for (const kb::PropertyValue& p : points) {
         const kb::PropertyMap& point = p.asMap();
-        appendPolylinePoint(region->points, kb::Vec2(number(point, "x") * 0.25f, -number(point, "y") * 0.25f));
+        last = kb::Vec2(number(point, "x") * 0.25f, -number(point, "y") * 0.25f);
+        appendPolylinePoint(region->points, last);
     }
     if (region->points.empty()) return false;
+    // The line ends where the file says, even when its last step was less than a point.
+    if (region->points.size() >= 2 && std::isfinite(last.x) && std::isfinite(last.y)) {
+        kb::Vec2 before = region->points[region->points.size() - 2], end = last - before;
+        if (end.x * end.x + end.y * end.y >= 1.0f) region->points.back() = last;
+    }
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
     for (const kb::Vec2& v : region->points) {

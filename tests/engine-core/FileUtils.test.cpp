@@ -64,4 +64,20 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(entries, 1);
 }
 
+// Paths from the command line are taken against the working directory once, so the asset root
+// never gets in front of them.
+TEST_F(FileUtilsTest, CommandLinePathsBecomeAbsoluteAgainstTheWorkingDirectory) {
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(kb::FileUtils::absoluteFromWorkingDirectory(""), "");
+    EXPECT_EQ(kb::FileUtils::absoluteFromWorkingDirectory("/a/b/../c/"), "/a/c");
+    EXPECT_EQ(kb::FileUtils::absoluteFromWorkingDirectory("data"), here + "/data");
+    EXPECT_EQ(kb::FileUtils::absoluteFromWorkingDirectory("./x/../data/"), here + "/data");
+
+    const std::string previous = files.getWritablePath();
+    files.setWritablePath("relative-writable");
+    EXPECT_EQ(files.getWritablePath(), here + "/relative-writable");
+    std::filesystem::remove_all(here + "/relative-writable");
+    files.setWritablePath(previous);
+}
+
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "TestEnvironment.h"
 #include "core/FileUtils.h"
@@ -49,6 +54,40 @@ TEST_F(UserDefaultTest, CorruptFileIsLoggedAndTreatedAsEmpty) {
     store.setIntegerForKey("DIE_COUNT_KEY", 1);  // writing replaces the broken file
     store.reload();
     EXPECT_EQ(store.getIntegerForKey("DIE_COUNT_KEY"), 1);
+}
+
+// An unreadable file may still hold a player's values: the first write keeps it aside, and a
+// file nested deep enough to overflow a recursive reader is one of them.
+TEST_F(UserDefaultTest, UnreadableFilesAreKeptAsideBeforeTheFirstWrite) {
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    for (const std::string& text : {std::string("{\"donerating\": true,\x01}"), "{\"a\":" + deep + "}", deep}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const std::string dir = kbtest::makeTempDir("settings");
+        kb::FileUtils::getInstance().setWritablePath(dir);
+        std::ofstream(store.getFilePath()) << text;
+        store.reload();
+        kbtest::LogCapture log;
+        EXPECT_FALSE(store.getBoolForKey("donerating"));
+        EXPECT_TRUE(log.contains("unreadable settings"));
+        store.setIntegerForKey("DIE_COUNT_KEY", 2);
+        EXPECT_TRUE(log.contains("kept the unreadable settings file as"));
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("UserDefault.json.broken-", 0) == 0) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        std::ifstream in(kept[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+        store.reload();
+        EXPECT_EQ(store.getIntegerForKey("DIE_COUNT_KEY"), 2);
+    }
+}
+
+TEST_F(UserDefaultTest, NumbersOutOfTheIntegerRangeReadClamped) {
+    std::ofstream(store.getFilePath()) << R"({"big": 1e30, "small": -1e30, "fine": 7.9})";
+    store.reload();
+    EXPECT_EQ(store.getIntegerForKey("big"), INT_MAX);
+    EXPECT_EQ(store.getIntegerForKey("small"), INT_MIN);
+    EXPECT_EQ(store.getIntegerForKey("fine"), 7);
 }
 
 }  // namespace

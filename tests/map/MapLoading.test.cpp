@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "MapFixture.h"
 #include "TestEnvironment.h"
@@ -95,6 +97,35 @@ TEST_F(MapLoading, PlatformAndDeathRegionsFromObjects) {
     EXPECT_EQ(regions[3]->bounds, kb::Rect(192, 64, 0, 0)) << "one point: zero-size bounds";
     ASSERT_EQ(map->getDeadRegions().size(), 1u);
     EXPECT_EQ(map->getDeadRegions()[0]->bounds, kb::Rect(128, 0, 64, 0));
+}
+
+// The physics world re-indexes every segment as the map scrolls: a line drawn as thousands of
+// tiny steps keeps its shape in a few segments, none shorter than a point.
+TEST_F(MapLoading, PolylinesOfTinyStepsKeepTheirShapeInFewSegments) {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    b.layer("Terrain", {"..........", "..........", ".........."});
+    std::vector<std::pair<float, float>> straight, teeth, crumbs;
+    for (int i = 0; i < 10000; ++i) straight.emplace_back(i / 128.0f, 0);                 // 1 file pixel apart
+    for (int i = 0; i < 400; ++i) teeth.emplace_back(i * 8 / 128.0f, (i % 2) * 8 / 128.0f);  // 2-point teeth
+    for (int i = 0; i < 400; ++i) crumbs.emplace_back((i % 2) / 128.0f, (i % 3) / 128.0f);   // a quarter point wide
+    b.deathLine(0, 0, straight);
+    b.deathLine(0, 1, teeth);
+    b.platformLine(0, 2, straight);
+    b.deathLine(5, 2, crumbs);
+    load(b.write(), false);
+    const auto& dead = map->getDeadRegions();
+    ASSERT_EQ(dead.size(), 3u);
+    EXPECT_EQ(dead[0]->pointCount, 2);
+    EXPECT_FLOAT_EQ(dead[0]->bounds.size.width, 9999 / 4.0f);
+    EXPECT_EQ(map->getPlatformRegions()[0]->pointCount, 2);
+    EXPECT_EQ(dead[1]->pointCount, 400) << "real corners stay";
+    EXPECT_EQ(dead[2]->pointCount, 1);
+    for (const DEAD_REGION* region : dead)
+        for (size_t i = 1; i < region->points.size(); ++i) {
+            kb::Vec2 step = region->points[i] - region->points[i - 1];
+            EXPECT_GE(step.x * step.x + step.y * step.y, 1.0f);
+        }
+    frames(2);
 }
 
 TEST_F(MapLoading, UnreadableLevelLeavesAnEmptyMap) {

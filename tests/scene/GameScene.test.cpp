@@ -35,6 +35,20 @@ bool showsFrame(kb::Sprite* sprite, const char* name) {
     return sprite && sprite->isFrameDisplayed(kb::SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
 }
 
+// A level file that cannot be read leaves no black screen without controls: a line, a toast and
+// back to the stage selection of its world.
+TEST_F(SceneTest, ALevelThatCannotLoadGoesBackToTheStages) {
+    kbtest::LogCapture log;
+    kobrisk::LevelScore::getInstance()->setCurrentWorld(2);
+    startLevel("no-such-level.tmx", 17);
+    EXPECT_EQ(game(), nullptr);
+    EXPECT_TRUE(log.contains("level 17 could not be loaded; back to the stage selection"));
+    step(2);
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_EQ(routes[0].type, kobrisk::LOADING_STAGE_SELECTION);
+    EXPECT_EQ(routes[0].value, 2);
+}
+
 TEST_F(SceneTest, NothingMovesBeforeTheFirstTouchWhichOnlyStartsPlay) {
     GameScene* scene = startLevel();
     ASSERT_NE(scene, nullptr);

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,50 @@ std::vector<std::string> lines(const std::string& path) {
 }
 
 std::string level(const std::string& name) { return kbtest::sourceDir() + "/tests/scene/fixtures/" + name; }
+
+// Relative paths are taken from where the command runs: the progress of one run is still there
+// for the next (a relative data folder used to be looked up among the assets, missed, and
+// replaced by the prepared database), and relative assets resolve once.
+TEST(Simulator, RelativeDataAndAssetFoldersFromAnotherWorkingDirectory) {
+    const std::string dir = kbtest::makeTempDir("kobrisk-sim-relative");
+    writeFile(dir, "run.txt", "0 start\n");
+    writeFile(dir, "idle.txt", "# never starts\n");
+    std::filesystem::create_symlink(kbtest::buildDir() + "/assets", dir + "/assets-here");
+    std::filesystem::copy_file(level("flat.tmx"), dir + "/flat.tmx");
+    auto runFrom = [&](const std::string& args) {
+        SimRun run;
+        const std::string command = "cd '" + dir + "' && " + kbtest::buildDir() +
+                                    "/desktop/sim/kobrisk-sim --assets assets-here --data-dir ./progress/../progress "
+                                    "--map flat.tmx " + args + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) run.out.append(buffer, n);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    };
+    SimRun first = runFrom("--script run.txt --until complete --frames 2000");
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_NE(first.out.find("\"stars\":3"), std::string::npos) << first.out;
+    const std::string database = dir + "/progress/gamedb";
+    ASSERT_TRUE(std::ifstream(database).good());
+    auto stars = [&] {
+        std::string out;
+        if (FILE* pipe = popen(("sqlite3 '" + database + "' 'SELECT star FROM levels WHERE id = 1' 2>&1").c_str(), "r")) {
+            char buffer[256];
+            while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
+            pclose(pipe);
+        }
+        return out;
+    };
+    if (std::system("sqlite3 -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 shell";
+    EXPECT_EQ(stars(), "3\n");
+    SimRun second = runFrom("--script idle.txt --frames 30");
+    ASSERT_EQ(second.status, 0) << second.out;
+    EXPECT_EQ(stars(), "3\n") << "the second launch kept the first one's progress";
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/progress"))
+        EXPECT_EQ(entry.path().filename().string().find("broken"), std::string::npos) << entry.path();
+}
 
 TEST(Simulator, PlaysAFlatLevelToTheEnd) {
     const std::string dir = kbtest::makeTempDir("kobrisk-sim-test");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -247,6 +248,33 @@ TEST_F(Desktop, GameServiceFileThatCannotBeReadStartsEmpty) {
     kbtest::LogCapture log;
     EXPECT_FALSE(unwritable.unlockAchievement("A"));
     EXPECT_FALSE(unwritable.isUnlocked("A"));
+}
+
+// One stray byte in a file full of unlocks, or a file nested deep enough to overflow a recursive
+// reader: the file is read as empty and goes aside, byte for byte, before the first save.
+TEST_F(Desktop, UnreadableGameServiceFileIsKeptAsideBeforeTheFirstSave) {
+    const std::string deep = std::string(300000, '[') + std::string(300000, ']');
+    for (const std::string& content : {std::string(R"({"unlocked": ["A", "B"], "steps": {"C": 4}, "scores": [900]}x)"),
+                                       "{\"unlocked\": " + deep + "}", deep}) {
+        SCOPED_TRACE(content.substr(0, 30));
+        const std::string dir = kbtest::makeTempDir("games");
+        const std::string path = dir + "/GameService.json";
+        std::ofstream(path, std::ios::binary) << content;
+        kbtest::LogCapture log;
+        GameServiceStandIn games(path);
+        EXPECT_FALSE(games.isUnlocked("A"));
+        EXPECT_TRUE(log.contains("ignoring unreadable game-service file"));
+        EXPECT_TRUE(games.unlockAchievement("D"));
+        EXPECT_TRUE(log.contains("kept the unreadable game-service file as"));
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            if (entry.path().filename().string().rfind("GameService.json.broken-", 0) == 0) kept.push_back(entry.path());
+        ASSERT_EQ(kept.size(), 1u);
+        std::ifstream in(kept[0], std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+        GameServiceStandIn reread(path);
+        EXPECT_TRUE(reread.isUnlocked("D"));
+    }
 }
 
 }  // namespace

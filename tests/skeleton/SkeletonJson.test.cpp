@@ -146,6 +146,12 @@ TEST(SkeletonJsonTest, BrokenSkeletonsAreNullWithTheReason) {
         EXPECT_NE(reader.getError().find(c.reason), std::string::npos) << reader.getError();
         EXPECT_EQ(log.lines().size(), 1u) << c.json;
     }
+    // Nested deep enough to overflow a recursive parser: refused before parsing.
+    const std::string deep = "{\"bones\": " + std::string(300000, '[') + std::string(300000, ']') + "}";
+    kbtest::LogCapture log;
+    SkeletonJson reader(nullptr);
+    EXPECT_EQ(reader.readSkeletonData(deep, "deep.json"), nullptr);
+    EXPECT_NE(reader.getError().find("nested deeper than"), std::string::npos) << reader.getError();
 }
 
 TEST(SkeletonJsonTest, MissingFileAndMissingRegions) {
