@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "core/Clock.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string setUpWritableDir() {
-    kb::setLogLevel(kb::LogLevel::Silent);
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
-    std::string dir = (fs::temp_directory_path() / "kobrisk-fuzz-database").string();
+    std::string dir = kbfuzz::scratchDir() + "/data";
     // No assets: a mended file gets the created tables.
     kb::FileUtils::getInstance().setAssetRoot(dir + "/no-assets");
     kb::FileUtils::getInstance().setWritablePath(dir);
