@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <ctime>
@@ -85,7 +86,12 @@ void UserDefault::ensureLoaded() {
         const auto& v = it->value;
         if (v.IsBool()) _values[key] = v.GetBool();
         else if (v.IsInt()) _values[key] = v.GetInt();
-        else if (v.IsNumber()) _values[key] = static_cast<float>(v.GetDouble());
+        else if (v.IsNumber()) {
+            // A float it cannot hold would be written back as text no reader accepts.
+            double d = v.GetDouble();
+            if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) _values[key] = static_cast<float>(d);
+            else KB_LOGW("settings", "ignoring setting \"%s\": %g is out of range", key.c_str(), d);
+        }
         else if (v.IsString()) _values[key] = std::string(v.GetString(), v.GetStringLength());
         else KB_LOGW("settings", "ignoring setting \"%s\" of an unknown type", key.c_str());
     }
@@ -100,7 +106,11 @@ void UserDefault::flush() {
         writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
         if (auto* b = std::get_if<bool>(&value)) writer.Bool(*b);
         else if (auto* i = std::get_if<int>(&value)) writer.Int(*i);
-        else if (auto* f = std::get_if<float>(&value)) writer.Double(*f);
+        else if (auto* f = std::get_if<float>(&value)) {
+            // JSON has no infinity or NaN: the value is left out rather than the file broken.
+            if (std::isfinite(*f)) writer.Double(*f);
+            else writer.Null();
+        }
         else {
             const auto& s = std::get<std::string>(value);
             writer.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,26 @@ TEST_F(UserDefaultTest, UnreadableFilesAreKeptAsideBeforeTheFirstWrite) {
         store.reload();
         EXPECT_EQ(store.getIntegerForKey("DIE_COUNT_KEY"), 2);
     }
+}
+
+// A float the store cannot hold (read from a file, or set by code) used to be written back as
+// text no JSON reader accepts, and every setting was lost at the next launch.
+TEST_F(UserDefaultTest, FloatsOutOfRangeNeverBreakTheFile) {
+    std::ofstream(store.getFilePath()) << R"({"speed": 1111111111111111111111111111111111111111111111111112.5, "DIE_COUNT_KEY": 2})";
+    store.reload();
+    {
+        kbtest::LogCapture log;
+        EXPECT_FLOAT_EQ(store.getFloatForKey("speed", 1.5f), 1.5f);
+        EXPECT_TRUE(log.contains("out of range"));
+    }
+    store.setFloatForKey("jump", std::numeric_limits<float>::infinity());
+    store.setBoolForKey("donerating", true);
+    store.reload();
+    kbtest::LogCapture log;
+    EXPECT_FALSE(log.contains("unreadable settings"));
+    EXPECT_EQ(store.getIntegerForKey("DIE_COUNT_KEY"), 2);
+    EXPECT_TRUE(store.getBoolForKey("donerating"));
+    EXPECT_FALSE(store.hasKey("jump"));
 }
 
 TEST_F(UserDefaultTest, NumbersOutOfTheIntegerRangeReadClamped) {
