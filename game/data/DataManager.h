@@ -1,7 +1,7 @@
 #pragma once
 // The player's progress in memory: every world and every level, loaded (or seeded) from the
-// database once at launch. The records are the ones the end-of-level code changes and stores
-// with their own updateInfo, so the lists stay current without reloading.
+// database once at launch. The records are the ones the end of a level changes and stores
+// (storeFinishedLevel, in one transaction), so the lists stay current without reloading.
 
 #include "core/Ref.h"
 #include "data/LevelInfo.h"
@@ -17,7 +17,8 @@ public:
     static void destroyInstance();
 
     virtual bool selfInit();
-    /// Loads (or seeds) the worlds, then the levels; calling it again rebuilds both lists.
+    /// Adds the starting rows the file lacks (one transaction), then loads the worlds and the
+    /// levels, each id once; calling it again rebuilds both lists.
     virtual void initData();
 
     // lookups (linear, first match in list order wins; null when nothing matches)
