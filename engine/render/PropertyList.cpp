@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Log.h"
+
 namespace kb {
 
 namespace {
@@ -149,7 +151,10 @@ std::string PlistValue::asString() const {
     switch (_type) {
         case Type::STRING:
         case Type::DATA: return _text;
-        case Type::INTEGER: return std::to_string(static_cast<long long>(_number));
+        case Type::INTEGER:
+            // An integer too large for long long (a damaged file) is written as the number it is.
+            if (std::isfinite(_number) && std::fabs(_number) < 9.2e18) return std::to_string(static_cast<long long>(_number));
+            return formatString("%.0f", _number);
         case Type::REAL: return std::to_string(_number);
         case Type::BOOLEAN: return _number != 0 ? "true" : "false";
         default: return "";

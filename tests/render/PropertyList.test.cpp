@@ -35,4 +35,10 @@ TEST(PropertyListTest, IntegersOutOfRangeAreClampedNotUndefined) {
     for (const Case& c : cases) EXPECT_EQ(valueOf(c.element).asInt(-1), c.expected) << c.element;
 }
 
+TEST(PropertyListTest, HugeIntegersReadAsText) {
+    EXPECT_EQ(valueOf("<integer>770000000000</integer>").asString(), "770000000000");
+    EXPECT_EQ(valueOf("<integer>18446744073709551616</integer>").asString(), "18446744073709551616");
+    EXPECT_EQ(valueOf("<integer>-1e300</integer>").asString().size(), 302u);
+}
+
 }  // namespace
