@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)settings.getStringForKey(key, "x");
         (void)settings.hasKey(key);
     }
-    settings.setIntegerForKey("DIE_COUNT_KEY", settings.getIntegerForKey("DIE_COUNT_KEY") + 1);
+    settings.setIntegerForKey("DIE_COUNT_KEY", settings.getIntegerForKey("DIE_COUNT_KEY") == 1 ? 2 : 1);
     settings.reload();
     if (!settings.hasKey("DIE_COUNT_KEY")) __builtin_trap();  // a written file reads back
     return 0;

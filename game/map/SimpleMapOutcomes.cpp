@@ -1,6 +1,7 @@
 // How a level ends: death and the game-over dialog, the finish with its celebration and the
 // stored progress, the dialogs' buttons, the mentor's anger and kick, throwing kunai, and
 // one-shot particles.
+#include <climits>
 #include <cstdlib>
 
 #include "actions/Actions.h"
@@ -85,7 +86,8 @@ void SimpleMap::lostLife() {
     AchievementManager::getInstance()->onEndGame();
     kb::UserDefault& settings = kb::UserDefault::getInstance();
     int deaths = settings.getIntegerForKey("DIE_COUNT_KEY", 0);
-    settings.setIntegerForKey("DIE_COUNT_KEY", deaths == 2 ? 0 : deaths + 1);
+    // A hand-edited INT_MAX starts the count again rather than overflowing.
+    settings.setIntegerForKey("DIE_COUNT_KEY", deaths == 2 || deaths == INT_MAX ? 0 : deaths + 1);
 }
 
 void SimpleMap::showDialogGameOver() {

@@ -149,7 +149,7 @@ TEST_F(ScreensTest, AchievementsAndLeaderboardOverlays) {
     std::vector<std::string> many;
     for (int i = 1; i <= 14; ++i) many.push_back("Achievement " + std::to_string(i) + ": unlocked");
     for (const auto& [title, lines] : {std::pair{"Leaderboard", board}, std::pair{"Achievements", many}}) {
-        checkEverywhere(std::string("overlay ") + title, [&] {
+        checkEverywhere(std::string("overlay ") + title, [&, title = title, &lines = lines] {
             runScene(kobrisk::MainScene::createScene(), 2);
             services.getOverlay().show(title, lines);
             kobrisk::ServiceOverlayNode::present(services);

@@ -2,6 +2,8 @@
 // the finish with its dialogs and the rating rule, and where the next-level button leads.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "SceneFixture.h"
 #include "core/Director.h"
 #include "core/UserDefault.h"
@@ -72,6 +74,13 @@ TEST_F(SceneTest, DeathCounterCyclesThroughThree) {
         ASSERT_NE(game(), nullptr);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2}));
+
+    // A settings file edited to the largest integer starts the count again.
+    kb::UserDefault::getInstance().setIntegerForKey("DIE_COUNT_KEY", INT_MAX);
+    startPlaying(5);
+    LevelScore::getInstance()->changeNumberBlood(-5);
+    ASSERT_LT(stepUntil([&] { return dialog() == "GameOverDialog"; }, 30), 30);
+    EXPECT_EQ(kb::UserDefault::getInstance().getIntegerForKey("DIE_COUNT_KEY", -1), 0);
 }
 
 TEST_F(SceneTest, FinishingStoresProgressAndShowsTheCompleteDialog) {
