@@ -68,7 +68,7 @@ TEST(LevelBuilder, GateIsWeakRockBeforeAWallToTheTopOverALowerTunnel) {
         EXPECT_EQ(countTiles(level, Layer::Terrain, "weak_"), weak);
         for (int c = 10; c < 10 + weak; ++c) EXPECT_GT(level.gid(Layer::Terrain, 5, c), 0) << c;
         const auto wall = std::find_if(level.platforms.begin(), level.platforms.end(),
-                                       [&](const Rect& r) { return r.x == (10 + weak) * kCell && r.y > 0; });
+                                       [wallX = (10 + weak) * kCell](const Rect& r) { return r.x == wallX && r.y > 0; });
         ASSERT_NE(wall, level.platforms.end());
         EXPECT_DOUBLE_EQ(wall->y + wall->height, level.rows * kCell);  // no way over it
         EXPECT_DOUBLE_EQ(wall->width, 8 * kCell);
