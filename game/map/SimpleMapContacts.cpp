@@ -201,7 +201,7 @@ bool SimpleMap::onPlayerContactBegin(kb::Node* other, uint32_t category) {
             if (!object) return false;
             if (object->getIsActive()) {
                 if (player->getIsScrollingDown()) {
-                    AchievementManager::getInstance()->incrementAchievement("Hammer");
+                    AchievementManager::getInstance()->incrementAchievement(achievement::HAMMER);
                     object->beAttacked();
                 } else {
                     object->runAnimBreak();

@@ -152,11 +152,11 @@ void SimpleMap::afterCompleteLevelGame() {
     // Stars, best score, the next level and world and the highest level: one transaction.
     FinishedLevelOutcome outcome = storeFinishedLevel(*data, {level, score->getStar(), score->getTotalScore()});
     if (!outcome.found) return;
-    if (outcome.starsGained > 0) achievements->incrementAchievement("Super Star", outcome.starsGained);
+    if (outcome.starsGained > 0) achievements->incrementAchievement(achievement::SUPER_STAR, outcome.starsGained);
     GameServiceHelper::submitScoreToLeaderBoard(outcome.bestScoreSum);
 
     if (level == kLevelsPerWorld) {
-        achievements->unlockAchievement("Classroom Master");
+        achievements->unlockAchievement(achievement::CLASSROOM_MASTER);
     } else if (level == kLastLevel) {
         bool allAboveOne = true;
         for (const auto& info : data->getLevelInfoList())
@@ -164,7 +164,7 @@ void SimpleMap::afterCompleteLevelGame() {
                 allAboveOne = false;
                 break;
             }
-        if (allAboveOne) achievements->unlockAchievement("Pandas Must Die");
+        if (allAboveOne) achievements->unlockAchievement(achievement::PANDAS_MUST_DIE);
     }
     achievements->onEndGame();
 }

@@ -133,7 +133,7 @@ void Player::playerRun() {
 
 void Player::playerJump() {
     playAnimation("jump", false);
-    AchievementManager::getInstance()->unlockAchievement("Mr.Jump");
+    AchievementManager::getInstance()->unlockAchievement(achievement::MR_JUMP);
     playSoundEffect("sync_assets/sound/ninja_jump.mp3");
     removeMasterAngry();
 }
@@ -149,7 +149,7 @@ void Player::playerClimb() { playAnimation("climb", true); }
 
 void Player::playerScrollDown() {
     playAnimation("stomp", true);
-    AchievementManager::getInstance()->unlockAchievement("Stomp Killer");
+    AchievementManager::getInstance()->unlockAchievement(achievement::STOMP_KILLER);
     playSoundEffect("sync_assets/sound/stomp_skill.mp3");
 }
 
@@ -421,11 +421,11 @@ void Player::eatBonus(GameObject* bonus) {
     if (!bonus) return;
     switch (bonus->getObjectType()) {
         case TYPE_MUTAGEN:
-            AchievementManager::getInstance()->incrementAchievement("Mutamen");
+            AchievementManager::getInstance()->incrementAchievement(achievement::MUTAMEN);
             LevelScore::getInstance()->changeNumberBlood(2);
             break;
         case TYPE_PIZZA:
-            AchievementManager::getInstance()->incrementAchievement("Eat Like A Pig");
+            AchievementManager::getInstance()->incrementAchievement(achievement::EAT_LIKE_A_PIG);
             LevelScore::getInstance()->insertAnObject(TYPE_PIZZA, 1);
             break;
         default: break;

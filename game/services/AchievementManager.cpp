@@ -1,5 +1,7 @@
 #include "services/AchievementManager.h"
 
+#include <utility>
+
 #include "core/Log.h"
 #include "core/UserDefault.h"
 #include "services/GameServiceHelper.h"
@@ -16,6 +18,15 @@ constexpr const char* kTag = "AchievementManager";
 
 // Owns the creation reference; the instance is kept for the life of the process.
 AchievementManager* s_instance = nullptr;
+
+void warnUnknownTitle(const std::string& title) {
+    KB_LOGW(kTag, "unknown achievement title \"%s\"", title.c_str());
+}
+
+AchievementManager::UnknownTitleHandler& unknownTitleHandler() {
+    static AchievementManager::UnknownTitleHandler handler = warnUnknownTitle;
+    return handler;
+}
 
 template <typename Map>
 std::vector<std::string> keysOf(const Map& map) {
@@ -39,6 +50,14 @@ void AchievementManager::destroyInstance() {
     AchievementManager* instance = s_instance;
     s_instance = nullptr;
     instance->release();
+}
+
+AchievementManager::UnknownTitleHandler AchievementManager::setUnknownTitleHandler(UnknownTitleHandler handler) {
+    return std::exchange(unknownTitleHandler(), handler ? std::move(handler) : warnUnknownTitle);
+}
+
+void AchievementManager::checkTitle(const std::string& title) const {
+    if (!oneShotIds.contains(title) && !countingIds.contains(title)) unknownTitleHandler()(title);
 }
 
 void AchievementManager::selfInit() {
@@ -101,6 +120,7 @@ bool AchievementManager::isAchievementUnlocked(const std::string& title) const {
 }
 
 void AchievementManager::unlockAchievement(const std::string& title) {
+    checkTitle(title);
     if (isAchievementUnlocked(title)) return;
     if (!GameServiceHelper::unlockAchievement_helper(getNonIncrementalAchievementIDByTitle(title))) return;
     auto it = unlockedStatus.find(title);
@@ -117,6 +137,7 @@ bool AchievementManager::isAchievementAccomplished(const std::string& title) con
 void AchievementManager::incrementAchievement(const std::string& title) { incrementAchievement(title, 1); }
 
 void AchievementManager::incrementAchievement(const std::string& title, int amount) {
+    checkTitle(title);
     if (isAchievementAccomplished(title)) return;
     auto it = currentValues.find(title);
     if (it != currentValues.end()) it->second += amount;

@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 
 namespace kobrisk {
 
-/// The titles, as game code names them (also the stored-settings keys).
+/// The titles, as game code names them (also the stored-settings keys). Call sites use these
+/// names, never a literal: a title that is not one of them reaches the unknown-title handler.
 namespace achievement {
 inline constexpr const char* FAMOUS_PERSON = "Famous Person";
 inline constexpr const char* MR_JUMP = "Mr.Jump";
@@ -35,6 +37,12 @@ public:
     /// Drops the singleton so that the next getInstance reads the stored settings again (tests,
     /// the simulator between runs).
     static void destroyInstance();
+
+    /// Told of every unlock or increment asked for a title that is neither a one-shot nor a
+    /// counting one (a misspelt name at a call site); the call itself goes on as it would. The
+    /// default logs a warning; tests fail on it. Returns the handler it replaces.
+    using UnknownTitleHandler = std::function<void(const std::string& title)>;
+    static UnknownTitleHandler setUnknownTitleHandler(UnknownTitleHandler handler);
 
     virtual void selfInit();
     void initializeIDList();
@@ -74,6 +82,8 @@ public:
 
 protected:
     AchievementManager() = default;
+    /// Tells the unknown-title handler when title has no entry.
+    void checkTitle(const std::string& title) const;
 
     std::map<std::string, std::string> oneShotIds;
     std::map<std::string, bool> unlockedStatus;

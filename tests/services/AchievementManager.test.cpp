@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "RecordingBridge.h"
 #include "TestEnvironment.h"
@@ -143,9 +145,29 @@ TEST_F(Achievements, SuperStarPassesItsTargetByOneCallsAmountAtMost) {
 
     // Titles without a counting entry are ignored, one-shots included.
     manager->incrementAchievement(title::MR_JUMP, 5);
-    manager->incrementAchievement("No Such Title");
     EXPECT_EQ(manager->getCurrentValueOfAchievement(title::MR_JUMP), 0);
     EXPECT_FALSE(manager->isAchievementAccomplished(title::MR_JUMP));
+}
+
+TEST_F(Achievements, AMisspeltTitleReachesTheUnknownTitleHandlerAndEveryNamedOneIsKnown) {
+    serviceAccepts(true, true);
+    std::vector<std::string> unknown;
+    auto previous = AchievementManager::setUnknownTitleHandler([&](const std::string& t) { unknown.push_back(t); });
+    auto* manager = relaunch();
+    for (const char* known : {title::FAMOUS_PERSON, title::MR_JUMP, title::STOMP_KILLER, title::CLASSROOM_MASTER,
+                              title::PANDAS_MUST_DIE, title::DRAGON_KNIGHT, title::SUPER_STAR, title::FLIES_MUST_DIE,
+                              title::HAMMER, title::MUTAMEN, title::EAT_LIKE_A_PIG}) {
+        manager->unlockAchievement(known);
+        manager->incrementAchievement(known);
+    }
+    EXPECT_EQ(unknown, std::vector<std::string>{});
+
+    manager->unlockAchievement("Mr Jump");
+    manager->incrementAchievement("Hammers", 3);
+    manager->incrementAchievement("No Such Title");
+    AchievementManager::setUnknownTitleHandler(previous);
+    EXPECT_EQ(unknown, (std::vector<std::string>{"Mr Jump", "Hammers", "No Such Title"}));
+    EXPECT_EQ(manager->getCurrentValueOfAchievement("Hammers"), 0);
 }
 
 TEST_F(Achievements, EndGameWithoutProgressLogsEveryTitleAndCallsNothing) {

@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/FileUtils.h"
 #include "core/UserDefault.h"
+#include "services/AchievementManager.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
     kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
     kb::UserDefault::getInstance().reload();
+    // A title no achievement has is a misspelt name somewhere in the game.
+    kobrisk::AchievementManager::setUnknownTitleHandler([](const std::string& title) {
+        ADD_FAILURE() << "unknown achievement title \"" << title << "\"";
+    });
     int result = RUN_ALL_TESTS();
     kb::AutoreleasePool::getInstance().clear();  // what the last test left for the next frame
     return result;
