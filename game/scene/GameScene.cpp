@@ -137,7 +137,7 @@ void GameScene::buildBorder() {
         body->setDynamic(true);
         body->setGravityEnable(false);
         body->setCategoryBitmask(CATEGORY_BORDER);
-        body->setContactTestBitmask(0xAFE04);
+        body->setContactTestBitmask(CONTACT_MASK_BORDER);
         body->setCollisionBitmask(0);
         border->setPhysicsBody(body);
     }
