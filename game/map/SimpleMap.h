@@ -8,8 +8,10 @@
 // (SimpleMapRegions.cpp), streaming (SimpleMapStreaming.cpp), camera and frame step
 // (SimpleMapFrame.cpp), contacts (SimpleMapContacts.cpp) and level outcomes (SimpleMapOutcomes.cpp).
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Scene.h"
@@ -62,6 +64,10 @@ public:
     void loadMap();
     std::string getTileMapName() const;
     void loadTileMap(const std::string& file);
+    // The per-cell readers of loadTileMap (tileRow counts from the top of the tile map). The kinds
+    // built at once (invisible rocks, background tiles) and the start and finish searches are
+    // queued and run by loadTileMap in column order once the grid is read, so the file is walked
+    // in the order it is stored while the objects still come out left to right, bottom up.
     void createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
     void createBonusTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
     void createEnemyTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column);
@@ -85,7 +91,8 @@ public:
     CELL_COORDINATE getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const;
     CELL_COORDINATE getRelativeCoordinateForWorldPosition(const kb::Vec2& point) const;
     /// The cell at (row, column), or null outside the grid.
-    CELL* getCell(int row, int column) const;
+    CELL* getCell(int row, int column);
+    const CELL* getCell(int row, int column) const;
     int getColumnCount() const { return columnCount; }
     int getRowCount() const { return rowCount; }
     float getMapWidth() const { return mapWidth; }
@@ -208,6 +215,19 @@ public:
 
 private:
     void freeGrid();
+    /// What a queued tile of loadTileMap does once the grid is read.
+    enum class PendingKind : uint8_t { InvisibleRock, Background, PlayerSearch };
+    struct PendingTile {
+        int32_t column = 0, tileRow = 0;
+        PendingKind kind = PendingKind::PlayerSearch;
+        TILE_MAP_DATA data;
+    };
+    /// The record one tile gives (TYPE_EMPTY for none). Tile readers without side effects are
+    /// memoised per tile id for the length of one load (`family` tells the readers apart).
+    TILE_MAP_DATA readRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
+                             void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount,
+                             int family) const;
+    void runPendingTiles(kb::TMXTiledMap* map, const kb::TMXLayer* playerLayer);
     /// The death as it plays out once the level is over: the game scene's pop-up hook, then the
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
     void startDeathSequence();
@@ -222,7 +242,11 @@ private:
     // loading
     bool loaded = false;
     std::string tileMapFile;  // empty: the current level's file
-    std::vector<std::vector<CELL*>> grid;  // [column][row], owning
+    std::vector<CELL> grid;  // row by row from the bottom: [row × gridColumns + column]
+    int gridColumns = 0, gridRows = 0;
+    std::vector<PendingTile> pendingTiles;  // during loadTileMap only
+    // Per-load memo of the side-effect-free tile readers: (family, tile id) to its record.
+    mutable std::unordered_map<uint64_t, TILE_MAP_DATA> recordMemo;
     GameObjectList invisibleRocks;
     kb::Vec2 playerStartPosition;
     kb::Rect levelCompleteRect;

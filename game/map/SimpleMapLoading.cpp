@@ -1,5 +1,6 @@
 // Reading a level file into the cell grid, the start and finish searches, and the coordinate
 // conversions.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -81,27 +82,30 @@ void SimpleMap::loadTileMap(const std::string& file) {
 
     srand48(static_cast<long>(kb::Clock::get().now()));
 
-    const int width = map->getWidth(), height = map->getHeight();
-    bool startFound = false, finishFound = false;
-    grid.clear();
-    grid.reserve(static_cast<size_t>(width));
-    for (int c = 0; c < width; ++c) {
-        std::vector<CELL*> column;
-        column.reserve(static_cast<size_t>(height));
-        for (int t = height - 1; t >= 0; --t) {
-            auto* cell = new CELL();
-            cell->coordinate = CELL_COORDINATE(height - 1 - t, c);
+    const int width = std::max(0, map->getWidth()), height = std::max(0, map->getHeight());
+    // The layers are stored row by row from the top, so the grid is too (bottom row first): the
+    // read walks both in order.
+    freeGrid();
+    grid.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    gridColumns = width;
+    gridRows = height;
+    for (int row = 0; row < height; ++row) {
+        const int t = height - 1 - row;
+        CELL* cells = grid.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+        for (int c = 0; c < width; ++c) {
+            CELL* cell = cells + c;
+            cell->coordinate = CELL_COORDINATE(row, c);
             createTerrainTile(map, terrain, cell, t, c);
             createBonusTile(map, bonus, cell, t, c);
             createEnemyTile(map, enemy, cell, t, c);
             createTerrainTile(map, playerLayer, cell, t, c);
             createTerrainBgTile(map, terrainBg, cell, t, c, kBackgroundPresetAmount);
-            column.push_back(cell);
-            if (!startFound) startFound = getPlayerStartPosition(map, playerLayer, t, c);
-            if (!finishFound) finishFound = getLevelCompletePosition(map, playerLayer, t, c);
+            if (playerLayer && playerLayer->getTileGIDAt(c, t) != 0)
+                pendingTiles.push_back(PendingTile{c, t, PendingKind::PlayerSearch, {}});
         }
-        grid.push_back(std::move(column));
     }
+    std::unordered_map<uint64_t, TILE_MAP_DATA>().swap(recordMemo);
+    runPendingTiles(map, playerLayer);
     columnCount = width;
     rowCount = height;
     mapWidth = static_cast<float>(width) * kCell;
@@ -121,55 +125,95 @@ const kb::PropertyMap* tileProperties(kb::TMXTiledMap* map, const kb::TMXLayer* 
     return map->getPropertiesForGID(gid);
 }
 
-}  // namespace
+/// Reader families for the memo; the enemy reader counts pandas as it reads, so it is never memoised.
+constexpr int kTerrainFamily = 0, kBonusFamily = 1, kBackgroundFamily = 2, kNoMemo = -1;
 
-/// Common head of the four readers: the record of the tile, or TYPE_EMPTY.
-static TILE_MAP_DATA readTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
-                              void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), const SimpleMap& self,
-                              int presetAmount = 0) {
-    TILE_MAP_DATA data;
-    const kb::PropertyMap* properties = tileProperties(map, layer, tileRow, column);
-    if (!properties) return data;
+void parseRecord(const kb::PropertyMap* properties, void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&),
+                 int presetAmount, TILE_MAP_DATA& data) {
+    if (!properties) return;
     data.amount = presetAmount;
     reader(*properties, data);
-    if (data.type == TYPE_EMPTY) return data;
-    int row = map->getHeight() - 1 - tileRow;
+}
+
+}  // namespace
+
+TILE_MAP_DATA SimpleMap::readRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
+                                    void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount,
+                                    int family) const {
+    TILE_MAP_DATA data;
+    if (!layer) return data;
+    const uint32_t gid = layer->getTileGIDAt(column, tileRow);
+    if (gid == 0) return data;
+    if (family == kNoMemo) {
+        parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, data);
+        if (data.type == TYPE_EMPTY) return data;
+    } else {
+        auto [memo, fresh] = recordMemo.try_emplace((static_cast<uint64_t>(family) << 32) | gid);
+        if (fresh) parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, memo->second);
+        if (memo->second.type == TYPE_EMPTY) return data;
+        data = memo->second;
+    }
+    const int row = map->getHeight() - 1 - tileRow;
     data.coordinate = CELL_COORDINATE(row, column);
-    data.position = self.getLocalPositionForCoordinate(row, column);
+    data.position = getLocalPositionForCoordinate(row, column);
     return data;
 }
 
 void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readTile(map, layer, tileRow, column, parseTerrainTile, *this);
+    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseTerrainTile, 0, kTerrainFamily);
     if (data.type == TYPE_EMPTY) return;
     if (data.type == TYPE_INVISIBLE) {
         // Invisible rocks turn dragons anywhere on the level, so they exist from the start.
-        if (GameObject* rock = createGameObject(data)) {
-            addChild(rock);
-            invisibleRocks.push_back(rock);
-        }
+        pendingTiles.push_back(PendingTile{column, tileRow, PendingKind::InvisibleRock, std::move(data)});
         return;
     }
     cell->terrainType = data.type;
-    cell->objects.push_back(data);
+    cell->objects.push_back(std::move(data));
 }
 
 void SimpleMap::createBonusTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readTile(map, layer, tileRow, column, parseBonusTile, *this);
-    if (data.type != TYPE_EMPTY) cell->objects.push_back(data);
+    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseBonusTile, 0, kBonusFamily);
+    if (data.type != TYPE_EMPTY) cell->objects.push_back(std::move(data));
 }
 
 void SimpleMap::createEnemyTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readTile(map, layer, tileRow, column, parseEnemyTile, *this);
-    if (data.type != TYPE_EMPTY) cell->objects.push_back(data);
+    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseEnemyTile, 0, kNoMemo);
+    if (data.type != TYPE_EMPTY) cell->objects.push_back(std::move(data));
 }
 
 void SimpleMap::createTerrainBgTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL*, int tileRow, int column,
                                     int presetAmount) {
-    TILE_MAP_DATA data = readTile(map, layer, tileRow, column, parseTerrainTile, *this, presetAmount);
+    const int family = presetAmount == kBackgroundPresetAmount ? kBackgroundFamily : kNoMemo;
+    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount, family);
     if (data.type == TYPE_EMPTY) return;
     // Background tiles belong to no cell and no list; they stay until the map is cleaned.
-    if (GameObject* object = createGameObject(data)) addChild(object);
+    pendingTiles.push_back(PendingTile{column, tileRow, PendingKind::Background, std::move(data)});
+}
+
+void SimpleMap::runPendingTiles(kb::TMXTiledMap* map, const kb::TMXLayer* playerLayer) {
+    // Left to right, each column from the bottom up; within a cell in the order they were queued.
+    std::stable_sort(pendingTiles.begin(), pendingTiles.end(), [](const PendingTile& a, const PendingTile& b) {
+        return a.column != b.column ? a.column < b.column : a.tileRow > b.tileRow;
+    });
+    bool startFound = false, finishFound = false;
+    for (PendingTile& pending : pendingTiles) {
+        switch (pending.kind) {
+            case PendingKind::InvisibleRock:
+                if (GameObject* rock = createGameObject(pending.data)) {
+                    addChild(rock);
+                    invisibleRocks.push_back(rock);
+                }
+                break;
+            case PendingKind::Background:
+                if (GameObject* object = createGameObject(pending.data)) addChild(object);
+                break;
+            case PendingKind::PlayerSearch:
+                if (!startFound) startFound = getPlayerStartPosition(map, playerLayer, pending.tileRow, pending.column);
+                if (!finishFound) finishFound = getLevelCompletePosition(map, playerLayer, pending.tileRow, pending.column);
+                break;
+        }
+    }
+    std::vector<PendingTile>().swap(pendingTiles);
 }
 
 bool SimpleMap::getPlayerStartPosition(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column) {
@@ -200,11 +244,11 @@ void SimpleMap::loadMap() {
     levelScore->changeNumberKunai(WorldConfigInfo::getInstance()->getKunaiNumberForLevel(
         levelScore->getCurrentWorld(), levelScore->getCurrentLevel()));
     mapWidth = static_cast<float>(columnCount) * kCell;
-    mapHeight = grid.empty() ? 0 : static_cast<float>(grid[0].size()) * kCell;
+    mapHeight = gridColumns == 0 ? 0 : static_cast<float>(gridRows) * kCell;
     lowestMapX = visibleSize.width - mapWidth;
     lowestMapY = visibleSize.height - mapHeight;
     verticalCentreLine = visibleSize.height * 0.5f + 32;
-    rowCount = grid.empty() ? 0 : static_cast<int>(grid[0].size());
+    rowCount = gridColumns == 0 ? 0 : gridRows;
     if (player) centerPlayerInMap();
     prepareVisibleAreaFirstTime();
     currentMoveDirection = DIRECTION_RIGHT;
@@ -250,17 +294,18 @@ CELL_COORDINATE SimpleMap::getRelativeCoordinateForWorldPosition(const kb::Vec2&
     return getRelativeCoordinateForLocalPosition(convertToNodeSpace(point));
 }
 
-CELL* SimpleMap::getCell(int row, int column) const {
-    if (column < 0 || column >= static_cast<int>(grid.size())) return nullptr;
-    const auto& col = grid[static_cast<size_t>(column)];
-    if (row < 0 || row >= static_cast<int>(col.size())) return nullptr;
-    return col[static_cast<size_t>(row)];
+CELL* SimpleMap::getCell(int row, int column) {
+    return const_cast<CELL*>(static_cast<const SimpleMap*>(this)->getCell(row, column));
+}
+
+const CELL* SimpleMap::getCell(int row, int column) const {
+    if (column < 0 || column >= gridColumns || row < 0 || row >= gridRows) return nullptr;
+    return &grid[static_cast<size_t>(row) * static_cast<size_t>(gridColumns) + static_cast<size_t>(column)];
 }
 
 void SimpleMap::freeGrid() {
-    for (auto& column : grid)
-        for (CELL* cell : column) delete cell;
-    grid.clear();
+    std::vector<CELL>().swap(grid);
+    gridColumns = gridRows = 0;
 }
 
 }  // namespace kobrisk

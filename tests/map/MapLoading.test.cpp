@@ -63,6 +63,41 @@ TEST_F(MapLoading, StartIsTheLeftmostLowestAndFinishOnlyOnThePlayerLayer) {
     EXPECT_EQ(map->getCell(1, 2)->objects.front().type, TYPE_END_POINT);
 }
 
+TEST_F(MapLoading, ImmediateKindsAreBuiltInColumnOrderAndRepeatedTilesKeepTheirCells) {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    b.layer("Terrain", {"I..I", "R...", "I.GW"});
+    b.layer("Player", {"....", "...I", "S..."});
+    b.layer("Terrain_bg", {"....", "R...", "..RW"});
+    load(b.write(), false);
+    // Left to right, each column from the bottom up; in a cell terrain, then player, then background
+    // (a weak rock stands on the floor of its cell).
+    std::vector<kb::Vec2> built;
+    for (kb::Node* child : map->getChildren())
+        if (dynamic_cast<GameObject*>(child)) built.push_back(child->getPosition());
+    const std::vector<kb::Vec2> columnOrder = {{16, 16}, {16, 48}, {16, 80}, {80, 16}, {112, 0}, {112, 48}, {112, 80}};
+    EXPECT_EQ(built, columnOrder);
+    std::vector<kb::Vec2> rocks;
+    for (GameObject* rock : map->getInvisibleRocks()) rocks.push_back(rock->getPosition());
+    EXPECT_EQ(rocks, (std::vector<kb::Vec2>{{16, 16}, {16, 80}, {112, 48}, {112, 80}}));
+    EXPECT_EQ(map->getPlayerStartPosition(), kb::Vec2(16, 16));
+
+    // The same tile id read again still gets its own cell; the background preset does not leak.
+    const CELL* ground = map->getCell(0, 2);
+    const CELL* weak = map->getCell(0, 3);
+    ASSERT_EQ(ground->objects.size(), 1u);
+    ASSERT_EQ(weak->objects.size(), 1u);
+    EXPECT_EQ(ground->objects.front().coordinate, CELL_COORDINATE(0, 2));
+    EXPECT_EQ(weak->objects.front().coordinate, CELL_COORDINATE(0, 3));
+    EXPECT_EQ(weak->objects.front().position, kb::Vec2(112, 16));
+    EXPECT_EQ(weak->objects.front().amount, 2);
+    ASSERT_EQ(map->getCell(1, 0)->objects.size(), 1u);
+    EXPECT_EQ(map->getCell(1, 0)->objects.front().amount, 0) << "read after the same rock on the background";
+    EXPECT_EQ(map->getCell(0, 0)->coordinate, CELL_COORDINATE(0, 0));
+    EXPECT_EQ(map->getCell(2, 3)->coordinate, CELL_COORDINATE(2, 3));
+    EXPECT_EQ(map->getCell(3, 0), nullptr);
+    EXPECT_EQ(map->getCell(0, 4), nullptr);
+}
+
 TEST_F(MapLoading, CoordinatesUseFloorDivision) {
     load(gridLevel().write(), false);
     struct Case { kb::Vec2 point; CELL_COORDINATE cell; };
