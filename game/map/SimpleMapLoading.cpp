@@ -22,6 +22,24 @@ namespace kobrisk {
 namespace {
 constexpr int kBackgroundPresetAmount = -46;
 constexpr float kCell = SimpleMap::kCellSize;
+
+/// One row of a layer's stored tile ids (none for an absent layer or a row outside it).
+class LayerRow {
+public:
+    LayerRow(const kb::TMXLayer* layer, int tileRow) {
+        if (!layer || tileRow < 0 || tileRow >= layer->getHeight()) return;
+        const std::vector<uint32_t>& gids = layer->getRawTileGIDs();
+        const size_t first = static_cast<size_t>(tileRow) * static_cast<size_t>(layer->getWidth());
+        if (first + static_cast<size_t>(layer->getWidth()) > gids.size()) return;
+        ids = gids.data() + first;
+        width = layer->getWidth();
+    }
+    bool occupied(int column) const { return column < width && (ids[column] & kb::TMX_GID_MASK) != 0; }
+
+private:
+    const uint32_t* ids = nullptr;
+    int width = 0;
+};
 }  // namespace
 
 SimpleMap* SimpleMap::create() { return kb::createAutoreleased<SimpleMap>(); }
@@ -91,17 +109,21 @@ void SimpleMap::loadTileMap(const std::string& file) {
     gridRows = height;
     for (int row = 0; row < height; ++row) {
         const int t = height - 1 - row;
+        const LayerRow terrainRow(terrain, t), bonusRow(bonus, t), enemyRow(enemy, t), playerRow(playerLayer, t),
+            backgroundRow(terrainBg, t);
         CELL* cells = grid.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
         for (int c = 0; c < width; ++c) {
             CELL* cell = cells + c;
             cell->coordinate = CELL_COORDINATE(row, c);
-            createTerrainTile(map, terrain, cell, t, c);
-            createBonusTile(map, bonus, cell, t, c);
-            createEnemyTile(map, enemy, cell, t, c);
-            createTerrainTile(map, playerLayer, cell, t, c);
-            createTerrainBgTile(map, terrainBg, cell, t, c, kBackgroundPresetAmount);
-            if (playerLayer && playerLayer->getTileGIDAt(c, t) != 0)
+            // Most tiles are empty: only the others go through the readers.
+            if (terrainRow.occupied(c)) createTerrainTile(map, terrain, cell, t, c);
+            if (bonusRow.occupied(c)) createBonusTile(map, bonus, cell, t, c);
+            if (enemyRow.occupied(c)) createEnemyTile(map, enemy, cell, t, c);
+            if (playerRow.occupied(c)) {
+                createTerrainTile(map, playerLayer, cell, t, c);
                 pendingTiles.push_back(PendingTile{c, t, PendingKind::PlayerSearch, {}});
+            }
+            if (backgroundRow.occupied(c)) createTerrainBgTile(map, terrainBg, cell, t, c, kBackgroundPresetAmount);
         }
     }
     std::unordered_map<uint64_t, TILE_MAP_DATA>().swap(recordMemo);
