@@ -82,7 +82,17 @@ std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string
         KB_LOGW("files", "cannot open \"%s\"", path.c_str());
         return std::nullopt;
     }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in large blocks: a byte-at-a-time stream iterator was half the cost of loading a level.
+    // The size is not asked for first, so pipes and files that grow while read still work.
+    std::vector<uint8_t> data;
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (;;) {
+        const std::size_t used = data.size();
+        data.resize(used + kBlock);
+        in.read(reinterpret_cast<char*>(data.data() + used), static_cast<std::streamsize>(kBlock));
+        data.resize(used + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     if (in.bad()) {
         KB_LOGW("files", "read error in \"%s\"", path.c_str());
         return std::nullopt;
