@@ -174,3 +174,66 @@ TEST_F(PlayerMovement, MentorGetsAngryAfterStandingThenKicksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+using kbtest::MapTest;
+using namespace kobrisk;
+
+/// Walls laid out as the level generator lays them: every platform a rectangle from the map
+/// bottom up to its surface, 9.85 points under the cell top; a wall of seven rows at column 20.
+class StoppedByAWall : public MapTest {
+protected:
+    static constexpr float kWallX = 20 * 32;
+    static constexpr float kWallTop = (9 * 32) - 9.85f;
+    void loadWall() {
+        kbtest::TmxBuilder b = kbtest::standardTiles();
+        std::string row(60, '.'), player(60, '.');
+        player[2] = 'S';
+        b.layer("Terrain", std::vector<std::string>(12, row));
+        std::vector<std::string> players(12, row);
+        players[9] = player;
+        b.layer("Player", players);
+        const float drop = 9.85f / 32;
+        b.platformRect(0, 0, 20, 2 - drop);
+        b.platformRect(20, 0, 40, 9 - drop);
+        load(b.write());
+        start();
+    }
+};
+
+TEST_F(StoppedByAWall, TapOnAnyFrameWhileStandingThereClimbsTheWall) {
+    for (int delay = 0; delay <= 30; ++delay) {
+        SCOPED_TRACE("tap " + std::to_string(delay) + " frames after he is blocked");
+        TearDown();
+        SetUp();
+        loadWall();
+        frames(3);
+        int i = 0;
+        for (; i < 300 && hero()->getPlayerStatus() != STATUS_IDLE; ++i) frame();
+        ASSERT_EQ(hero()->getPlayerStatus(), STATUS_IDLE) << "he runs into the face and stands";
+        ASSERT_TRUE(hero()->getHasContactRight());
+        frames(delay);
+        ASSERT_EQ(hero()->getPlayerStatus(), STATUS_IDLE) << "still standing at the wall";
+        map->jump();
+        EXPECT_EQ(hero()->getPlayerStatus(), STATUS_IN_AIR);
+        EXPECT_FLOAT_EQ(heroVelocity().y, Player::kJumpSpeed);
+        // Cling as the rise ends, jump off the wall, double jump 16 frames later: over the top.
+        int clungAt = -1;
+        bool onTop = false;
+        for (int k = 0; k < 150 && !onTop; ++k) {
+            frame();
+            if (clungAt < 0 && hero()->isAnchoringToWall()) {
+                clungAt = k;
+                map->jump();
+            }
+            if (clungAt >= 0 && k == clungAt + 16) map->jump();
+            onTop = hero()->getPositionX() > kWallX + 32 && hero()->getPositionY() >= kWallTop - 1 &&
+                    hero()->getPlayerStatus() == STATUS_RUNNING;
+        }
+        EXPECT_GE(clungAt, 0) << "clings to the face";
+        EXPECT_TRUE(onTop) << "runs on along the top of the wall";
+    }
+}
+
+}  // namespace
