@@ -1,6 +1,8 @@
 #include "core/FileUtils.h"
 
 #include <atomic>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "core/Clock.h"
 #include "core/Log.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +40,19 @@ std::string FileUtils::joinPath(const std::string& a, const std::string& b) {
 std::string FileUtils::directoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string FileUtils::keptAsideName(const std::string& path) {
+    std::time_t seconds = static_cast<std::time_t>(std::floor(Clock::get().now()));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = path + ".broken-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(name, ec)); ++n) name = base + "-" + std::to_string(n);
+    return name;
 }
 
 std::string FileUtils::absoluteFromWorkingDirectory(const std::string& path) {

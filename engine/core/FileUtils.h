@@ -44,6 +44,9 @@ public:
     /// Writes through a temporary file and a rename, so readers see the old or the new content.
     static bool writeFileAtomically(const std::string& path, const std::string& content);
     static bool copyFile(const std::string& from, const std::string& to);
+    /// Where an unreadable file is kept aside before a new one is written:
+    /// "<path>.broken-<UTC yyyymmdd-hhmmss>" by the clock, with "-2", "-3"... when that is taken.
+    static std::string keptAsideName(const std::string& path);
 
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
     /// A path given on the command line, made absolute against the working directory and

@@ -9,7 +9,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,25 +35,6 @@ void UserDefault::reload() {
     _loaded = false;
     _keepAsideBeforeWriting = false;
 }
-
-namespace {
-
-/// "<path>.broken-<UTC yyyymmdd-hhmmss>" from the clock, with "-2", "-3"... when taken.
-std::string keptAsideName(const std::string& path) {
-    std::time_t seconds = static_cast<std::time_t>(std::floor(Clock::get().now()));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string base = path + ".broken-" + stamp;
-    std::string name = base;
-    std::error_code ec;
-    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(name, ec)); ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
-
-}  // namespace
 
 void UserDefault::ensureLoaded() {
     if (_loaded) return;
@@ -119,7 +99,7 @@ void UserDefault::flush() {
     writer.EndObject();
     std::string path = getFilePath();
     if (_keepAsideBeforeWriting) {
-        std::string kept = keptAsideName(path);
+        std::string kept = FileUtils::keptAsideName(path);
         std::error_code ec;
         std::filesystem::rename(path, kept, ec);
         if (ec && std::filesystem::exists(path)) {

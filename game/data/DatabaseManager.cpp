@@ -1,7 +1,6 @@
 #include "data/DatabaseManager.h"
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <cerrno>
 #include <exception>
@@ -137,17 +136,7 @@ void DatabaseManager::createTables() {
     executeNonQuery(LevelInfo::getCreateTableQuery());
 }
 
-std::string DatabaseManager::brokenFileName(const std::string& path) {
-    std::time_t seconds = static_cast<std::time_t>(std::floor(kb::Clock::get().now()));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string base = path + ".broken-" + stamp;
-    std::string name = base;
-    for (int n = 2; pathExists(name); ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
+std::string DatabaseManager::brokenFileName(const std::string& path) { return kb::FileUtils::keptAsideName(path); }
 
 namespace {
 
