@@ -24,6 +24,7 @@ public:
 
     /// A view of `size` points (each page is that size). Null for an empty size.
     static PageView* create(const kb::Size& size);
+    using kb::Node::init;  // the base's overloads stay callable beside this one
     bool init(const kb::Size& size);
     ~PageView() override;
 

@@ -17,6 +17,7 @@ public:
     /// Runs `layout` with the current visible size before returning. The function may hold plain
     /// pointers to its siblings: it runs only while this node is among them.
     static ScreenLayout* create(LayoutFunction layout);
+    using kb::Node::init;  // the base's overloads stay callable beside this one
     bool init(LayoutFunction layout);
     void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
     /// Runs the layout again for the current visible size.

@@ -18,6 +18,7 @@ public:
     static BaseBGLayer* create(const std::string& frameName);
     /// The frame with anchor (0, 0) at the origin.
     virtual bool initWithBg(const std::string& frameName);
+    using kb::Layer::init;  // the base's overloads stay callable beside this one
     bool init(const std::string& frameName) { return initWithBg(frameName); }
     kb::Sprite* getBackground() const { return background; }
 

@@ -20,6 +20,7 @@ class StageChooserLayer : public kb::Node {
 public:
     /// Null when the world has no record.
     static StageChooserLayer* create(int worldId);
+    using kb::Node::init;  // the base's overloads stay callable beside this one
     virtual bool init(int worldId);
 
     int getWorldId() const { return worldId; }

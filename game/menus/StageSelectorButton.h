@@ -15,6 +15,7 @@ class StageSelectorButton : public kb::MenuItemSprite {
 public:
     /// Null for a null level or when the stage image is missing from the frame cache.
     static StageSelectorButton* create(LevelInfo* levelInfo);
+    using kb::MenuItemSprite::init;  // the base's overloads stay callable beside this one
     virtual bool init(LevelInfo* levelInfo);
 
     void selected() override;

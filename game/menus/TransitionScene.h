@@ -27,6 +27,7 @@ public:
     /// Null for a kind outside 0..40 or a null scene. The scene running now is the one left.
     /// `duration` in seconds (negative counts as 0).
     static TransitionScene* create(int kind, float duration, kb::Scene* inScene);
+    using kb::Scene::init;  // the base's overloads stay callable beside this one
     bool init(int kind, float duration, kb::Scene* inScene);
     ~TransitionScene() override;
     bool isTransition() const override { return true; }

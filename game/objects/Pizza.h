@@ -11,6 +11,7 @@ public:
     static Pizza* create(TILE_MAP_DATA& data);
     /// Only the kind; no other property is read.
     static void parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
+    using BaseBonus::selfInit;  // the base's overloads stay callable beside this one
     void selfInit(TILE_MAP_DATA& data);
 
     /// Static box, category pizza, reports the hero and the border; nothing if it has one.

@@ -18,6 +18,7 @@ public:
     /// A new autoreleased handler listening for keys on behalf of `owner` (its scene-graph
     /// priority: the listener pauses and goes with the owner). Null without an owner.
     static DoubleBackKeyExitUtil* create(kb::Node* owner);
+    using kb::Node::init;  // the base's overloads stay callable beside this one
     virtual bool init(kb::Node* owner);
     ~DoubleBackKeyExitUtil() override;
 
