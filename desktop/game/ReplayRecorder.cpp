@@ -24,9 +24,10 @@ namespace {
 
 constexpr const char* kTag = "replay";
 constexpr const char* kHeader = "kobrisk replay: level ";
-// The game scene's swipe rule (a downward move of 60 points within 500 ms).
-constexpr float kSwipeMinDistance = 60;
-constexpr int kSwipeMaxFrames = 30;
+// The game scene's swipe rule in logic steps: its game clock advances 1/60 s a step.
+constexpr float kSwipeMinDistance = GameScene::kSwipeMinDistance;
+constexpr int kSwipeMaxFrames = static_cast<int>(GameScene::kSwipeMaxTime * 60 / 1000);
+static_assert(kSwipeMaxFrames == 30);
 constexpr const char* kEndDialogs[] = {"GameCompleteDialogv2", "GameOverDialog"};
 
 std::string utcNow(const char* format) {

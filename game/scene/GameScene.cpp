@@ -43,8 +43,6 @@ constexpr const char* kNextGameMessage = "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE
 constexpr float kGravity = -2656.25f;
 constexpr float kPhysicsStep = 1.0f / 180.0f;
 constexpr int kPhysicsStepsPerFrame = 3;
-constexpr float kSwipeMinDistance = 60;   // points
-constexpr int64_t kSwipeMaxTime = 500;    // milliseconds
 constexpr int kLastLevel = 45;
 constexpr int kLevelsPerWorld = 15;
 // Item counts of the two strips by world id − 1.

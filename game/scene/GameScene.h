@@ -35,6 +35,9 @@ public:
     static constexpr int kLayerTag = 3;
     /// `gameState` values.
     static constexpr int kStateWaiting = 1, kStatePlaying = 2, kStatePaused = 3;
+    /// A swipe down: at least this many points down (and as far overall) within kSwipeMaxTime ms.
+    static constexpr float kSwipeMinDistance = 60;
+    static constexpr int64_t kSwipeMaxTime = 500;
 
     /// A physics scene (gravity (0, −2656.25), manual stepping) holding a new layer for the score
     /// keeper's current level. A level that cannot be built leaves the scene without the layer.
