@@ -38,14 +38,9 @@ namespace kobrisk {
 
 namespace {
 
-/// A level file named on the command line is relative to where the command runs, not to the
+/// A file or folder named on the command line is relative to where the command runs, not to the
 /// asset folder.
-std::string absoluteFromHere(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || path[0] == '/') return path;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    return ec ? path : full.lexically_normal().string();
-}
+std::string absoluteFromHere(const std::string& path) { return kb::FileUtils::absoluteFromWorkingDirectory(path); }
 
 
 constexpr float kFrame = 1.0f / 60.0f;
