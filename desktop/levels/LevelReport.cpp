@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "MapReport.h"
 #include "tilemap/TMXTiledMap.h"
@@ -120,7 +121,9 @@ Value describeLevelFile(const std::string& path, Allocator& allocator, bool* ok)
         return report;
     }
     Value body = describeLevel(*result.map, allocator);
-    for (auto& member : body.GetObject()) report.AddMember(member.name, member.value, allocator);
+    // Copied through a const view: its iterators compare without C++20's reversed-operator ambiguity.
+    for (const auto& member : std::as_const(body).GetObject())
+        report.AddMember(Value(member.name, allocator), Value(member.value, allocator), allocator);
     report.AddMember("map", describeMapReading(path, result.map.get(), allocator), allocator);
     return report;
 }

@@ -69,9 +69,9 @@ Verdict judge(const RunResult& run, int tolerance) {
     if (t.empty()) return v;
     // Standing still longer than the mentor's patience (not in a dialog) makes him angry and
     // then kicks: the fault is where the standing began.
-    for (size_t i = 0, run = 0; i < t.size(); ++i) {
-        run = t[i].status == 0 && t[i].state == 2 && !t[i].dialog && !t[i].over ? run + 1 : 0;
-        if (run == kLongestStand + 1) {
+    for (size_t i = 0, standing = 0; i < t.size(); ++i) {
+        standing = t[i].status == 0 && t[i].state == 2 && !t[i].dialog && !t[i].over ? standing + 1 : 0;
+        if (standing == kLongestStand + 1) {
             v.failFrame = t[i - kLongestStand].f;
             return v;
         }

@@ -52,9 +52,10 @@ bool boolMember(const rapidjson::Value& v, const char* name) {
 
 void readTraceLine(const std::string& line, std::vector<TraceFrame>& out) {
     {
-        rapidjson::Document d;
-        d.Parse(line.c_str());
-        if (d.HasParseError() || !d.IsObject()) return;
+        rapidjson::Document parsed;
+        parsed.Parse(line.c_str());
+        if (parsed.HasParseError() || !parsed.IsObject()) return;
+        const rapidjson::Value& d = parsed;  // const iterators: no reversed-operator ambiguity in C++20
         TraceFrame t;
         t.f = intMember(d, "f", 0);
         t.state = intMember(d, "state", 0);
@@ -85,9 +86,10 @@ void readTrace(const std::string& path, RunResult& result) {
 
 /// Reads the simulator's summary line into the result.
 void readSummary(const std::string& summary, int status, RunResult& result) {
-    rapidjson::Document d;
-    d.Parse(summary.c_str());
-    if (summary.empty() || d.HasParseError() || !d.IsObject()) {
+    rapidjson::Document parsed;
+    parsed.Parse(summary.c_str());
+    const rapidjson::Value& d = parsed;  // const iterators: no reversed-operator ambiguity in C++20
+    if (summary.empty() || parsed.HasParseError() || !d.IsObject()) {
         result.error = "no summary from the simulator (exit status " + std::to_string(status) + ")";
         return;
     }

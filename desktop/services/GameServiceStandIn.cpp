@@ -58,18 +58,19 @@ void GameServiceStandIn::ensureLoaded() {
         return;
     }
     // Entries of the wrong type are skipped one by one; the rest of the file still counts.
-    if (auto it = doc.FindMember("unlocked"); it != doc.MemberEnd() && it->value.IsArray())
+    const rapidjson::Value& root = doc;  // const iterators: no reversed-operator ambiguity in C++20
+    if (auto it = root.FindMember("unlocked"); it != root.MemberEnd() && it->value.IsArray())
         for (const auto& v : it->value.GetArray())
             if (v.IsString()) _unlocked.insert(std::string(v.GetString(), v.GetStringLength()));
-    if (auto it = doc.FindMember("steps"); it != doc.MemberEnd() && it->value.IsObject())
+    if (auto it = root.FindMember("steps"); it != root.MemberEnd() && it->value.IsObject())
         for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m)
             if (m->value.IsInt() && m->value.GetInt() > 0)
                 _steps[std::string(m->name.GetString(), m->name.GetStringLength())] = m->value.GetInt();
-    if (auto it = doc.FindMember("scores"); it != doc.MemberEnd() && it->value.IsArray())
+    if (auto it = root.FindMember("scores"); it != root.MemberEnd() && it->value.IsArray())
         for (const auto& v : it->value.GetArray())
             if (v.IsInt()) _scores.push_back(v.GetInt());
     if (_scores.size() > MAX_SCORES) _scores.erase(_scores.begin(), _scores.end() - MAX_SCORES);
-    if (auto it = doc.FindMember("best"); it != doc.MemberEnd() && it->value.IsInt()) {
+    if (auto it = root.FindMember("best"); it != root.MemberEnd() && it->value.IsInt()) {
         _hasBest = true;
         _best = it->value.GetInt();
     }

@@ -61,7 +61,9 @@ void UserDefault::ensureLoaded() {
                 doc.GetErrorOffset());
         return;
     }
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+    // Read through a const view: its iterators compare without C++20's reversed-operator ambiguity.
+    const rapidjson::Value& root = doc;
+    for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) {
         std::string key(it->name.GetString(), it->name.GetStringLength());
         const auto& v = it->value;
         if (v.IsBool()) _values[key] = v.GetBool();

@@ -18,8 +18,7 @@ void openLoadingScene(LOADING_TYPE type, int value, bool clearCaches) {
         r(type, value, clearCaches);
         return;
     }
-    if (kb::Scene* scene =
-            LoadingScene::createScene(static_cast<LoadingScene::LOADING_TYPE>(type), value, clearCaches))
+    if (kb::Scene* scene = LoadingScene::createScene(type, value, clearCaches))
         kb::Director::getInstance()->replaceScene(scene);
 }
 

@@ -7,7 +7,7 @@
 
 namespace kobrisk {
 
-/// The loading scene's routes (the same values as LoadingScene::LOADING_TYPE).
+/// The loading scene's routes (also LoadingScene::LOADING_TYPE).
 enum LOADING_TYPE : int32_t { LOADING_STAGE_SELECTION = 1, LOADING_GAME = 2 };
 
 /// `value`: the level to load for LOADING_GAME (a world id otherwise); `clearCaches`: drop

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/GameNavigation.h"
 #include "core/Scene.h"
 
 namespace kobrisk {
 
 class LoadingScene : public kb::LayerColor {
 public:
-    enum LOADING_TYPE : int32_t {
-        LOADING_STAGE_SELECTION = 1,  // clears the caches, then opens the stage selection
-        LOADING_GAME = 2,             // loads the level's resources, then opens the game scene
-    };
+    // The routes are the navigation's own (app/GameNavigation.h), also by these names:
+    // LOADING_STAGE_SELECTION clears the caches, then opens the stage selection; LOADING_GAME loads
+    // the level's resources, then opens the game scene.
+    using LOADING_TYPE = kobrisk::LOADING_TYPE;
+    using enum kobrisk::LOADING_TYPE;
 
     /// A new scene holding a loading layer. `value` is the level id for LOADING_GAME; `clear`
     /// drops unused resources first (only LOADING_GAME reads it). The caller replaces the running

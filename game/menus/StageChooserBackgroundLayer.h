@@ -51,6 +51,7 @@ class StageChooserBackgroundLayer : public BaseBGLayer {
 public:
     /// "world_<id>_bg.png" with "world_<id>_name.png" at the top, laid out by WorldPageLayout.
     static StageChooserBackgroundLayer* create(int worldId);
+    using BaseBGLayer::init;
     virtual bool init(int worldId);
     int getWorldId() const { return worldId; }
     kb::Sprite* getNameSprite() const { return nameSprite; }

@@ -54,7 +54,7 @@ kb::AffineTransform around(const kb::Vec2& centre, float sx, float sy, float deg
 /// coordinate (x / width, 1 - y / height) of the picture.
 class Pieces {
 public:
-    explicit Pieces(const kb::Size& screen) : screen(screen) {}
+    explicit Pieces(const kb::Size& screenSize) : screen(screenSize) {}
 
     /// The part `source` of the picture drawn at the corners `to` (bottom-left, bottom-right,
     /// top-right, top-left).

@@ -209,10 +209,10 @@ void GameScene::loadGameSceneAfterLoadResource() {
     }
     // The controls and the backdrop follow the screen: a resized window keeps the buttons in
     // their corners and the picture of the sky against the top.
-    addChild(ScreenLayout::create([this, far, pauseMenu, pause](const kb::Size& size) {
-        const float sw = size.width, sh = size.height;
-        winSize = size;
-        setContentSize(size);
+    addChild(ScreenLayout::create([this, far, pauseMenu, pause](const kb::Size& screen) {
+        const float sw = screen.width, sh = screen.height;
+        winSize = screen;
+        setContentSize(screen);
         if (far) far->setPosition(0, sh - far->getContentSize().height);
         if (nearParallax && currentWorld == 1) nearParallax->setPosition(0, sh * 0.5f);
         if (runButton) runButton->setPosition(55.5f, 47.75f);

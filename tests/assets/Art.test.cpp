@@ -64,7 +64,7 @@ struct Manifest {
 };
 
 const Manifest& manifest() {
-    static Manifest m = [] {
+    static Manifest cached = [] {
         Manifest m;
         std::istringstream in(readFile(kbtest::sourceDir() + "/assets/art/manifest.txt"));
         for (std::string line; std::getline(in, line);) {
@@ -92,7 +92,7 @@ const Manifest& manifest() {
         }
         return m;
     }();
-    return m;
+    return cached;
 }
 
 std::string assetDir() { return kbtest::buildDir() + "/assets"; }

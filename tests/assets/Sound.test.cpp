@@ -123,7 +123,7 @@ TEST_P(SoundAsset, DecodesToAPlausibleLengthAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, SoundAsset, testing::ValuesIn(kSounds),
-                         [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SoundCase>& test) { return std::string(test.param.name); });
 
 class MusicAsset : public testing::TestWithParam<SoundCase> {};
 
@@ -143,7 +143,7 @@ TEST_P(MusicAsset, LoopJoinsWithoutAJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, MusicAsset, testing::ValuesIn(std::begin(kSounds) + 16, std::end(kSounds)),
-                         [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SoundCase>& test) { return std::string(test.param.name); });
 
 // --- the score format and the synthesiser ---
 

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Files, DatabaseMendTest,
                                            BrokenFile{"NoGameTables", noGameTables},
                                            BrokenFile{"Truncated", truncated},
                                            BrokenFile{"GarbageWithJournal", garbageWithJournal}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A sound file with one table missing or misshapen: a copy goes aside, that table is rebuilt
 // with whatever rows and columns it still has, the others are not touched, and the next launch
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "UPDATE levels SET star = 'abc' WHERE id = 1; UPDATE levels SET max_score = 2.5 WHERE id = 2;"
                      "UPDATE levels SET world_id = NULL WHERE id = 40; UPDATE config SET max_level = 'seven';",
                      "45|4402.5|88.0|45|87\n1,1,0\n1|0|0|seven\n", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DatabaseManagerTest, MendCopiesThePreparedDatabaseAndKeepsEveryBrokenFile) {
     makeFullDatabase(assetDatabasePath());

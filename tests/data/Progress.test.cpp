@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The world was stored and the kill came before its first level.
                       UnlockCase{"WorldOpenLevelShut", 2, "UPDATE worlds SET unlocked = 1 WHERE id = 2;", kAfterLevel15},
                       UnlockCase{"LevelOpenWorldShut", 2, "UPDATE levels SET unlocked = 1 WHERE id = 16;", "3|500\n1\n0\n15\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The end of a level is one transaction: when any of its writes fails, none is kept.
 TEST_F(ProgressTest, AFailedWriteAtTheEndOfALevelKeepsNoneOfIt) {

@@ -315,10 +315,10 @@ TEST_F(DesktopPlayTest, MouseTouchesAreRecordedAsTheGameSawThem) {
     std::ifstream in(saved);
     std::stringstream text;
     text << in.rdbuf();
-    std::string commands;
+    std::string replayed;
     for (const kobrisk::SimCommand& c : kobrisk::parseSimScript(text.str()).commands)
-        commands += kobrisk::formatSimCommand(c) + "\n";
-    EXPECT_EQ(commands, expected)
+        replayed += kobrisk::formatSimCommand(c) + "\n";
+    EXPECT_EQ(replayed, expected)
         << text.str();
 }
 

@@ -180,7 +180,7 @@ TEST_P(CountUpTest, CountsUpByTwentyAndEndsOnTheExactTotal) {
 INSTANTIATE_TEST_SUITE_P(Totals, CountUpTest,
                          ::testing::Values(CountCase{45, {"20", "40", "45"}}, CountCase{20, {"20"}},
                                            CountCase{60, {"20", "40", "60"}}),
-                         [](const auto& info) { return "total" + std::to_string(info.param.total); });
+                         [](const auto& test) { return "total" + std::to_string(test.param.total); });
 
 TEST_F(DialogTest, AZeroTotalShowsZeroAndDropsTheFirstStarAtOnce) {
     auto* dialog = GameCompleteDialogv2::create();

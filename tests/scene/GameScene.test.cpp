@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, SwipeTest,
                          ::testing::Values(SwipeCase{"fast", -80, 4, true}, SwipeCase{"at500ms", -80, 30, true},
                                            SwipeCase{"slow", -80, 32, false}, SwipeCase{"short", -50, 4, false},
                                            SwipeCase{"upward", 80, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SceneTest, BackPausesAndResumes) {
     GameScene* scene = startLevel();

@@ -174,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, NextLevelTest,
                                            NextCase{15, false, LOADING_STAGE_SELECTION, 15},
                                            NextCase{15, true, LOADING_GAME, 16},
                                            NextCase{45, true, LOADING_STAGE_SELECTION, 0}),
-                         [](const auto& info) {
-                             return "level" + std::to_string(info.param.level) +
-                                    (info.param.nextWorldUnlocked ? "Open" : "Locked");
+                         [](const auto& test) {
+                             return "level" + std::to_string(test.param.level) +
+                                    (test.param.nextWorldUnlocked ? "Open" : "Locked");
                          });
 
 }  // namespace

@@ -107,9 +107,9 @@ struct FakeVm {
             g_vm->strings[handle] = std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
             return reinterpret_cast<jstring>(handle);
         };
-        table.NewStringUTF = [](JNIEnv* env, const char* text) -> jstring {
+        table.NewStringUTF = [](JNIEnv* jni, const char* text) -> jstring {
             std::u16string utf16(text, text + std::strlen(text));  // ASCII class names only
-            return env->functions->NewString(env, reinterpret_cast<const jchar*>(utf16.data()),
+            return jni->functions->NewString(jni, reinterpret_cast<const jchar*>(utf16.data()),
                                              static_cast<jsize>(utf16.size()));
         };
         table.GetStringLength = [](JNIEnv*, jstring s) -> jsize {
@@ -130,11 +130,11 @@ struct FakeVm {
             auto answer = g_vm->call(id, args);
             return std::holds_alternative<int32_t>(answer) ? std::get<int32_t>(answer) : 0;
         };
-        table.CallStaticObjectMethodA = [](JNIEnv* env, jclass, jmethodID id, const jvalue* args) -> jobject {
+        table.CallStaticObjectMethodA = [](JNIEnv* jni, jclass, jmethodID id, const jvalue* args) -> jobject {
             auto answer = g_vm->call(id, args);
             if (!std::holds_alternative<std::string>(answer) || g_vm->pending) return nullptr;
             std::u16string utf16 = kb::utf8ToUtf16(std::get<std::string>(answer));
-            return env->functions->NewString(env, reinterpret_cast<const jchar*>(utf16.data()),
+            return jni->functions->NewString(jni, reinterpret_cast<const jchar*>(utf16.data()),
                                              static_cast<jsize>(utf16.size()));
         };
         // The application class loader: Class.getClassLoader() and ClassLoader.loadClass(name).

@@ -95,8 +95,8 @@ TEST_P(TMXObjectConversionTest, PositionsAreInPointsFromTheBottomAndPointsStayRa
 INSTANTIATE_TEST_SUITE_P(OffsetAndScale, TMXObjectConversionTest,
                          ::testing::Values(Conversion{0, 0, 1}, Conversion{0, 0, 2}, Conversion{16, -8, 1},
                                            Conversion{16, -8, 2}),
-                         [](const ::testing::TestParamInfo<Conversion>& info) {
-                             const Conversion& c = info.param;
+                         [](const ::testing::TestParamInfo<Conversion>& test) {
+                             const Conversion& c = test.param;
                              return std::string(c.offsetX != 0 ? "Offset" : "NoOffset") + "Scale" +
                                     std::to_string(static_cast<int>(c.scale));
                          });

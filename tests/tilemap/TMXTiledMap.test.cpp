@@ -324,9 +324,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "object 4 of group \"Death\" has a bad polyline point \"4;5\""},
         BadInput{"object template", smallMap("<objectgroup name=\"Platforms\"><object id=\"2\" template=\"ledge.tx\"/></objectgroup>"),
                  "uses a template"}),
-    [](const ::testing::TestParamInfo<BadInput>& info) {
+    [](const ::testing::TestParamInfo<BadInput>& test) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = test.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 

@@ -10,10 +10,10 @@ namespace artgen {
 
 double SkAnimation::duration() const {
     double d = 0;
-    for (const auto& [name, t] : bones)
+    for (const auto& [bone, t] : bones)
         for (const auto* keys : {&t.rotate, &t.translate, &t.scale})
             for (const SkKey& k : *keys) d = std::max(d, k.time);
-    for (const auto& [name, t] : slots) {
+    for (const auto& [slot, t] : slots) {
         for (const auto& k : t.attachment) d = std::max(d, k.first);
         for (const auto& k : t.color) d = std::max(d, k.first);
     }
@@ -220,11 +220,11 @@ std::string skeletonJson(const Skeleton& sk) {
                 first = false;
                 o += "\n  " + quote(bone) + ":{";
                 bool firstT = true;
-                auto list = [&](const char* key, const std::vector<SkKey>& keys, int kind) {
+                auto list = [&](const char* timeline, const std::vector<SkKey>& keys, int kind) {
                     if (keys.empty()) return;
                     o += firstT ? "" : ",";
                     firstT = false;
-                    o += std::string("\"") + key + "\":[";
+                    o += std::string("\"") + timeline + "\":[";
                     for (size_t k = 0; k < keys.size(); ++k) {
                         const SkKey& key = keys[k];
                         o += k ? "," : "";
