@@ -38,6 +38,7 @@
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
 #include "host/AppHost.h"
+#include "model/GameRules.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
 #include "services/DesktopServices.h"
@@ -344,7 +345,7 @@ int main(int argc, char** argv) {
         kobrisk::LevelInfo* record =
             options.mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
         int world = options.world;
-        if (world == 0) world = record ? record->getWorldId() : (options.mapFile.empty() ? (level - 1) / 15 + 1 : 1);
+        if (world == 0) world = record ? record->getWorldId() : (options.mapFile.empty() ? kobrisk::worldOfLevel(level) : 1);
         kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
         score->setCurrentWorld(world);
         score->setCurrentLevel(level);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlanScript.h"
+#include "model/GameRules.h"
 
 namespace levelsearch {
 
@@ -39,6 +40,6 @@ RunResult runSimRejoining(const SimConfig& config, const std::string& script, in
                           int from, int rejoin = 60);
 
 /// The world of a level id: 1-15 → 1, 16-30 → 2, 31-45 → 3.
-inline int worldOfLevel(int level) { return (level - 1) / 15 + 1; }
+using kobrisk::worldOfLevel;
 
 }  // namespace levelsearch

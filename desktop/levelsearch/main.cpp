@@ -60,7 +60,7 @@ bool parseRange(const std::string& text, int& first, int& last) {
         const std::string tail = text.substr(dash + 1);
         last = static_cast<int>(std::strtol(tail.c_str(), &end, 10));
     }
-    return !text.empty() && *end == '\0' && first >= 1 && last <= 45 && first <= last;
+    return !text.empty() && *end == '\0' && first >= 1 && last <= kobrisk::kLevelCount && first <= last;
 }
 
 /// The map's width in cells, from the width attribute of its <map> element; 0 when unreadable.
@@ -104,7 +104,7 @@ bool writeTable(const fs::path& readme, const std::vector<TableRow>& rows) {
         std::string line;
         while (std::getline(old, line)) {
             const int level = line.rfind("| ", 0) == 0 ? std::atoi(line.c_str() + 2) : 0;
-            if (level >= 1 && level <= 45) byLevel[level] = line;
+            if (level >= 1 && level <= kobrisk::kLevelCount) byLevel[level] = line;
         }
     }
     for (const TableRow& r : rows) byLevel[r.level] = tableRow(r);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     SimConfig config;
     SearchOptions options;
     fs::path plans, solutions, replay, maps;
-    int first = 1, last = 45;
+    int first = 1, last = kobrisk::kLevelCount;
     bool keep = false, centre = false, noCentre = false;
     std::vector<int> windowLevels;
     fs::path readme;
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
         else if (arg == "--level") first = last = std::atoi(value().c_str());
         else if (arg == "--levels") {
             if (!parseRange(value(), first, last)) {
-                std::cerr << "kobrisk-levelsearch: --levels wants N or N-M within 1-45\n";
+                std::cerr << "kobrisk-levelsearch: --levels wants N or N-M within 1-" << kobrisk::kLevelCount << "\n";
                 return 2;
             }
         } else if (arg == "--budget") options.budgetSeconds = std::atof(value().c_str());
@@ -176,7 +176,8 @@ int main(int argc, char** argv) {
             while (i + 1 < argc && argv[i + 1][0] != '-') {
                 int a = 0, b = 0;
                 if (!parseRange(argv[++i], a, b)) {
-                    std::cerr << "kobrisk-levelsearch: --windows wants level numbers or ranges within 1-45\n";
+                    std::cerr << "kobrisk-levelsearch: --windows wants level numbers or ranges within 1-"
+                              << kobrisk::kLevelCount << "\n";
                     return 2;
                 }
                 for (int n = a; n <= b; ++n) windowLevels.push_back(n);
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (config.simPath.empty() || first < 1 || last > 45) {
+    if (config.simPath.empty() || first < 1 || last > kobrisk::kLevelCount) {
         std::cerr << "usage: kobrisk-levelsearch --sim PATH [--assets DIR] (--plans DIR --solutions DIR [--levels N-M]"
                      " | --replay SCRIPT --level N)\n";
         return 2;

@@ -37,6 +37,7 @@
 #include "menus/SimpleMenuItem.h"
 #include "menus/StageSelectorButton.h"
 #include "menus/TransitionScene.h"
+#include "model/GameRules.h"
 #include "physics/PhysicsWorld.h"
 #include "render/Sprite.h"
 #include "render/SpriteFrameCache.h"
@@ -504,8 +505,8 @@ int runCampaign(const CampaignOptions& options, std::ostream& out, std::ostream&
             // The last level asked for ends on its dialog, with its finish stored; after level 45
             // the game goes on through the end of the chapter to the main menu.
             const bool last = level == options.to;
-            if (last && level != 45) break;
-            if (!driver.pressNext() || (level == 45 && !driver.finishChapter())) status = 1;
+            if (last && level != kLevelCount) break;
+            if (!driver.pressNext() || (level == kLevelCount && !driver.finishChapter())) status = 1;
         }
         stepped = driver.getFramesStepped();
         endRss = currentRssKb();

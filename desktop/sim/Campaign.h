@@ -21,6 +21,7 @@
 
 #include "SimScript.h"
 #include "SyntheticInput.h"
+#include "model/GameRules.h"
 
 namespace kb {
 class AudioRecorder;
@@ -35,7 +36,7 @@ struct CampaignOptions {
     std::string dataDir;    // "" = a fresh temporary directory, removed at exit
     std::string scriptDir;  // holds LevelN.script for every level played
     int from = 1;           // the first level played; above 1 the progress must be in dataDir
-    int to = 45;            // the last level played
+    int to = kLevelCount;   // the last level played
     int framesPerLevel = 30000;
 };
 

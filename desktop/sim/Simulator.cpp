@@ -27,6 +27,7 @@
 #include "dialogs/BaseDialog.h"
 #include "dialogs/RatingDialog.h"
 #include "map/SimpleMap.h"
+#include "model/GameRules.h"
 #include "physics/PhysicsBody.h"
 #include "player/Player.h"
 #include "render/SDLRenderer.h"
@@ -190,7 +191,7 @@ std::string simUsage() {
            "back, pause, dialog RESUME|RETRY|NEXT|HOME|CLOSE|RATE, end (stop there); swipe-down takes an\n"
            "optional frame count; # starts a comment.\n"
            "Prints one JSON line: outcome (complete, dead or running), frames, score, stars, health.\n"
-           "--campaign plays levels N to M (1 to 45) through the game's own screens, each with\n"
+           "--campaign plays levels N to M (1 to " + std::to_string(kLevelCount) + ") through the game's own screens, each with\n"
            "DIR/LevelN.script, --frames at most per level; one JSON line per level, then a summary.\n"
            "Exit 0 all completed, 1 a level was not, 2 it could not start.\n";
 }
@@ -258,9 +259,10 @@ bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std:
                 "--until, --trace or screenshots";
         return false;
     }
-    const int from = o.from > 0 ? o.from : 1, to = o.to > 0 ? o.to : 45;
-    if (from > 45 || to > 45 || from > to) {
-        error = "--from and --to need 1 <= N <= M <= 45, not " + std::to_string(from) + " and " + std::to_string(to);
+    const int from = o.from > 0 ? o.from : 1, to = o.to > 0 ? o.to : kLevelCount;
+    if (from > kLevelCount || to > kLevelCount || from > to) {
+        error = "--from and --to need 1 <= N <= M <= " + std::to_string(kLevelCount) + ", not " + std::to_string(from) +
+                " and " + std::to_string(to);
         return false;
     }
     return true;
@@ -273,7 +275,7 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
         campaign.dataDir = options.dataDir;
         campaign.scriptDir = options.campaignDir;
         campaign.from = options.from > 0 ? options.from : 1;
-        campaign.to = options.to > 0 ? options.to : 45;
+        campaign.to = options.to > 0 ? options.to : kLevelCount;
         if (options.framesGiven) campaign.framesPerLevel = options.frames;
         return runCampaign(campaign, out, err);
     }
@@ -327,7 +329,7 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
     int world = options.world;
     if (world == 0) {
         LevelInfo* record = options.mapFile.empty() ? DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
-        world = record ? record->getWorldId() : (options.mapFile.empty() ? (level - 1) / 15 + 1 : 1);
+        world = record ? record->getWorldId() : (options.mapFile.empty() ? worldOfLevel(level) : 1);
     }
     LevelScore* score = LevelScore::getInstance();
     score->setCurrentWorld(world);

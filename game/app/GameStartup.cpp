@@ -7,21 +7,9 @@
 #include "data/DataManager.h"
 #include "data/DatabaseManager.h"
 #include "data/WorldConfigInfo.h"
+#include "model/GameRules.h"
 
 namespace kobrisk {
-
-namespace {
-const char* const kSounds[] = {
-    "sync_assets/sound/button.mp3",         "sync_assets/sound/ninja_jump.mp3",
-    "sync_assets/sound/stomp_skill.mp3",    "sync_assets/sound/pizza_mutagen.mp3",
-    "sync_assets/sound/game_over.mp3",      "sync_assets/sound/finished_lesson.mp3",
-    "sync_assets/sound/morvath_angry.mp3",  "sync_assets/sound/morvath_kick.mp3",
-    "sync_assets/sound/break_ground.mp3",   "sync_assets/sound/thrown_kunai.mp3",
-    "sync_assets/sound/enemy_death.mp3",    "sync_assets/sound/floor_spike.mp3",
-    "sync_assets/sound/flame_thrown.mp3",   "sync_assets/sound/dummy_panda.mp3",
-    "sync_assets/sound/crazy_dog.mp3",      "sync_assets/sound/star_hit_screen.mp3",
-};
-}  // namespace
 
 AssetResolution chooseAssetResolution(float frameWidthPixels, int maxTextureSize, float dpi) {
     if (frameWidthPixels > 1000 && maxTextureSize > 1024 && dpi > 159) return {2.0f, "hd"};
@@ -47,12 +35,7 @@ void prepareGameData() {
     DataManager::getInstance()->initData();
     WorldConfigInfo::getInstance();
     kb::SimpleAudioEngine* audio = kb::SimpleAudioEngine::getInstance();
-    for (const char* sound : kSounds) audio->preloadEffect(sound);
-}
-
-const char* const* getPreloadedSounds(int* count) {
-    if (count) *count = static_cast<int>(std::size(kSounds));
-    return kSounds;
+    for (const char* sound : kPreloadedSounds) audio->preloadEffect(sound);
 }
 
 }  // namespace kobrisk

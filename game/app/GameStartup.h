@@ -26,7 +26,4 @@ AssetResolution setUpScreen(const std::string& assetRoot, const kb::Size& frameP
 /// lists, the world configuration and the sound preloads: everything a level relies on.
 void prepareGameData();
 
-/// The sound effects the splash preloads, in order.
-const char* const* getPreloadedSounds(int* count);
-
 }  // namespace kobrisk

@@ -9,6 +9,7 @@
 #include "data/DataManager.h"
 #include "data/DatabaseQuery.h"
 #include "data/StartingProgress.h"
+#include "model/GameRules.h"
 
 namespace kobrisk {
 
@@ -21,8 +22,6 @@ const char* const kLastestScore = "lastest_score";
 const char* const kStar = "star";
 const char* const kUnlocked = "unlocked";
 const char* const kWorldId = "world_id";
-
-constexpr int kLevelsPerWorld = 15;
 
 }  // namespace
 

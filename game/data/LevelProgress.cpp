@@ -11,12 +11,9 @@
 #include "data/DatabaseQuery.h"
 #include "data/LevelInfo.h"
 #include "data/WorldInfo.h"
+#include "model/GameRules.h"
 
 namespace kobrisk {
-
-namespace {
-constexpr int kLevelsPerWorld = 15;
-}
 
 FinishedLevelOutcome storeFinishedLevel(DataManager& data, const FinishedLevel& result) {
     FinishedLevelOutcome outcome;
@@ -43,7 +40,7 @@ FinishedLevelOutcome storeFinishedLevel(DataManager& data, const FinishedLevel& 
         // before it has been played to its end.
         for (const auto& world : data.getWorldInfoList()) {
             if (world->getUnlocked()) continue;
-            int firstLevel = (world->getWorldId() - 1) * kLevelsPerWorld + 1;
+            int firstLevel = firstLevelOfWorld(world->getWorldId());
             LevelInfo* lastOfPrevious = data.getLevelInfoByID(firstLevel - 1);
             if (totalStars >= world->getStarNeeded() && lastOfPrevious && lastOfPrevious->getUnlocked()) {
                 if (LevelInfo* first = data.getLevelInfoByID(firstLevel); first && !first->getUnlocked()) {
@@ -53,7 +50,7 @@ FinishedLevelOutcome storeFinishedLevel(DataManager& data, const FinishedLevel& 
             }
             break;
         }
-    } else if (next->getLevelId() % kLevelsPerWorld != 1) {
+    } else if (!isFirstLevelOfWorld(next->getLevelId())) {
         next->setUnlocked(true);
         writes.push_back(next->getUpdateQuery());
     } else if (WorldInfo* world = data.getWorldInfoByID(next->getWorldId())) {

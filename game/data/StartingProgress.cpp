@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "data/DatabaseQuery.h"
+#include "model/GameRules.h"
 
 namespace kobrisk {
 
@@ -18,8 +19,6 @@ namespace {
 
 const char* const kTag = "database";
 constexpr int kBusyTimeoutMs = 2000;
-constexpr int kStartingWorldCount = 3;
-constexpr int kLevelsPerWorld = 15;
 
 /// The distinct integer ids of a table; false when the table cannot be read.
 bool readIds(SQLite::Database& database, const char* table, std::set<long long>& ids) {
@@ -64,7 +63,7 @@ bool storeMissingStartingProgress() {
     // the row since the read above.
     std::vector<std::string> statements;
     if (worldsRead) {
-        for (int id = 1; id <= kStartingWorldCount; ++id) {
+        for (int id = 1; id <= kWorldCount; ++id) {
             if (worldIds.count(id)) continue;
             statements.push_back(kb::formatString(
                 "INSERT INTO worlds(id, unlocked) SELECT %d, %d WHERE NOT EXISTS (SELECT 1 FROM worlds WHERE id = %d)",
@@ -73,9 +72,9 @@ bool storeMissingStartingProgress() {
         }
     }
     if (levelsRead) {
-        const int worldCount = int(std::max<size_t>(worldIds.size(), kStartingWorldCount));
+        const int worldCount = int(std::max<size_t>(worldIds.size(), kWorldCount));
         for (int world = 1; world <= worldCount; ++world) {
-            for (int id = (world - 1) * kLevelsPerWorld + 1; id <= world * kLevelsPerWorld; ++id) {
+            for (int id = firstLevelOfWorld(world); id < firstLevelOfWorld(world + 1); ++id) {
                 if (levelIds.count(id)) continue;
                 statements.push_back(kb::formatString(
                     "INSERT INTO levels(id, max_score, lastest_score, star, unlocked, world_id) "

@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "data/DatabaseQuery.h"
 #include "data/StartingProgress.h"
+#include "model/GameRules.h"
 
 namespace kobrisk {
 
@@ -17,9 +18,8 @@ const char* const kTable = "worlds";
 const char* const kId = "id";
 const char* const kUnlocked = "unlocked";
 
-constexpr int kWorldCount = 3;
 constexpr int kStarsNeeded[kWorldCount] = {0, 27, 63};
-constexpr int kMaxStarsPerWorld = 15 * 3;
+constexpr int kMaxStarsPerWorld = kLevelsPerWorld * 3;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "loading/SkeletonPool.h"
 
 #include "core/Log.h"
+#include "model/GameRules.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/SkeletonData.h"
 #include "skeleton/SkeletonJson.h"
@@ -93,7 +94,7 @@ void SkeletonPool::loadWorldDataWithGameObjectType(GAME_OBJECT_TYPE_2 kind, int 
 
 void SkeletonPool::loadDataWithLevelID(int level) {
     currentLevel = level;
-    int world = level <= 0 ? 1 : (level - 1) / 15 + 1;
+    int world = level <= 0 ? 1 : worldOfLevel(level);
     if (world != currentWorld) loadDataWithWorldID(world);
 }
 

@@ -9,22 +9,14 @@
 #include "loading/LoadingScene.h"
 #include "menus/MainScene.h"
 #include "menus/TransitionsManager.h"
+#include "model/GameRules.h"
 #include "render/SpriteFrameCache.h"
 #include "render/TextureCache.h"
 
 namespace kobrisk {
 
 const std::vector<std::string>& SplashScene::soundEffects() {
-    static const std::vector<std::string> effects = {
-        "sync_assets/sound/button.mp3",         "sync_assets/sound/ninja_jump.mp3",
-        "sync_assets/sound/stomp_skill.mp3",    "sync_assets/sound/pizza_mutagen.mp3",
-        "sync_assets/sound/game_over.mp3",      "sync_assets/sound/finished_lesson.mp3",
-        "sync_assets/sound/morvath_angry.mp3",  "sync_assets/sound/morvath_kick.mp3",
-        "sync_assets/sound/break_ground.mp3",   "sync_assets/sound/thrown_kunai.mp3",
-        "sync_assets/sound/enemy_death.mp3",    "sync_assets/sound/floor_spike.mp3",
-        "sync_assets/sound/flame_thrown.mp3",   "sync_assets/sound/dummy_panda.mp3",
-        "sync_assets/sound/crazy_dog.mp3",      "sync_assets/sound/star_hit_screen.mp3",
-    };
+    static const std::vector<std::string> effects(std::begin(kPreloadedSounds), std::end(kPreloadedSounds));
     return effects;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
+#include "model/GameRules.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -14,7 +15,6 @@ namespace kobrisk {
 
 namespace {
 /// Objects count frames: every update advances by this fixed step, whatever the frame took.
-constexpr float kFixedStep = 0.0167f;
 }  // namespace
 
 void SimpleMap::run() {

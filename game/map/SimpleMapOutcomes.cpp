@@ -17,6 +17,7 @@
 #include "dialogs/RatingDialog.h"
 #include "events/NotificationCenter.h"
 #include "map/SimpleMap.h"
+#include "model/GameRules.h"
 #include "objects/BaseBullet.h"
 #include "objects/BaseTerrain.h"
 #include "physics/PhysicsBody.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr float kSkeletonScale = 0.25f;
 constexpr float kFinishDecorationZ = -44;
-constexpr int kLevelsPerWorld = 15;
-constexpr int kLastLevel = 45;
 
 kb::SkeletonAnimation* makeAnimation(const std::string& base) {
     return kb::SkeletonAnimation::createWithJsonFile(base + ".json", base + ".atlas", kSkeletonScale);
@@ -157,7 +156,7 @@ void SimpleMap::afterCompleteLevelGame() {
 
     if (level == kLevelsPerWorld) {
         achievements->unlockAchievement(achievement::CLASSROOM_MASTER);
-    } else if (level == kLastLevel) {
+    } else if (level == kLevelCount) {
         bool allAboveOne = true;
         for (const auto& info : data->getLevelInfoList())
             if (info->getStar() <= 1) {

@@ -3,6 +3,7 @@
 // turn the pages, and a home button (or Back) to the main menu.
 
 #include "core/Scene.h"
+#include "model/GameRules.h"
 
 namespace kb {
 class EventListenerKeyboard;
@@ -37,7 +38,7 @@ public:
     static int initialPageFor(int highestUnlockedLevel) {
         return highestUnlockedLevel > 0 ? (highestUnlockedLevel - 1) / kLevelsPerPage : 0;
     }
-    static constexpr int kLevelsPerPage = 15;
+    static constexpr int kLevelsPerPage = kLevelsPerWorld;  // one world a page
 
     PageView* getPageView() const { return pageView; }
     SimpleMenuItem* getLeftArrow() const { return leftArrow; }

@@ -5,6 +5,7 @@
 #include "app/GameAudio.h"
 #include "core/Log.h"
 #include "map/SimpleMap.h"
+#include "model/GameRules.h"
 #include "model/PhysicsCategories.h"
 #include "physics/PhysicsBody.h"
 #include "scene/LevelScore.h"
@@ -218,10 +219,10 @@ kb::Vec2 Player::idle() {
         case STATUS_IDLE:
             if (v.x != 0) impulse(kb::Vec2(-v.x * mass(), 0));
             if (angryCountdown >= 0) {
-                angryCountdown -= kFrameStep;
+                angryCountdown -= kFixedStep;  // the mentor counts idle frames
             } else {
                 if (kickCountdown < 0) masterKick();
-                else kickCountdown -= kFrameStep;
+                else kickCountdown -= kFixedStep;
                 masterAngry();
             }
             break;

@@ -34,7 +34,6 @@ public:
     static constexpr float kWallSlideSpeed = 40;
     static constexpr float kStompSpeed = 1000;
     static constexpr float kStandingMass = 50000;
-    static constexpr float kFrameStep = 0.0167f;  // the mentor countdown per idle frame
     static constexpr float kImmortalTime = 3.0f;
     static constexpr float kPoisonTime = 5.0f;
 

@@ -21,6 +21,7 @@
 #include "menus/ScreenLayout.h"
 #include "menus/SimpleMenuItem.h"
 #include "model/GameObject.h"
+#include "model/GameRules.h"
 #include "model/PhysicsCategories.h"
 #include "physics/PhysicsBody.h"
 #include "physics/PhysicsWorld.h"
@@ -43,8 +44,6 @@ constexpr const char* kNextGameMessage = "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE
 constexpr float kGravity = -2656.25f;
 constexpr float kPhysicsStep = 1.0f / 180.0f;
 constexpr int kPhysicsStepsPerFrame = 3;
-constexpr int kLastLevel = 45;
-constexpr int kLevelsPerWorld = 15;
 // Item counts of the two strips by world id − 1.
 constexpr int kFirstStripItems[5] = {2, 2, 2, 2, 2};
 constexpr int kSecondStripItems[5] = {2, 2, 2, 2, 2};
@@ -533,7 +532,7 @@ void GameScene::showNextGame(kb::Ref*) {
     const int L = score->getCurrentLevel();
     const int W = score->getCurrentWorld();
     DataManager* data = DataManager::getInstance();
-    if (L == kLastLevel) {
+    if (L == kLevelCount) {
         if (TheEndDialog* end = TheEndDialog::create()) {
             end->setGlobalZOrder(1.0f);
             addChild(end);
@@ -543,7 +542,7 @@ void GameScene::showNextGame(kb::Ref*) {
         }
         return;
     }
-    if (L % kLevelsPerWorld == 0) {
+    if (isLastLevelOfWorld(L)) {
         WorldInfo* next = data->getWorldInfoByID(W + 1);
         if (!next || !next->getUnlocked()) {
             openLoadingScene(LOADING_STAGE_SELECTION, L, true);

@@ -12,11 +12,14 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "DspMath.h"
 #include "Score.h"
 #include "Synth.h"
 #include "TestEnvironment.h"
+#include "model/GameRules.h"
 
 namespace {
 
@@ -74,18 +77,28 @@ std::string soundPath(const std::string& name) {
 }
 
 struct SoundCase {
-    const char* name;
+    std::string name;
     bool music;
 };
 
-// Our copy of the list the game plays: sixteen effects (preload order) and four looping tracks.
-const SoundCase kSounds[] = {
-    {"button", false},        {"ninja_jump", false},    {"stomp_skill", false},     {"pizza_mutagen", false},
-    {"game_over", false},     {"finished_lesson", false}, {"morvath_angry", false}, {"morvath_kick", false},
-    {"break_ground", false},  {"thrown_kunai", false},  {"enemy_death", false},     {"floor_spike", false},
-    {"flame_thrown", false},  {"dummy_panda", false},   {"crazy_dog", false},       {"star_hit_screen", false},
-    {"main_menu", true},      {"world_1", true},        {"world_2", true},          {"world_3", true},
-};
+const std::vector<SoundCase>& musicTracks() {
+    static const std::vector<SoundCase> tracks = {
+        {"main_menu", true}, {"world_1", true}, {"world_2", true}, {"world_3", true}};
+    return tracks;
+}
+
+/// Every sound the game plays: the effects the splash preloads (the game's own list, in its
+/// order), then the four looping tracks.
+const std::vector<SoundCase>& gameSounds() {
+    static const std::vector<SoundCase> sounds = [] {
+        std::vector<SoundCase> all;
+        for (const char* path : kobrisk::kPreloadedSounds)
+            all.push_back({std::filesystem::path(path).stem().string(), false});
+        all.insert(all.end(), musicTracks().begin(), musicTracks().end());
+        return all;
+    }();
+    return sounds;
+}
 
 void PrintTo(const SoundCase& sound, std::ostream* os) {
     *os << sound.name;
@@ -122,8 +135,19 @@ TEST_P(SoundAsset, DecodesToAPlausibleLengthAndLevel) {
     EXPECT_LT(decoded.peak(), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, SoundAsset, testing::ValuesIn(kSounds),
+INSTANTIATE_TEST_SUITE_P(Manifest, SoundAsset, testing::ValuesIn(gameSounds()),
                          [](const testing::TestParamInfo<SoundCase>& test) { return std::string(test.param.name); });
+
+// The build renders every score in assets/sound: each of them is one the game plays.
+TEST(SoundSources, EveryScoreIsASoundTheGamePlays) {
+    std::vector<std::string> played;
+    for (const SoundCase& sound : gameSounds()) played.push_back(sound.name);
+    for (const auto& entry : std::filesystem::directory_iterator(kbtest::sourceDir() + "/assets/sound")) {
+        if (entry.path().extension() != ".snd") continue;
+        const std::string name = entry.path().stem().string();
+        EXPECT_NE(std::find(played.begin(), played.end(), name), played.end()) << name << ".snd is played nowhere";
+    }
+}
 
 class MusicAsset : public testing::TestWithParam<SoundCase> {};
 
@@ -142,7 +166,7 @@ TEST_P(MusicAsset, LoopJoinsWithoutAJump) {
     EXPECT_LT(wrapStep, 32768 / 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Manifest, MusicAsset, testing::ValuesIn(std::begin(kSounds) + 16, std::end(kSounds)),
+INSTANTIATE_TEST_SUITE_P(Manifest, MusicAsset, testing::ValuesIn(musicTracks()),
                          [](const testing::TestParamInfo<SoundCase>& test) { return std::string(test.param.name); });
 
 // --- the score format and the synthesiser ---
