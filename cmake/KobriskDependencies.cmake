@@ -20,8 +20,8 @@ add_library(kobrisk_chipmunk INTERFACE)
 target_include_directories(kobrisk_chipmunk INTERFACE ${CHIPMUNK_INCLUDE_DIR}/chipmunk)
 target_link_libraries(kobrisk_chipmunk INTERFACE ${CHIPMUNK_LIBRARY} m)
 
-# stb is header-only under /usr/include/stb.
-find_path(STB_INCLUDE_DIR stb_image_write.h PATH_SUFFIXES stb REQUIRED)
+# stb is header-only under /usr/include/stb; only the asset checks read images with it.
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 add_library(kobrisk_stb INTERFACE)
 target_include_directories(kobrisk_stb INTERFACE ${STB_INCLUDE_DIR})
 
