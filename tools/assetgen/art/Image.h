@@ -28,8 +28,8 @@ struct Image {
     void extrude(int x, int y, int w, int h, int margin);
 };
 
-/// Writes an 8-bit RGBA PNG with fixed settings and no ancillary chunks (byte-identical output
-/// for identical pixels). Returns false and logs on failure.
+/// Writes an 8-bit RGBA PNG (straight alpha) with the shared encoder, kbpng::encodeRgba
+/// (byte-identical output for identical pixels). Returns false and logs on failure.
 bool writePng(const Image& image, const std::string& path);
 /// The same PNG as bytes.
 std::vector<uint8_t> encodePng(const Image& image);

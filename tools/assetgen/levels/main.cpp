@@ -13,7 +13,7 @@
 
 #include "LevelBuilder.h"
 #include "LevelSource.h"
-#include "PngWriter.h"
+#include "PngEncoder.h"
 #include "TileCatalog.h"
 #include "TmxWriter.h"
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
 
     int width = 0, height = 0;
     const std::vector<uint8_t> pixels = kblevels::paintTileset(width, height);
-    if (!writeFile(output / kblevels::kTilesetImage, kblevels::encodePng(width, height, pixels))) return 1;
+    const std::vector<uint8_t> png = kbpng::encodeRgba(width, height, pixels);
+    if (!writeFile(output / kblevels::kTilesetImage, std::string(png.begin(), png.end()))) return 1;
 
     std::vector<std::string> roomErrors;
     std::ifstream roomFile(sources / "Rooms.txt", std::ios::binary);
