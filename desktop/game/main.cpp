@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DesktopControls.h"
 #include "FrameTimeOverlay.h"
 #include "ReplayRecorder.h"
@@ -49,10 +50,6 @@
 
 namespace {
 
-/// A path named on the command line is relative to where the command runs (the simulator
-/// takes its paths the same way).
-std::string absoluteFromHere(const std::string& path) { return kb::FileUtils::absoluteFromWorkingDirectory(path); }
-
 /// The generated assets: the installed layout next to the program (<prefix>/games/kobrisk →
 /// <prefix>/share/games/kobrisk, wherever the package was unpacked), else the build's folder.
 std::string defaultAssets(const char* argv0) {
@@ -73,28 +70,6 @@ std::string defaultDataDir() {
     return "";
 }
 
-bool toInt(const char* text, int& out, int minimum) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < minimum || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-/// "WxH" in pixels, each side 16 to 16384.
-bool toSize(const char* text, int& width, int& height) {
-    std::string s = text;
-    const size_t x = s.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    std::string w = s.substr(0, x), h = s.substr(x + 1);
-    int a = 0, b = 0;
-    if (w.empty() || h.empty() || !toInt(w.c_str(), a, 16) || !toInt(h.c_str(), b, 16) || a > 16384 || b > 16384)
-        return false;
-    width = a;
-    height = b;
-    return true;
-}
-
 struct Options {
     kb::AppHostConfig host;
     int level = 0, world = 0, frames = 0, screenshotEvery = 0;
@@ -102,71 +77,60 @@ struct Options {
     bool version = false, help = false;
 };
 
-/// One command-line option: its name, what it takes, and how it is stored.
-struct Option {
-    const char* name;
-    const char* value;  // null: a switch
-    const char* help;
-    std::function<bool(Options&, const char*)> apply;
-};
-
-const std::vector<Option>& optionTable() {
-    static const std::vector<Option> table = {
-        {"--level", "N", "start on level N", [](Options& o, const char* v) { return toInt(v, o.level, 1); }},
-        {"--world", "W", "the level's world (its own by default)", [](Options& o, const char* v) { return toInt(v, o.world, 1); }},
-        {"--map", "FILE.tmx", "play a level file", [](Options& o, const char* v) { return o.mapFile = absoluteFromHere(v), true; }},
-        {"--assets", "DIR", "the generated assets", [](Options& o, const char* v) { return o.assets = absoluteFromHere(v), true; }},
-        {"--data-dir", "DIR", "progress, settings and replays (default ~/.local/share/kobrisk)",
-         [](Options& o, const char* v) { return o.dataDir = absoluteFromHere(v), true; }},
-        {"--size", "WxH", "the window's size (or the off-screen size), 1280x720 by default",
-         [](Options& o, const char* v) { return toSize(v, o.host.width, o.host.height); }},
-        {"--frames", "N", "stop after N drawn frames", [](Options& o, const char* v) { return toInt(v, o.frames, 1); }},
-        {"--display-hz", "HZ", "headless, on a virtual clock presenting HZ frames a second",
-         [](Options& o, const char* v) { return toInt(v, o.host.displayHz, 1); }},
-        {"--trace", "FILE", "one JSON line per logic step of the level, as kobrisk-sim writes",
-         [](Options& o, const char* v) { return o.traceFile = v, true; }},
-        {"--script", "FILE", "play the level by a kobrisk-sim script", [](Options& o, const char* v) { return o.scriptFile = v, true; }},
-        {"--input", "FILE", "feed SDL key events: lines \"FRAME down|up KEY\" (level frames, as in scripts)",
-         [](Options& o, const char* v) { return o.inputFile = v, true; }},
-        {"--replay", "FILE", "show a saved replay (its level and its input)",
-         [](Options& o, const char* v) { return o.replayFile = v, true; }},
-        {"--fps-log", "FILE", "every drawn frame's time in ms (F3 shows them on screen)",
-         [](Options& o, const char* v) { return o.fpsLog = v, true; }},
-        {"--screenshot", "FILE.png", "write the last frame", [](Options& o, const char* v) { return o.host.finalScreenshot = v, true; }},
-        {"--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir",
-         [](Options& o, const char* v) { return toInt(v, o.screenshotEvery, 1); }},
-        {"--screenshot-dir", "DIR", "where --screenshot-every writes (window-NNNNN.png)", [](Options& o, const char* v) { return o.screenshotDir = v, true; }},
-        {"--headless", nullptr, "no window (draws off-screen)", [](Options& o, const char*) { return o.host.headless = true; }},
-        {"--software", nullptr, "SDL's software renderer", [](Options& o, const char*) { return o.host.renderDriver = "software", true; }},
-        {"--version", nullptr, "print the version", [](Options& o, const char*) { return o.version = true; }},
-        {"--help", nullptr, "this text", [](Options& o, const char*) { return o.help = true; }},
+/// The options, stored into `o`. A path named on the command line is relative to where the
+/// command runs (the simulator takes its paths the same way).
+std::vector<kobrisk::cli::Option> optionTable(Options& o) {
+    using namespace kobrisk::cli;
+    auto absolute = [](const char* name, const char* value, const char* help, std::string& target) {
+        return Option{name, value, help, [&target](const std::string& text, std::string&) {
+                          target = kb::FileUtils::absoluteFromWorkingDirectory(text);
+                          return true;
+                      }};
     };
-    return table;
+    return {
+        intOption("--level", "N", "start on level N", o.level, 1),
+        intOption("--world", "W", "the level's world (its own by default)", o.world, 1),
+        absolute("--map", "FILE.tmx", "play a level file", o.mapFile),
+        absolute("--assets", "DIR", "the generated assets", o.assets),
+        absolute("--data-dir", "DIR", "progress, settings and replays (default ~/.local/share/kobrisk)", o.dataDir),
+        {"--size", "WxH", "the window's size (or the off-screen size), 1280x720 by default",
+         [&o](const std::string& text, std::string& error) {
+             if (readSize(text, 16, 16384, o.host.width, o.host.height)) return true;
+             error = "--size needs WIDTHxHEIGHT, each 16 to 16384, not \"" + text + "\"";
+             return false;
+         }},
+        intOption("--frames", "N", "stop after N drawn frames", o.frames, 1),
+        intOption("--display-hz", "HZ", "headless, on a virtual clock presenting HZ frames a second", o.host.displayHz, 1),
+        textOption("--trace", "FILE", "one JSON line per logic step of the level, as kobrisk-sim writes", o.traceFile),
+        textOption("--script", "FILE", "play the level by a kobrisk-sim script", o.scriptFile),
+        textOption("--input", "FILE", "feed SDL key events: lines \"FRAME down|up KEY\" (level frames, as in scripts)",
+                   o.inputFile),
+        textOption("--replay", "FILE", "show a saved replay (its level and its input)", o.replayFile),
+        textOption("--fps-log", "FILE", "every drawn frame's time in ms (F3 shows them on screen)", o.fpsLog),
+        textOption("--screenshot", "FILE.png", "write the last frame", o.host.finalScreenshot),
+        intOption("--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir", o.screenshotEvery, 1),
+        textOption("--screenshot-dir", "DIR", "where --screenshot-every writes (window-NNNNN.png)", o.screenshotDir),
+        switchOption("--headless", "no window (draws off-screen)", o.host.headless),
+        {"--software", nullptr, "SDL's software renderer",
+         [&o](const std::string&, std::string&) { return o.host.renderDriver = "software", true; }},
+        switchOption("--version", "print the version", o.version),
+        switchOption("--help", "this text", o.help),
+    };
 }
 
 void usage(std::FILE* to) {
-    std::fprintf(to, "usage: kobrisk [options]\n");
-    for (const Option& o : optionTable()) {
-        std::string left = std::string(o.name) + (o.value ? std::string(" ") + o.value : "");
-        std::fprintf(to, "  %-26s %s\n", left.c_str(), o.help);
-    }
+    Options unused;
+    std::fprintf(to, "usage: kobrisk [options]\n%s", kobrisk::cli::describe(optionTable(unused)).c_str());
 }
 
 bool parseArguments(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::string& a : args)
         if (a == "-h") a = "--help";
-        const Option* found = nullptr;
-        for (const Option& o : optionTable())
-            if (a == o.name) found = &o;
-        const char* value = nullptr;
-        if (found && found->value) value = i + 1 < argc ? argv[++i] : nullptr;
-        if (!found || (found->value && !value) || !found->apply(options, value)) {
-            std::fprintf(stderr, "kobrisk: bad argument \"%s\"\n", a.c_str());
-            return false;
-        }
-    }
-    return true;
+    std::string error;
+    if (kobrisk::cli::parse(args, optionTable(options), error)) return true;
+    std::fprintf(stderr, "kobrisk: %s\n", error.c_str());
+    return false;
 }
 
 bool readFile(const std::string& path, std::string& text) {
@@ -195,7 +159,8 @@ bool parseKeyInput(const std::string& text, std::vector<KeyInput>& out, std::str
         std::getline(words >> direction >> std::ws, key);
         int frame = 0;
         SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
-        if (!toInt(frameText.c_str(), frame, 0) || (direction != "down" && direction != "up") || code == SDLK_UNKNOWN) {
+        if (!kobrisk::cli::readInt(frameText, 0, 1000000, frame) || (direction != "down" && direction != "up") ||
+            code == SDLK_UNKNOWN) {
             error = "line " + std::to_string(number) + ": expected \"FRAME down|up KEY\"";
             return false;
         }

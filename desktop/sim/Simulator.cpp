@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "Campaign.h"
+#include "CommandLine.h"
 #include "SimScript.h"
 #include "SyntheticInput.h"
 #include "app/GameStartup.h"
@@ -39,23 +41,8 @@ namespace kobrisk {
 
 namespace {
 
-/// A file or folder named on the command line is relative to where the command runs, not to the
-/// asset folder.
-std::string absoluteFromHere(const std::string& path) { return kb::FileUtils::absoluteFromWorkingDirectory(path); }
-
-
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kFrameWidth = 1280, kFrameHeight = 720;
-
-bool toInt(const std::string& text, int& value) {
-    try {
-        size_t used = 0;
-        value = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
 
 std::string jsonString(const char* text) {
     if (!text) return "null";
@@ -197,51 +184,41 @@ std::string simUsage() {
 }
 
 bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        auto integer = [&](int& out, int minimum) {
-            std::string text;
-            if (!value(text)) return false;
-            if (!toInt(text, out) || out < minimum) {
-                error = a + " needs a whole number of at least " + std::to_string(minimum) + ", not \"" + text + "\"";
-                return false;
-            }
-            return true;
-        };
-        bool ok = true;
-        if (a == "--assets") ok = value(o.assets);
-        else if (a == "--data-dir") ok = value(o.dataDir);
-        else if (a == "--world") ok = integer(o.world, 1);
-        else if (a == "--level") ok = integer(o.level, 1);
-        else if (a == "--map") ok = value(o.mapFile) && (o.mapFile = absoluteFromHere(o.mapFile), true);
-        else if (a == "--script") ok = value(o.scriptFile);
-        else if (a == "--frames") ok = integer(o.frames, 0) && (o.framesGiven = true);
-        else if (a == "--campaign") ok = value(o.campaignDir) && (o.campaignDir = absoluteFromHere(o.campaignDir), true);
-        else if (a == "--from") ok = integer(o.from, 1);
-        else if (a == "--to") ok = integer(o.to, 1);
-        else if (a == "--until") {
-            ok = value(o.until);
-            if (ok && o.until != "complete" && o.until != "dead" && o.until != "over") {
-                error = "--until takes complete, dead or over, not \"" + o.until + "\"";
-                ok = false;
-            }
-        } else if (a == "--trace") ok = value(o.traceFile);
-        else if (a == "--screenshot-every") ok = integer(o.screenshotEvery, 1);
-        else if (a == "--screenshot-dir") ok = value(o.screenshotDir);
-        else {
-            error = "unknown argument \"" + a + "\"";
-            ok = false;
-        }
-        if (!ok) return false;
-    }
+    using namespace cli;
+    constexpr int kAny = std::numeric_limits<int>::max();
+    // Paths that name files to read are made absolute here; main does the rest.
+    auto absolute = [](const char* name, std::string& target) {
+        return Option{name, "PATH", "", [&target](const std::string& text, std::string&) {
+                          target = kb::FileUtils::absoluteFromWorkingDirectory(text);
+                          return true;
+                      }};
+    };
+    const std::vector<Option> options = {
+        textOption("--assets", "DIR", "", o.assets),
+        textOption("--data-dir", "DIR", "", o.dataDir),
+        intOption("--world", "W", "", o.world, 1, kAny),
+        intOption("--level", "N", "", o.level, 1, kAny),
+        absolute("--map", o.mapFile),
+        textOption("--script", "FILE", "", o.scriptFile),
+        {"--frames", "N", "",
+         [&o, frames = intOption("--frames", "N", "", o.frames, 0, kAny)](const std::string& text, std::string& e) {
+             return frames.apply(text, e) && (o.framesGiven = true);
+         }},
+        absolute("--campaign", o.campaignDir),
+        intOption("--from", "N", "", o.from, 1, kAny),
+        intOption("--to", "M", "", o.to, 1, kAny),
+        {"--until", "END", "",
+         [&o](const std::string& text, std::string& e) {
+             o.until = text;
+             if (text == "complete" || text == "dead" || text == "over") return true;
+             e = "--until takes complete, dead or over, not \"" + text + "\"";
+             return false;
+         }},
+        textOption("--trace", "FILE", "", o.traceFile),
+        intOption("--screenshot-every", "K", "", o.screenshotEvery, 1, kAny),
+        textOption("--screenshot-dir", "DIR", "", o.screenshotDir),
+    };
+    if (!parse(args, options, error)) return false;
     if (o.screenshotEvery > 0 && o.screenshotDir.empty()) {
         error = "--screenshot-every needs --screenshot-dir";
         return false;
