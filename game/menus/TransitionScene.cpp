@@ -1,6 +1,7 @@
 #include "menus/TransitionScene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -215,6 +216,116 @@ kb::Vec2 turnedPoint(const kb::Vec2& p, const kb::Vec2& centre, int axis, float 
     return kb::Vec2(centre.x + u * zoom, centre.y + v * zoom);
 }
 
+// How each kind drawn without pictures shows its two scenes: one rule per kind ------------------
+
+/// Where a transition is, for the look rules.
+struct LookMoment {
+    int kind;
+    kb::Size size;
+    kb::Vec2 centre;
+    float p;          // progress 0..1
+    bool firstHalf;   // p < 0.5
+    float half;       // 0..1 within each half
+};
+
+/// What a look rule sets: each scene's look, which one is drawn on top, the colour overlay.
+struct Looks {
+    TransitionScene::Look& out;
+    TransitionScene::Look& in;
+    bool& inOnTop;
+    uint8_t& overlayAlpha;
+};
+
+uint8_t alphaOf(float t) { return static_cast<uint8_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void crossFadeLook(const LookMoment& m, Looks& l) { l.in.opacity = alphaOf(m.p); }
+
+void fadeThroughColourLook(const LookMoment& m, Looks& l) {
+    // Out fades to the colour in the first half; the colour fades off the new scene after.
+    l.out.visible = m.firstHalf;
+    l.in.visible = !m.firstHalf;
+    l.overlayAlpha = alphaOf(m.firstHalf ? m.half : 1 - m.half);
+}
+
+void pageTurnForwardLook(const LookMoment& m, Looks& l) {
+    l.inOnTop = false;
+    l.out.transform = around(kb::Vec2(0, m.centre.y), 1 - m.p, 1, 0, kb::Vec2());
+}
+
+void pageTurnBackwardLook(const LookMoment& m, Looks& l) {
+    l.in.transform = around(kb::Vec2(0, m.centre.y), m.p, 1, 0, kb::Vec2());
+}
+
+void flipLook(const LookMoment& m, Looks& l) {
+    // The old scene turns edge-on in the first half, the new one turns in from edge-on.
+    const int axis = (m.kind - TRANSITION_FLIP_X_LEFT_OVER) % 6 / 2;  // 0 x, 1 y, 2 both
+    const bool zoom = m.kind >= TRANSITION_ZOOM_FLIP_X_LEFT_OVER;
+    const float turn = std::fabs(std::cos(m.p * kb::kPi));
+    const float z = zoom ? 1 - 0.5f * std::sin(m.p * kb::kPi) : 1;
+    const float sx = (axis != 1 ? turn : 1) * z, sy = (axis != 0 ? turn : 1) * z;
+    l.out.visible = m.firstHalf;
+    l.in.visible = !m.firstHalf;
+    (m.firstHalf ? l.out : l.in).transform = around(m.centre, sx, sy, 0, kb::Vec2());
+}
+
+void jumpZoomLook(const LookMoment& m, Looks& l) {
+    const float h = m.half;
+    l.out.visible = m.firstHalf;
+    l.in.visible = !m.firstHalf;
+    if (m.firstHalf) l.out.transform = around(m.centre, 1 - 0.5f * h, 1 - 0.5f * h, 0, {-m.size.width * h, 0});
+    else l.in.transform = around(m.centre, 0.5f + 0.5f * h, 0.5f + 0.5f * h, 0, {m.size.width * (1 - h), 0});
+}
+
+void shrinkGrowLook(const LookMoment& m, Looks& l) {
+    l.out.transform = around(m.centre, 1 - m.p, 1 - m.p, 0, kb::Vec2());
+    l.in.transform = around(m.centre, m.p, m.p, 0, kb::Vec2());
+}
+
+void rotoZoomLook(const LookMoment& m, Looks& l) {
+    const float h = m.half;
+    l.out.visible = m.firstHalf;
+    l.in.visible = !m.firstHalf;
+    if (m.firstHalf) l.out.transform = around(m.centre, 1 - h, 1 - h, 720 * h, kb::Vec2());
+    else l.in.transform = around(m.centre, h, h, 720 * (1 - h), kb::Vec2());
+}
+
+void moveOrSlideInLook(const LookMoment& m, Looks& l) {
+    const int side = (m.kind - TRANSITION_MOVE_IN_L) % 4;
+    const kb::Vec2 from = side == 0   ? kb::Vec2(-m.size.width, 0)
+                          : side == 1 ? kb::Vec2(m.size.width, 0)
+                          : side == 2 ? kb::Vec2(0, m.size.height)
+                                      : kb::Vec2(0, -m.size.height);
+    l.in.transform = kb::AffineTransform::translation(from.x * (1 - m.p), from.y * (1 - m.p));
+    // Sliding pushes the old scene out on the other side; moving in covers it.
+    if (m.kind >= TRANSITION_SLIDE_IN_L) l.out.transform = kb::AffineTransform::translation(-from.x * m.p, -from.y * m.p);
+}
+
+using LookRule = void (*)(const LookMoment&, Looks&);
+constexpr int kKindCount = TRANSITION_SLIDE_IN_B + 1;
+
+/// The rule of every kind. The wipes, tiles, strips and splits, which the 2-D renderer shows
+/// as a cross-fade of the same length when it has no pictures, keep the cross-fade.
+constexpr std::array<LookRule, kKindCount> kLookRules = [] {
+    std::array<LookRule, kKindCount> rules{};
+    rules.fill(crossFadeLook);
+    auto set = [&rules](int first, int last, LookRule rule) {
+        for (int kind = first; kind <= last; ++kind) rules[static_cast<size_t>(kind)] = rule;
+    };
+    set(TRANSITION_FADE_BLACK, TRANSITION_FADE_WHITE, fadeThroughColourLook);
+    set(TRANSITION_PAGE_TURN_FORWARD, TRANSITION_PAGE_TURN_FORWARD, pageTurnForwardLook);
+    set(TRANSITION_PAGE_TURN_BACKWARD, TRANSITION_PAGE_TURN_BACKWARD, pageTurnBackwardLook);
+    set(TRANSITION_FLIP_X_LEFT_OVER, TRANSITION_ZOOM_FLIP_ANGULAR_RIGHT_OVER, flipLook);
+    set(TRANSITION_JUMP_ZOOM, TRANSITION_JUMP_ZOOM, jumpZoomLook);
+    set(TRANSITION_SHRINK_GROW, TRANSITION_SHRINK_GROW, shrinkGrowLook);
+    set(TRANSITION_ROTO_ZOOM, TRANSITION_ROTO_ZOOM, rotoZoomLook);
+    set(TRANSITION_MOVE_IN_L, TRANSITION_SLIDE_IN_B, moveOrSlideInLook);
+    return rules;
+}();
+
+LookRule lookRuleOf(int kind) {
+    return kind >= 0 && kind < kKindCount ? kLookRules[static_cast<size_t>(kind)] : crossFadeLook;
+}
+
 }  // namespace
 
 TransitionScene* TransitionScene::create(int kind, float duration, kb::Scene* inScene) {
@@ -307,93 +418,14 @@ void TransitionScene::cleanup() {
 
 void TransitionScene::computeLooks(Look& out, Look& in, bool& inOnTop, uint8_t& overlayAlpha) const {
     const kb::Size size = kb::Director::getInstance()->getVisibleSize();
-    const kb::Vec2 centre(size.width * 0.5f, size.height * 0.5f);
     const float p = getProgress();
     const bool firstHalf = p < 0.5f;
-    const float half = firstHalf ? p * 2 : (p - 0.5f) * 2;  // 0..1 within each half
-    const kb::Vec2 none;
+    const LookMoment moment{kind, size, kb::Vec2(size.width * 0.5f, size.height * 0.5f), p, firstHalf,
+                            firstHalf ? p * 2 : (p - 0.5f) * 2};
     inOnTop = true;
     overlayAlpha = 0;
-    auto alpha = [](float t) { return static_cast<uint8_t>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f); };
-
-    switch (kind) {
-        case TRANSITION_FADE_BLACK:
-        case TRANSITION_FADE_WHITE:
-            // Out fades to the colour in the first half; the colour fades off the new scene after.
-            out.visible = firstHalf;
-            in.visible = !firstHalf;
-            overlayAlpha = alpha(firstHalf ? half : 1 - half);
-            break;
-        case TRANSITION_PAGE_TURN_FORWARD:
-            inOnTop = false;
-            out.transform = around(kb::Vec2(0, centre.y), 1 - p, 1, 0, none);
-            break;
-        case TRANSITION_PAGE_TURN_BACKWARD:
-            in.transform = around(kb::Vec2(0, centre.y), p, 1, 0, none);
-            break;
-        case TRANSITION_FLIP_X_LEFT_OVER:
-        case TRANSITION_FLIP_X_RIGHT_OVER:
-        case TRANSITION_FLIP_Y_UP_OVER:
-        case TRANSITION_FLIP_Y_DOWN_OVER:
-        case TRANSITION_FLIP_ANGULAR_LEFT_OVER:
-        case TRANSITION_FLIP_ANGULAR_RIGHT_OVER:
-        case TRANSITION_ZOOM_FLIP_X_LEFT_OVER:
-        case TRANSITION_ZOOM_FLIP_X_RIGHT_OVER:
-        case TRANSITION_ZOOM_FLIP_Y_UP_OVER:
-        case TRANSITION_ZOOM_FLIP_Y_DOWN_OVER:
-        case TRANSITION_ZOOM_FLIP_ANGULAR_LEFT_OVER:
-        case TRANSITION_ZOOM_FLIP_ANGULAR_RIGHT_OVER: {
-            // The old scene turns edge-on in the first half, the new one turns in from edge-on.
-            const int axis = (kind - TRANSITION_FLIP_X_LEFT_OVER) % 6 / 2;  // 0 x, 1 y, 2 both
-            const bool zoom = kind >= TRANSITION_ZOOM_FLIP_X_LEFT_OVER;
-            const float turn = std::fabs(std::cos(p * kb::kPi));
-            const float z = zoom ? 1 - 0.5f * std::sin(p * kb::kPi) : 1;
-            const float sx = (axis != 1 ? turn : 1) * z, sy = (axis != 0 ? turn : 1) * z;
-            out.visible = firstHalf;
-            in.visible = !firstHalf;
-            (firstHalf ? out : in).transform = around(centre, sx, sy, 0, none);
-            break;
-        }
-        case TRANSITION_JUMP_ZOOM:
-            out.visible = firstHalf;
-            in.visible = !firstHalf;
-            if (firstHalf) out.transform = around(centre, 1 - 0.5f * half, 1 - 0.5f * half, 0, {-size.width * half, 0});
-            else in.transform = around(centre, 0.5f + 0.5f * half, 0.5f + 0.5f * half, 0, {size.width * (1 - half), 0});
-            break;
-        case TRANSITION_SHRINK_GROW:
-            out.transform = around(centre, 1 - p, 1 - p, 0, none);
-            in.transform = around(centre, p, p, 0, none);
-            break;
-        case TRANSITION_ROTO_ZOOM:
-            out.visible = firstHalf;
-            in.visible = !firstHalf;
-            if (firstHalf) out.transform = around(centre, 1 - half, 1 - half, 720 * half, none);
-            else in.transform = around(centre, half, half, 720 * (1 - half), none);
-            break;
-        case TRANSITION_MOVE_IN_L:
-        case TRANSITION_MOVE_IN_R:
-        case TRANSITION_MOVE_IN_T:
-        case TRANSITION_MOVE_IN_B:
-        case TRANSITION_SLIDE_IN_L:
-        case TRANSITION_SLIDE_IN_R:
-        case TRANSITION_SLIDE_IN_T:
-        case TRANSITION_SLIDE_IN_B: {
-            const int side = (kind - TRANSITION_MOVE_IN_L) % 4;
-            const kb::Vec2 from = side == 0   ? kb::Vec2(-size.width, 0)
-                                  : side == 1 ? kb::Vec2(size.width, 0)
-                                  : side == 2 ? kb::Vec2(0, size.height)
-                                              : kb::Vec2(0, -size.height);
-            in.transform = kb::AffineTransform::translation(from.x * (1 - p), from.y * (1 - p));
-            // Sliding pushes the old scene out on the other side; moving in covers it.
-            if (kind >= TRANSITION_SLIDE_IN_L) out.transform = kb::AffineTransform::translation(-from.x * p, -from.y * p);
-            break;
-        }
-        default:
-            // Cross-fade, and the wipes, tiles, strips and splits, which the 2-D renderer shows as
-            // a cross-fade of the same length.
-            in.opacity = alpha(p);
-            break;
-    }
+    Looks looks{out, in, inOnTop, overlayAlpha};
+    lookRuleOf(kind)(moment, looks);
 }
 
 void TransitionScene::drawSceneTree(kb::Renderer* renderer, kb::Scene* scene, const Look& look) {

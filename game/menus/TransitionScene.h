@@ -58,13 +58,14 @@ public:
     /// wipes, the cross-fade, the page turns, the tiles, strips and splits, and the flips.
     static bool drawsWithPictures(int kind);
 
-private:
     /// How each scene is drawn at the current progress.
     struct Look {
         bool visible = true;
         kb::AffineTransform transform;
         uint8_t opacity = 255;
     };
+
+private:
     void computeLooks(Look& out, Look& in, bool& inOnTop, uint8_t& overlayAlpha) const;
     static void drawSceneTree(kb::Renderer* renderer, kb::Scene* scene, const Look& look);
     /// Draws both scenes into their pictures, then the kind's pieces of them; false when the
