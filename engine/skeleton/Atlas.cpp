@@ -41,6 +41,124 @@ void readInts(const std::string& value, int* out, size_t count) {
     for (size_t i = 0; i < count && i < parts.size(); ++i) out[i] = toInt(parts[i]);
 }
 
+// The "key: value" lines, one reader per key; a key no reader knows is skipped.
+
+void readPageSize(AtlasPage& page, const std::string& value) {
+    int wh[2] = {0, 0};
+    readInts(value, wh, 2);
+    page.width = wh[0];
+    page.height = wh[1];
+}
+
+void readPageFilter(AtlasPage& page, const std::string& value) {
+    std::vector<std::string> f = splitValues(value);
+    page.minFilter = f[0];
+    page.magFilter = f.size() > 1 ? f[1] : f[0];
+}
+
+struct PageKey {
+    const char* key;
+    void (*read)(AtlasPage& page, const std::string& value);
+};
+
+constexpr PageKey kPageKeys[] = {
+    {"size", readPageSize},
+    {"format", [](AtlasPage& page, const std::string& value) { page.format = value; }},
+    {"filter", readPageFilter},
+    {"repeat", [](AtlasPage& page, const std::string& value) { page.repeat = value; }},
+};
+
+/// A region line being read: the region, whether it has said its original size, and the
+/// atlas's name for log lines.
+struct RegionLine {
+    AtlasRegion& region;
+    bool& hasOrig;
+    const std::string& nameForLog;
+};
+
+void readRotate(const RegionLine& line, const std::string& value) {
+    AtlasRegion& region = line.region;
+    if (value == "true") region.degrees = 90;
+    else if (value == "false") region.degrees = 0;
+    else region.degrees = toInt(value);
+    if (region.degrees != 0 && region.degrees != 90) {
+        KB_LOGW(kTag, "%s: region %s: rotation %s is not supported, drawn unrotated", line.nameForLog.c_str(),
+                region.name.c_str(), value.c_str());
+        region.degrees = 0;
+    }
+}
+
+void readXy(const RegionLine& line, const std::string& value) {
+    int xy[2] = {0, 0};
+    readInts(value, xy, 2);
+    line.region.x = xy[0];
+    line.region.y = xy[1];
+}
+
+void readRegionSize(const RegionLine& line, const std::string& value) {
+    int wh[2] = {0, 0};
+    readInts(value, wh, 2);
+    line.region.width = wh[0];
+    line.region.height = wh[1];
+}
+
+void readBounds(const RegionLine& line, const std::string& value) {
+    int b[4] = {0, 0, 0, 0};
+    readInts(value, b, 4);
+    line.region.x = b[0];
+    line.region.y = b[1];
+    line.region.width = b[2];
+    line.region.height = b[3];
+}
+
+void readOrig(const RegionLine& line, const std::string& value) {
+    int wh[2] = {0, 0};
+    readInts(value, wh, 2);
+    line.region.originalWidth = wh[0];
+    line.region.originalHeight = wh[1];
+    line.hasOrig = true;
+}
+
+void readOffset(const RegionLine& line, const std::string& value) {
+    int xy[2] = {0, 0};
+    readInts(value, xy, 2);
+    line.region.offsetX = xy[0];
+    line.region.offsetY = xy[1];
+}
+
+void readOffsets(const RegionLine& line, const std::string& value) {
+    int o[4] = {0, 0, 0, 0};
+    readInts(value, o, 4);
+    line.region.offsetX = o[0];
+    line.region.offsetY = o[1];
+    line.region.originalWidth = o[2];
+    line.region.originalHeight = o[3];
+    line.hasOrig = true;
+}
+
+struct RegionKey {
+    const char* key;
+    void (*read)(const RegionLine& line, const std::string& value);
+};
+
+constexpr RegionKey kRegionKeys[] = {
+    {"rotate", readRotate},
+    {"xy", readXy},
+    {"size", readRegionSize},
+    {"bounds", readBounds},
+    {"orig", readOrig},
+    {"offset", readOffset},
+    {"offsets", readOffsets},
+    {"index", [](const RegionLine& line, const std::string& value) { line.region.index = toInt(value); }},
+};
+
+template <typename Key, size_t N>
+const Key* findKey(const Key (&keys)[N], const std::string& key) {
+    for (const Key& k : keys)
+        if (key == k.key) return &k;
+    return nullptr;
+}
+
 }  // namespace
 
 Atlas* Atlas::createWithFile(const std::string& path) {
@@ -107,69 +225,9 @@ bool Atlas::init(const std::string& text, const std::string& folder, const std::
         std::string key = trim(line.substr(0, colon));
         std::string value = trim(line.substr(colon + 1));
         if (!region) {
-            if (key == "size") {
-                int wh[2] = {0, 0};
-                readInts(value, wh, 2);
-                page->width = wh[0];
-                page->height = wh[1];
-            } else if (key == "format") {
-                page->format = value;
-            } else if (key == "filter") {
-                std::vector<std::string> f = splitValues(value);
-                page->minFilter = f[0];
-                page->magFilter = f.size() > 1 ? f[1] : f[0];
-            } else if (key == "repeat") {
-                page->repeat = value;
-            }
-            continue;
-        }
-        if (key == "rotate") {
-            if (value == "true") region->degrees = 90;
-            else if (value == "false") region->degrees = 0;
-            else region->degrees = toInt(value);
-            if (region->degrees != 0 && region->degrees != 90) {
-                KB_LOGW(kTag, "%s: region %s: rotation %s is not supported, drawn unrotated", nameForLog.c_str(),
-                        region->name.c_str(), value.c_str());
-                region->degrees = 0;
-            }
-        } else if (key == "xy") {
-            int xy[2] = {0, 0};
-            readInts(value, xy, 2);
-            region->x = xy[0];
-            region->y = xy[1];
-        } else if (key == "size") {
-            int wh[2] = {0, 0};
-            readInts(value, wh, 2);
-            region->width = wh[0];
-            region->height = wh[1];
-        } else if (key == "bounds") {
-            int b[4] = {0, 0, 0, 0};
-            readInts(value, b, 4);
-            region->x = b[0];
-            region->y = b[1];
-            region->width = b[2];
-            region->height = b[3];
-        } else if (key == "orig") {
-            int wh[2] = {0, 0};
-            readInts(value, wh, 2);
-            region->originalWidth = wh[0];
-            region->originalHeight = wh[1];
-            hasOrig = true;
-        } else if (key == "offset") {
-            int xy[2] = {0, 0};
-            readInts(value, xy, 2);
-            region->offsetX = xy[0];
-            region->offsetY = xy[1];
-        } else if (key == "offsets") {
-            int o[4] = {0, 0, 0, 0};
-            readInts(value, o, 4);
-            region->offsetX = o[0];
-            region->offsetY = o[1];
-            region->originalWidth = o[2];
-            region->originalHeight = o[3];
-            hasOrig = true;
-        } else if (key == "index") {
-            region->index = toInt(value);
+            if (const PageKey* k = findKey(kPageKeys, key)) k->read(*page, value);
+        } else if (const RegionKey* k = findKey(kRegionKeys, key)) {
+            k->read(RegionLine{*region, hasOrig, nameForLog}, value);
         }
     }
     finishRegion();

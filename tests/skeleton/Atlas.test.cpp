@@ -94,6 +94,37 @@ plain
     EXPECT_EQ(plain->index, -1);
 }
 
+TEST(AtlasTest, BoundsOffsetsAndUnknownKeysOfTheNewerFormat) {
+    const char* text = R"(
+c.png
+size: 40,40
+filter: Nearest
+pma: true
+packed
+  bounds: 2, 3, 10, 12
+  offsets: 1, 2, 14, 16
+  rotate: 180
+  mesh: ignored
+)";
+    kbtest::LogCapture log;
+    kb::RefPtr<Atlas> atlas = Atlas::createWithText(text, "/nowhere", "newer.atlas");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->getPages()[0].minFilter, "Nearest");
+    EXPECT_EQ(atlas->getPages()[0].magFilter, "Nearest");  // one filter serves both
+    const kb::AtlasRegion* packed = atlas->findRegion("packed");
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->x, 2);
+    EXPECT_EQ(packed->y, 3);
+    EXPECT_EQ(packed->width, 10);
+    EXPECT_EQ(packed->height, 12);
+    EXPECT_EQ(packed->offsetX, 1);
+    EXPECT_EQ(packed->offsetY, 2);
+    EXPECT_EQ(packed->originalWidth, 14);  // from "offsets", not the packed size
+    EXPECT_EQ(packed->originalHeight, 16);
+    EXPECT_EQ(packed->degrees, 0);  // 180 is not drawn turned
+    EXPECT_TRUE(log.contains("rotation 180 is not supported"));
+}
+
 TEST(AtlasTest, FileIsFoundAlongSearchPathsAndPageImageBesideIt) {
     std::string root = kbtest::makeTempDir("kobrisk-atlas");
     std::filesystem::create_directories(root + "/hd/spine/x");
