@@ -235,6 +235,7 @@ private:
     /// A recorded support, wall or ceiling is leaving the map: forget it as its separation would.
     void forgetContactNode(kb::Node* node);
     bool onPlayerContactBegin(kb::Node* other, uint32_t category);
+    struct PlayerContactRules;  // one rule per category of what the hero touches (SimpleMapContacts.cpp)
     void onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb::Node* b, uint32_t categoryB);
     void classifySolidContact(kb::Node* other, uint32_t category);
     float topOfContact(kb::Node* node, CONTACT_OBJECT_TYPE type) const;

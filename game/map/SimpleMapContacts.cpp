@@ -1,6 +1,9 @@
 // What touching bodies mean: the hero's support, walls and ceiling, pick-ups, hurts, stomps,
 // death zones, the finish and tutorial signs; kunai and flames hitting things; objects leaving
 // the play area.
+#include <array>
+#include <bit>
+
 #include "app/GameAudio.h"
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
@@ -173,103 +176,162 @@ bool SimpleMap::onContactBegin(kb::PhysicsContact& contact) {
     return false;
 }
 
-bool SimpleMap::onPlayerContactBegin(kb::Node* other, uint32_t category) {
-    LevelScore* score = LevelScore::getInstance();
-    GameObject* object = asObject(other);
-    switch (category) {
-        case CATEGORY_PLATFORM:
-            classifySolidContact(other, category);
-            return true;
-        case CATEGORY_WEAK_ROCK:
-        case CATEGORY_GROUND:
-            if (player->getIsScrollingDown() && !player->getIsBreakingWeakPlatform() && object) {
-                player->setIsBreakingWeakPlatform(true);
-                runAnimPlayerScroll(category == CATEGORY_WEAK_ROCK ? TYPE_WEAK_ROCK : TYPE_GROUND,
-                                    object->getInitCoordinate());
-                return false;
-            }
-            classifySolidContact(other, category);
-            return true;
-        case CATEGORY_MUTAGEN:
-        case CATEGORY_PIZZA:
-            if (object) {
-                player->eatBonus(object);
-                object->beAttacked();
-            }
-            return false;
-        case CATEGORY_CRAZY_DOG:
-            if (!object) return false;
-            if (object->getIsActive()) {
-                if (player->getIsScrollingDown()) {
-                    AchievementManager::getInstance()->incrementAchievement(achievement::HAMMER);
-                    object->beAttacked();
-                } else {
-                    object->runAnimBreak();
-                }
-            } else {
-                object->collideAtLeft(this, [this](kb::Node* produced) { handleProduceGameObject(produced); });
-            }
-            return false;
-        case CATEGORY_DUMMY_PANDA:
-            if (object && player->getIsScrollingDown()) {
-                score->insertAnObject(object->getObjectType(), 1);
-                object->runAnimateDeath();
-            }
-            return false;
-        case CATEGORY_FLY_POISON:
-            if (!player->getIsImmotal()) {
-                player->setImmotal();
-                score->changeNumberBlood(-1);
-                if (!player->getIsPoison() && object) player->setPoison(object);
-            }
-            return false;
-        case CATEGORY_DRAGON_SPIKE: {
-            auto* dragon = dynamic_cast<DragonSpike*>(other);
-            if (!dragon) return false;
-            if (!dragon->getIsAttacking()) {
-                if (player->getIsScrollingDown()) {
-                    score->insertAnObject(dragon->getObjectType(), 1);
-                    dragon->runAnimateDeath();
-                }
-            } else if (!player->getIsImmotal()) {
-                player->setImmotal();
-                score->changeNumberBlood(-2);
-            }
+/// What the hero touching a body of each category does, one rule per category; each returns
+/// whether the two collide. A nested class, so the rules reach the map's own state.
+struct SimpleMap::PlayerContactRules {
+    struct Touch {
+        SimpleMap& map;
+        Player& hero;
+        kb::Node* other;
+        GameObject* object;  // `other` as a map object, or null
+        uint32_t category;
+    };
+    using Rule = bool (*)(const Touch&);
+
+    static bool solid(const Touch& t) {
+        t.map.classifySolidContact(t.other, t.category);
+        return true;
+    }
+
+    static bool breakableGround(const Touch& t) {
+        // Stomping through: the ground breaks under him instead of holding him.
+        if (t.hero.getIsScrollingDown() && !t.hero.getIsBreakingWeakPlatform() && t.object) {
+            t.hero.setIsBreakingWeakPlatform(true);
+            t.map.runAnimPlayerScroll(t.category == CATEGORY_WEAK_ROCK ? TYPE_WEAK_ROCK : TYPE_GROUND,
+                                      t.object->getInitCoordinate());
             return false;
         }
-        case CATEGORY_SPIKE:
-            if (!player->getIsImmotal()) {
-                playSoundEffect("sync_assets/sound/floor_spike.mp3");
-                player->setImmotal();
-                score->changeNumberBlood(-1);
-            }
-            return false;
-        case CATEGORY_FLAME:
-            if (player->getIsImmotal()) return false;
-            player->setImmotal();
-            score->changeNumberBlood(-3);
-            if (object) object->beAttacked();
-            return false;
-        case CATEGORY_DEATH:
-            deathZone = true;
-            return false;
-        case CATEGORY_COMPLETE_LINE:
-            if (MapHost* h = host()) h->setIsComplete(true);
-            runParticle("particle/confetti_1.plist",
-                        kb::Vec2(levelCompleteRect.origin.x - 64, levelCompleteRect.origin.y + 320));
-            return false;
-        case CATEGORY_END_POINT:
-            levelComplete();
-            return false;
-        case CATEGORY_TUTORIAL:
-            if (auto* sign = dynamic_cast<TutorialTile*>(other); sign && !sign->getIsRead()) {
-                sign->setIsRead(true);
-                if (MapHost* h = host()) h->displayTutorial(sign->getID());
-            }
-            return false;
-        default:
-            return false;
+        return solid(t);
     }
+
+    static bool bonus(const Touch& t) {
+        if (t.object) {
+            t.hero.eatBonus(t.object);
+            t.object->beAttacked();
+        }
+        return false;
+    }
+
+    static bool crazyDog(const Touch& t) {
+        if (!t.object) return false;
+        if (t.object->getIsActive()) {
+            if (t.hero.getIsScrollingDown()) {
+                AchievementManager::getInstance()->incrementAchievement(achievement::HAMMER);
+                t.object->beAttacked();
+            } else {
+                t.object->runAnimBreak();
+            }
+        } else {
+            SimpleMap* map = &t.map;
+            t.object->collideAtLeft(map, [map](kb::Node* produced) { map->handleProduceGameObject(produced); });
+        }
+        return false;
+    }
+
+    static bool dummyPanda(const Touch& t) {
+        if (t.object && t.hero.getIsScrollingDown()) {
+            LevelScore::getInstance()->insertAnObject(t.object->getObjectType(), 1);
+            t.object->runAnimateDeath();
+        }
+        return false;
+    }
+
+    static bool flyPoison(const Touch& t) {
+        if (!t.hero.getIsImmotal()) {
+            t.hero.setImmotal();
+            LevelScore::getInstance()->changeNumberBlood(-1);
+            if (!t.hero.getIsPoison() && t.object) t.hero.setPoison(t.object);
+        }
+        return false;
+    }
+
+    static bool dragonSpike(const Touch& t) {
+        auto* dragon = dynamic_cast<DragonSpike*>(t.other);
+        if (!dragon) return false;
+        if (!dragon->getIsAttacking()) {
+            if (t.hero.getIsScrollingDown()) {
+                LevelScore::getInstance()->insertAnObject(dragon->getObjectType(), 1);
+                dragon->runAnimateDeath();
+            }
+        } else if (!t.hero.getIsImmotal()) {
+            t.hero.setImmotal();
+            LevelScore::getInstance()->changeNumberBlood(-2);
+        }
+        return false;
+    }
+
+    static bool spike(const Touch& t) {
+        if (!t.hero.getIsImmotal()) {
+            playSoundEffect("sync_assets/sound/floor_spike.mp3");
+            t.hero.setImmotal();
+            LevelScore::getInstance()->changeNumberBlood(-1);
+        }
+        return false;
+    }
+
+    static bool flame(const Touch& t) {
+        if (t.hero.getIsImmotal()) return false;
+        t.hero.setImmotal();
+        LevelScore::getInstance()->changeNumberBlood(-3);
+        if (t.object) t.object->beAttacked();
+        return false;
+    }
+
+    static bool death(const Touch& t) {
+        t.map.deathZone = true;
+        return false;
+    }
+
+    static bool completeLine(const Touch& t) {
+        if (MapHost* h = t.map.host()) h->setIsComplete(true);
+        const kb::Rect& line = t.map.levelCompleteRect;
+        t.map.runParticle("particle/confetti_1.plist", kb::Vec2(line.origin.x - 64, line.origin.y + 320));
+        return false;
+    }
+
+    static bool endPoint(const Touch& t) {
+        t.map.levelComplete();
+        return false;
+    }
+
+    static bool tutorial(const Touch& t) {
+        if (auto* sign = dynamic_cast<TutorialTile*>(t.other); sign && !sign->getIsRead()) {
+            sign->setIsRead(true);
+            if (MapHost* h = t.map.host()) h->displayTutorial(sign->getID());
+        }
+        return false;
+    }
+
+    /// The rule for a category (one bit); null for the kinds the hero passes through untouched.
+    static Rule ruleFor(uint32_t category) {
+        static constexpr std::array<Rule, 32> rules = [] {
+            std::array<Rule, 32> byBit{};
+            auto set = [&byBit](uint32_t bit, Rule rule) { byBit[static_cast<size_t>(std::countr_zero(bit))] = rule; };
+            set(CATEGORY_PLATFORM, solid);
+            set(CATEGORY_WEAK_ROCK, breakableGround);
+            set(CATEGORY_GROUND, breakableGround);
+            set(CATEGORY_MUTAGEN, bonus);
+            set(CATEGORY_PIZZA, bonus);
+            set(CATEGORY_CRAZY_DOG, crazyDog);
+            set(CATEGORY_DUMMY_PANDA, dummyPanda);
+            set(CATEGORY_FLY_POISON, flyPoison);
+            set(CATEGORY_DRAGON_SPIKE, dragonSpike);
+            set(CATEGORY_SPIKE, spike);
+            set(CATEGORY_FLAME, flame);
+            set(CATEGORY_DEATH, death);
+            set(CATEGORY_COMPLETE_LINE, completeLine);
+            set(CATEGORY_END_POINT, endPoint);
+            set(CATEGORY_TUTORIAL, tutorial);
+            return byBit;
+        }();
+        if (category == 0 || (category & (category - 1)) != 0) return nullptr;
+        return rules[static_cast<size_t>(std::countr_zero(category))];
+    }
+};
+
+bool SimpleMap::onPlayerContactBegin(kb::Node* other, uint32_t category) {
+    const PlayerContactRules::Rule rule = PlayerContactRules::ruleFor(category);
+    return rule && rule({*this, *player, other, asObject(other), category});
 }
 
 void SimpleMap::onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb::Node* b, uint32_t categoryB) {
