@@ -1,20 +1,23 @@
 // The image button: a 0.2 s squash on press, the callback only when released on it.
 #include <gtest/gtest.h>
 
-#include "SceneFixture.h"
+#include "MenuFixture.h"
 #include "core/Director.h"
 #include "events/EventDispatcher.h"
 #include "menus/SimpleMenuItem.h"
+#include "render/SpriteFrameCache.h"
 #include "ui/Menu.h"
 
 namespace {
 
 using namespace kobrisk;
 
-class MenuItemTest : public kbtest::SceneTest {
+class MenuItemTest : public kbtest::MenuTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
+        MenuTest::SetUp();
+        if (IsSkipped()) return;
+        kb::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("dialog_reuse.plist");
         scene = kb::Scene::create();
         item = SimpleMenuItem::create("dialog_btn_home.png", nullptr, [this](kb::Ref*) { ++calls; });
         ASSERT_NE(item, nullptr);
