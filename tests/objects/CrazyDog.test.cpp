@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectsFixture.h"
+#include "model/GameRules.h"
 #include "model/PhysicsCategories.h"
 #include "objects/CrazyDog.h"
 #include "objects/DummyPanda.h"
@@ -239,7 +240,7 @@ TEST_F(CrazyDogTest, HitsOnASleepingDogAreIgnoredAndItComesBackAsleepWithItsFuse
     const TILE_MAP_DATA record = cell->objects.front();  // preparing the cell consumes it
     EXPECT_EQ(record.amount, 1);
     EXPECT_FLOAT_EQ(record.interval, 1.5f);
-    EXPECT_NEAR(record.timer, 2 - 30 * 0.0167f, 1e-4);
+    EXPECT_NEAR(record.timer, 2 - 30 * kobrisk::kFixedStep, 1e-4);
     map->prepareGameObjectOnMap(cell);
     auto* again = dynamic_cast<CrazyDog*>(objectsOf(TYPE_CRAZY_DOG).back());
     ASSERT_NE(again, nullptr);
