@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "model/GameRules.h"
+
 namespace kbdata {
 
-constexpr int kLevelCount = 45;
-constexpr int kLevelsPerWorld = 15;
+using kobrisk::kLevelCount;
+using kobrisk::kLevelsPerWorld;
 /// What the game gives a level that has no entry; the table starts from it too.
 constexpr int kDefaultKunai = 10;
 

@@ -16,12 +16,13 @@
 #include "PngEncoder.h"
 #include "TileCatalog.h"
 #include "TmxWriter.h"
+#include "model/GameRules.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLevelCount = 45;
+using kobrisk::kLevelCount;
 
 bool writeFile(const fs::path& path, const std::string& bytes) {
     const fs::path temp = path.string() + ".tmp";
