@@ -3,11 +3,13 @@
 // one-shot particles.
 #include <climits>
 #include <cstdlib>
+#include <map>
 
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
 #include "core/Clock.h"
 #include "core/Director.h"
+#include "core/FileUtils.h"
 #include "core/UserDefault.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
@@ -32,6 +34,7 @@
 #include "services/GameServiceHelper.h"
 #include "services/NativeBridge.h"
 #include "skeleton/SkeletonAnimation.h"
+#include "skeleton/SkeletonJson.h"
 
 namespace kobrisk {
 
@@ -40,7 +43,25 @@ namespace {
 constexpr float kSkeletonScale = 0.25f;
 constexpr float kFinishDecorationZ = -44;
 
+/// The finish's and the mentor's skeletons, read once each and shared by every node made from
+/// them (a level builds its finish on every load). Keyed by where the file is found now, so
+/// another asset folder reads its own files; a file that cannot be read is tried again next time.
+kb::SkeletonData* sharedSkeleton(const std::string& base) {
+    static std::map<std::string, kb::RefPtr<kb::SkeletonData>> cache;
+    const std::string key = kb::FileUtils::getInstance().fullPathForFilename(base + ".json");
+    if (key.empty()) return nullptr;
+    if (auto found = cache.find(key); found != cache.end()) return found->second.get();
+    kb::RefPtr<kb::Atlas> atlas = kb::Atlas::createWithFile(base + ".atlas");
+    kb::SkeletonJson json(atlas.get());
+    json.setScale(kSkeletonScale);
+    kb::RefPtr<kb::SkeletonData> data(json.readSkeletonDataFile(base + ".json"));  // logs why it failed
+    if (!data) return nullptr;
+    return cache.emplace(key, std::move(data)).first->second.get();
+}
+
 kb::SkeletonAnimation* makeAnimation(const std::string& base) {
+    if (kb::SkeletonData* data = sharedSkeleton(base)) return kb::SkeletonAnimation::createWithData(data);
+    // Missing or broken: the node logs and draws nothing, as it always has.
     return kb::SkeletonAnimation::createWithJsonFile(base + ".json", base + ".atlas", kSkeletonScale);
 }
 
