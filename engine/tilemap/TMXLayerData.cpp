@@ -135,32 +135,36 @@ bool zstdDecompressExactly(const std::vector<uint8_t>& in, size_t expected,
 }
 
 bool parseCSV(std::string_view text, size_t count, std::vector<uint32_t>& out, std::string& error) {
-    out.clear();
-    out.reserve(count);
+    // Written straight into the sized vector: a level's layers are tens of thousands of ids.
+    out.resize(count);
+    uint32_t* const first = out.data();
+    uint32_t* dst = first;
+    uint32_t* const last = first + count;
     const char* const begin = text.data();
     const char* p = begin;
     const char* const end = begin + text.size();
-    auto unexpected = [&] {
-        error = formatString("CSV data has an unexpected character at offset %td", p - begin);
+    auto fault = [&](std::string message) {
+        error = std::move(message);
+        out.clear();
         return false;
     };
+    auto unexpected = [&] { return fault(formatString("CSV data has an unexpected character at offset %td", p - begin)); };
     while (p != end && isSpace(*p)) ++p;
     while (p != end) {
-        if (static_cast<unsigned>(*p - '0') > 9) return unexpected();
+        unsigned digit = static_cast<unsigned>(*p - '0');
+        if (digit > 9) return unexpected();
         uint64_t value = 0;
         do {
-            value = value * 10 + static_cast<unsigned>(*p - '0');
-            if (value > 0xFFFFFFFFull) {
-                error = "CSV data holds a tile id above 32 bits";
-                return false;
-            }
+            value = value * 10 + digit;
+            if (value > 0xFFFFFFFFull) return fault("CSV data holds a tile id above 32 bits");
             ++p;
-        } while (p != end && static_cast<unsigned>(*p - '0') <= 9);
-        if (out.size() == count) {
-            error = formatString("CSV data holds more than the %zu tiles of the layer", count);
-            return false;
+        } while (p != end && (digit = static_cast<unsigned>(*p - '0')) <= 9);
+        if (dst == last) return fault(formatString("CSV data holds more than the %zu tiles of the layer", count));
+        *dst++ = static_cast<uint32_t>(value);
+        if (p + 1 < end && *p == ',' && static_cast<unsigned>(p[1] - '0') <= 9) {
+            ++p;  // the common case: the next id follows at once
+            continue;
         }
-        out.push_back(static_cast<uint32_t>(value));
         while (p != end && isSpace(*p)) ++p;
         if (p == end) break;
         if (*p != ',') return unexpected();
@@ -168,9 +172,9 @@ bool parseCSV(std::string_view text, size_t count, std::vector<uint32_t>& out, s
         while (p != end && isSpace(*p)) ++p;
         // a trailing comma is harmless
     }
-    if (out.size() != count) {
-        error = formatString("CSV data holds %zu tiles, the layer needs %zu", out.size(), count);
-        return false;
+    if (dst != last) {
+        const size_t read = static_cast<size_t>(dst - first);
+        return fault(formatString("CSV data holds %zu tiles, the layer needs %zu", read, count));
     }
     return true;
 }

@@ -96,13 +96,21 @@ struct AttributeReader {
 }  // namespace
 
 RefPtr<TMXTiledMap> TMXParser::parse(std::string_view xml) {
+    pugi::xml_document document;
+    return read(document, document.load_buffer(xml.data(), xml.size()));
+}
+
+RefPtr<TMXTiledMap> TMXParser::parseInPlace(std::vector<uint8_t>& text) {
+    pugi::xml_document document;
+    return read(document, document.load_buffer_inplace(text.data(), text.size()));
+}
+
+RefPtr<TMXTiledMap> TMXParser::read(const pugi::xml_document& document, const pugi::xml_parse_result& result) {
     _map = RefPtr<TMXTiledMap>(new TMXTiledMap());
     _map->release();  // the RefPtr holds the only reference
     _map->_fileName = _name;
     _map->_contentScaleFactor = _contentScaleFactor;
 
-    pugi::xml_document document;
-    pugi::xml_parse_result result = document.load_buffer(xml.data(), xml.size());
     if (!result) {
         fail(formatString("bad XML at offset %td (%s)", result.offset, result.description()));
         return nullptr;

@@ -15,7 +15,9 @@
 #include "tilemap/PropertyValue.h"
 
 namespace pugi {
+class xml_document;
 class xml_node;
+struct xml_parse_result;
 }
 
 namespace kb {
@@ -40,9 +42,12 @@ public:
 
     /// The map, or null with getError() set. Logs nothing.
     RefPtr<TMXTiledMap> parse(std::string_view xml);
+    /// The same, parsing the text where it lies (it is overwritten; the map keeps nothing of it).
+    RefPtr<TMXTiledMap> parseInPlace(std::vector<uint8_t>& text);
     const std::string& getError() const { return _error; }
 
 private:
+    RefPtr<TMXTiledMap> read(const pugi::xml_document& document, const pugi::xml_parse_result& result);
     bool fail(std::string message);
     bool readMap(const pugi::xml_node& node);
     bool readTileset(const pugi::xml_node& node);

@@ -30,14 +30,21 @@ TMXLoadResult TMXTiledMap::load(const std::string& filename, float contentScaleF
         KB_LOGE(kTag, "%s", result.error.c_str());
         return result;
     }
-    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(path);
+    std::optional<std::vector<uint8_t>> text = FileUtils::getInstance().getDataFromFile(path);
     if (!text) {
         result.error = formatString("%s: file cannot be read", path.c_str());
         KB_LOGE(kTag, "%s", result.error.c_str());
         return result;
     }
-    return loadXML(*text, FileUtils::directoryOf(path).empty() ? "." : FileUtils::directoryOf(path),
-                   contentScaleFactor, path);
+    // The text is ours alone: parsed where it lies, without a copy.
+    const std::string folder = FileUtils::directoryOf(path);
+    TMXParser parser(folder.empty() ? "." : folder, path, contentScaleFactor);
+    result.map = parser.parseInPlace(*text);
+    if (!result.map) {
+        result.error = path + ": " + parser.getError();
+        KB_LOGE(kTag, "%s", result.error.c_str());
+    }
+    return result;
 }
 
 TMXLoadResult TMXTiledMap::loadXML(std::string_view xml, const std::string& baseDir, float contentScaleFactor,
