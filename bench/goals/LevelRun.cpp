@@ -377,7 +377,7 @@ int readGoal(int level, int rounds) {
             auto t0 = Clock::now();
             kb::RefPtr<kobrisk::SimpleMap> map(kobrisk::SimpleMap::createWithTileMapFile(file));
             auto t1 = Clock::now();
-            if (!map) {
+            if (!map || !map->isLoaded()) {
                 std::fprintf(stderr, "bench-level: cannot read %s\n", file.c_str());
                 return 2;
             }

@@ -222,11 +222,14 @@ private:
         PendingKind kind = PendingKind::PlayerSearch;
         TILE_MAP_DATA data;
     };
-    /// The record one tile gives (TYPE_EMPTY for none). Tile readers without side effects are
-    /// memoised per tile id for the length of one load (`family` tells the readers apart).
+    /// The record one tile gives (TYPE_EMPTY for none), read afresh.
     TILE_MAP_DATA readRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
-                             void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount,
-                             int family) const;
+                             void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount) const;
+    /// The pool's shared record for one tile (RecordPool::kNone for none). Tile readers without
+    /// side effects are read once per tile id for the length of one load (`family` tells the
+    /// readers apart).
+    int32_t sharedRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
+                         void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount, int family);
     void runPendingTiles(kb::TMXTiledMap* map, const kb::TMXLayer* playerLayer);
     /// The death as it plays out once the level is over: the game scene's pop-up hook, then the
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
@@ -243,11 +246,16 @@ private:
     // loading
     bool loaded = false;
     std::string tileMapFile;  // empty: the current level's file
+    RecordPool recordPool;   // the cells' spawn records
     std::vector<CELL> grid;  // row by row from the bottom: [row × gridColumns + column]
     int gridColumns = 0, gridRows = 0;
     std::vector<PendingTile> pendingTiles;  // during loadTileMap only
-    // Per-load memo of the side-effect-free tile readers: (family, tile id) to its record.
-    mutable std::unordered_map<uint64_t, TILE_MAP_DATA> recordMemo;
+    // Per-load memo of the side-effect-free tile readers: (family, tile id) to its shared record,
+    // a table over the tile sets' ids and a map for any others.
+    static constexpr int32_t kMemoUnread = -2;
+    std::vector<int32_t> recordMemo;  // [family × memoSpan + tile id]
+    uint64_t memoSpan = 0;
+    std::unordered_map<uint64_t, int32_t> recordMemoSpill;
     GameObjectList invisibleRocks;
     kb::Vec2 playerStartPosition;
     kb::Rect levelCompleteRect;

@@ -21,6 +21,10 @@ namespace kobrisk {
 
 namespace {
 constexpr int kBackgroundPresetAmount = -46;
+/// Reader families for the memo; the enemy reader counts pandas as it reads, so it is never memoised.
+constexpr int kTerrainFamily = 0, kBonusFamily = 1, kBackgroundFamily = 2, kFamilies = 3;
+/// Tile sets larger than this spill their ids into the memo's map.
+constexpr uint32_t kMaxMemoSpan = 1u << 16;
 constexpr float kCell = SimpleMap::kCellSize;
 
 /// One row of a layer's stored tile ids (none for an absent layer or a row outside it).
@@ -40,6 +44,13 @@ private:
     const uint32_t* ids = nullptr;
     int width = 0;
 };
+
+size_t occupiedTiles(const kb::TMXLayer* layer) {
+    if (!layer) return 0;
+    size_t n = 0;
+    for (uint32_t id : layer->getRawTileGIDs()) n += (id & kb::TMX_GID_MASK) != 0;
+    return n;
+}
 }  // namespace
 
 SimpleMap* SimpleMap::create() { return kb::createAutoreleased<SimpleMap>(); }
@@ -105,6 +116,13 @@ void SimpleMap::loadTileMap(const std::string& file) {
     // read walks both in order.
     freeGrid();
     grid.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    // At most one record per stored tile of the layers that file records in cells.
+    recordPool.reserve(occupiedTiles(terrain) + occupiedTiles(bonus) + occupiedTiles(enemy) + occupiedTiles(playerLayer));
+    memoSpan = 1;
+    for (const kb::TMXTileset& set : map->getTilesets())
+        memoSpan = std::max<uint64_t>(memoSpan, uint64_t(set.getFirstGID()) + uint64_t(std::max(0, set.getTileCount())));
+    memoSpan = std::min<uint64_t>(memoSpan, kMaxMemoSpan);
+    recordMemo.assign(static_cast<size_t>(kFamilies * memoSpan), kMemoUnread);
     gridColumns = width;
     gridRows = height;
     for (int row = 0; row < height; ++row) {
@@ -115,6 +133,7 @@ void SimpleMap::loadTileMap(const std::string& file) {
         for (int c = 0; c < width; ++c) {
             CELL* cell = cells + c;
             cell->coordinate = CELL_COORDINATE(row, c);
+            cell->objects = CellRecords(&recordPool);
             // Most tiles are empty: only the others go through the readers.
             if (terrainRow.occupied(c)) createTerrainTile(map, terrain, cell, t, c);
             if (bonusRow.occupied(c)) createBonusTile(map, bonus, cell, t, c);
@@ -126,7 +145,9 @@ void SimpleMap::loadTileMap(const std::string& file) {
             if (backgroundRow.occupied(c)) createTerrainBgTile(map, terrainBg, cell, t, c, kBackgroundPresetAmount);
         }
     }
-    std::unordered_map<uint64_t, TILE_MAP_DATA>().swap(recordMemo);
+    std::vector<int32_t>().swap(recordMemo);
+    memoSpan = 0;
+    std::unordered_map<uint64_t, int32_t>().swap(recordMemoSpill);
     runPendingTiles(map, playerLayer);
     columnCount = width;
     rowCount = height;
@@ -147,8 +168,6 @@ const kb::PropertyMap* tileProperties(kb::TMXTiledMap* map, const kb::TMXLayer* 
     return map->getPropertiesForGID(gid);
 }
 
-/// Reader families for the memo; the enemy reader counts pandas as it reads, so it is never memoised.
-constexpr int kTerrainFamily = 0, kBonusFamily = 1, kBackgroundFamily = 2, kNoMemo = -1;
 
 void parseRecord(const kb::PropertyMap* properties, void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&),
                  int presetAmount, TILE_MAP_DATA& data) {
@@ -160,54 +179,83 @@ void parseRecord(const kb::PropertyMap* properties, void (*reader)(const kb::Pro
 }  // namespace
 
 TILE_MAP_DATA SimpleMap::readRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
-                                    void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount,
-                                    int family) const {
+                                    void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount) const {
     TILE_MAP_DATA data;
     if (!layer) return data;
     const uint32_t gid = layer->getTileGIDAt(column, tileRow);
     if (gid == 0) return data;
-    if (family == kNoMemo) {
-        parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, data);
-        if (data.type == TYPE_EMPTY) return data;
-    } else {
-        auto [memo, fresh] = recordMemo.try_emplace((static_cast<uint64_t>(family) << 32) | gid);
-        if (fresh) parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, memo->second);
-        if (memo->second.type == TYPE_EMPTY) return data;
-        data = memo->second;
-    }
+    parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, data);
+    if (data.type == TYPE_EMPTY) return data;
     const int row = map->getHeight() - 1 - tileRow;
     data.coordinate = CELL_COORDINATE(row, column);
     data.position = getLocalPositionForCoordinate(row, column);
     return data;
 }
 
+int32_t SimpleMap::sharedRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
+                                void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount, int family) {
+    if (!layer) return RecordPool::kNone;
+    const uint32_t gid = layer->getTileGIDAt(column, tileRow);
+    if (gid == 0) return RecordPool::kNone;
+    // Ids of the map's tile sets are looked up in a table, any other in the spill map.
+    int32_t* memo;
+    if (gid < memoSpan) {
+        memo = &recordMemo[static_cast<size_t>(family) * memoSpan + gid];
+    } else {
+        auto [found, fresh] = recordMemoSpill.try_emplace((static_cast<uint64_t>(family) << 32) | gid, kMemoUnread);
+        memo = &found->second;
+    }
+    if (*memo == kMemoUnread) {
+        TILE_MAP_DATA data;
+        parseRecord(map->getPropertiesForGID(gid), reader, presetAmount, data);
+        *memo = data.type == TYPE_EMPTY ? RecordPool::kNone : recordPool.addShared(std::move(data));
+    }
+    return *memo;
+}
+
 void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseTerrainTile, 0, kTerrainFamily);
-    if (data.type == TYPE_EMPTY) return;
-    if (data.type == TYPE_INVISIBLE) {
+    const int32_t shared = sharedRecord(map, layer, tileRow, column, parseTerrainTile, 0, kTerrainFamily);
+    if (shared == RecordPool::kNone) return;
+    const int row = map->getHeight() - 1 - tileRow;
+    const TILE_MAP_DATA& record = recordPool.getShared(shared);
+    if (record.type == TYPE_INVISIBLE) {
         // Invisible rocks turn dragons anywhere on the level, so they exist from the start.
+        TILE_MAP_DATA data = record;
+        data.coordinate = CELL_COORDINATE(row, column);
+        data.position = getLocalPositionForCoordinate(row, column);
         pendingTiles.push_back(PendingTile{column, tileRow, PendingKind::InvisibleRock, std::move(data)});
         return;
     }
-    cell->terrainType = data.type;
-    cell->objects.push_back(std::move(data));
+    cell->terrainType = record.type;
+    cell->objects.pushShared(shared, CELL_COORDINATE(row, column), getLocalPositionForCoordinate(row, column));
 }
 
 void SimpleMap::createBonusTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseBonusTile, 0, kBonusFamily);
-    if (data.type != TYPE_EMPTY) cell->objects.push_back(std::move(data));
+    const int32_t shared = sharedRecord(map, layer, tileRow, column, parseBonusTile, 0, kBonusFamily);
+    if (shared == RecordPool::kNone) return;
+    const int row = map->getHeight() - 1 - tileRow;
+    cell->objects.pushShared(shared, CELL_COORDINATE(row, column), getLocalPositionForCoordinate(row, column));
 }
 
 void SimpleMap::createEnemyTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseEnemyTile, 0, kNoMemo);
+    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseEnemyTile, 0);
     if (data.type != TYPE_EMPTY) cell->objects.push_back(std::move(data));
 }
 
 void SimpleMap::createTerrainBgTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL*, int tileRow, int column,
                                     int presetAmount) {
-    const int family = presetAmount == kBackgroundPresetAmount ? kBackgroundFamily : kNoMemo;
-    TILE_MAP_DATA data = readRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount, family);
-    if (data.type == TYPE_EMPTY) return;
+    TILE_MAP_DATA data;
+    if (presetAmount == kBackgroundPresetAmount) {
+        const int32_t shared = sharedRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount, kBackgroundFamily);
+        if (shared == RecordPool::kNone) return;
+        const int row = map->getHeight() - 1 - tileRow;
+        data = recordPool.getShared(shared);
+        data.coordinate = CELL_COORDINATE(row, column);
+        data.position = getLocalPositionForCoordinate(row, column);
+    } else {
+        data = readRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount);
+        if (data.type == TYPE_EMPTY) return;
+    }
     // Background tiles belong to no cell and no list; they stay until the map is cleaned.
     pendingTiles.push_back(PendingTile{column, tileRow, PendingKind::Background, std::move(data)});
 }
@@ -280,10 +328,10 @@ void SimpleMap::loadMap() {
 void SimpleMap::prepareGameObjectOnMap(CELL* cell) {
     if (!cell || cell->objects.empty()) return;
     // Take the records out first: building an object may write records back (never into this
-    // list while we walk it).
-    std::list<TILE_MAP_DATA> records;
-    records.swap(cell->objects);
-    for (TILE_MAP_DATA& data : records) {
+    // cell while we walk it), so each record is moved out of the pool before it is built.
+    TILE_MAP_DATA data;
+    for (int32_t slot = cell->objects.release(); slot != RecordPool::kNone;) {
+        slot = recordPool.take(slot, data);
         GameObject* object = createGameObject(data);
         if (!object) continue;
         addChild(object);
@@ -327,6 +375,7 @@ const CELL* SimpleMap::getCell(int row, int column) const {
 
 void SimpleMap::freeGrid() {
     std::vector<CELL>().swap(grid);
+    recordPool = RecordPool();
     gridColumns = gridRows = 0;
 }
 

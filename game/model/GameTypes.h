@@ -4,8 +4,9 @@
 //
 // Units: map-local points, x right, y up, origin at the map's bottom-left; one cell is 32 × 32.
 
+#include <cstddef>
 #include <cstdint>
-#include <list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,165 @@ struct TILE_MAP_DATA {
 
 class GameObject;
 
+/// The spawn records of one grid's cells in a few contiguous stores. Each cell's records are a
+/// chain of small slots. A slot names either a record of its own or a shared one (the record
+/// every tile of one id gives, placed at the slot's cell), so a level's thousands of terrain
+/// tiles take a few bytes each. Slots and records let go are reused, so once the stores have
+/// grown to what a level needs, filing and taking records allocates nothing.
+class RecordPool {
+public:
+    static constexpr int32_t kNone = -1;
+
+    void reserve(size_t slotCount) { slots.reserve(slotCount); }
+    /// A record that slots made with addShared stand for; its coordinate and position are theirs.
+    int32_t addShared(TILE_MAP_DATA data) {
+        shared.push_back(std::move(data));
+        return static_cast<int32_t>(shared.size() - 1);
+    }
+    const TILE_MAP_DATA& getShared(int32_t record) const { return shared[static_cast<size_t>(record)]; }
+    /// A slot for the shared record at a cell, chained to nothing.
+    int32_t sharedSlot(int32_t record, const CELL_COORDINATE& coordinate, const kb::Vec2& position) {
+        return newSlot(Slot{kNone, -record - 1, coordinate, position});
+    }
+    /// A slot for a record of its own, chained to nothing.
+    int32_t ownSlot(TILE_MAP_DATA&& data) {
+        const Slot slot{kNone, 0, data.coordinate, data.position};
+        int32_t record;
+        if (!freeRecords.empty()) {
+            record = freeRecords.back();
+            freeRecords.pop_back();
+            own[static_cast<size_t>(record)] = std::move(data);
+        } else {
+            own.push_back(std::move(data));
+            record = static_cast<int32_t>(own.size() - 1);
+        }
+        Slot placed = slot;
+        placed.record = record;
+        return newSlot(placed);
+    }
+    /// The slot's record, whole.
+    TILE_MAP_DATA get(int32_t slot) const {
+        const Slot& s = at(slot);
+        if (s.record >= 0) return own[static_cast<size_t>(s.record)];
+        TILE_MAP_DATA data = shared[static_cast<size_t>(-s.record - 1)];
+        data.coordinate = s.coordinate;
+        data.position = s.position;
+        return data;
+    }
+    /// Moves the slot's record into `out`, lets the slot go and returns the next slot of its chain.
+    int32_t take(int32_t slot, TILE_MAP_DATA& out) {
+        Slot& s = at(slot);
+        if (s.record >= 0) {
+            out = std::move(own[static_cast<size_t>(s.record)]);
+            freeRecords.push_back(s.record);
+        } else {
+            out = shared[static_cast<size_t>(-s.record - 1)];
+            out.coordinate = s.coordinate;
+            out.position = s.position;
+        }
+        const int32_t next = s.next;
+        s.next = freeSlot;
+        freeSlot = slot;
+        return next;
+    }
+    int32_t next(int32_t slot) const { return at(slot).next; }
+    void link(int32_t slot, int32_t next) { at(slot).next = next; }
+
+private:
+    struct Slot {
+        int32_t next = kNone;  // the chain of a cell, or of the free slots
+        int32_t record = 0;    // ≥ 0: own[record]; < 0: shared[−record − 1]
+        CELL_COORDINATE coordinate;
+        kb::Vec2 position;
+    };
+    Slot& at(int32_t slot) { return slots[static_cast<size_t>(slot)]; }
+    const Slot& at(int32_t slot) const { return slots[static_cast<size_t>(slot)]; }
+    int32_t newSlot(const Slot& slot) {
+        if (freeSlot == kNone) {
+            slots.push_back(slot);
+            return static_cast<int32_t>(slots.size() - 1);
+        }
+        const int32_t i = freeSlot;
+        freeSlot = at(i).next;
+        at(i) = slot;
+        return i;
+    }
+
+    std::vector<Slot> slots;
+    int32_t freeSlot = kNone;
+    std::vector<TILE_MAP_DATA> own;
+    std::vector<int32_t> freeRecords;
+    std::vector<TILE_MAP_DATA> shared;
+};
+
+/// A cell's spawn records in the order they were filed: a chain in its grid's RecordPool. The
+/// records are handed out by value.
+class CellRecords {
+public:
+    CellRecords() = default;
+    explicit CellRecords(RecordPool* grid) : pool(grid) {}
+
+    class const_iterator {
+    public:
+        using value_type = TILE_MAP_DATA;
+        using difference_type = std::ptrdiff_t;
+        using reference = TILE_MAP_DATA;
+        using pointer = void;
+        using iterator_category = std::input_iterator_tag;
+        const_iterator() = default;
+        const_iterator(const RecordPool* records, int32_t at) : pool(records), slot(at) {}
+        TILE_MAP_DATA operator*() const { return pool->get(slot); }
+        const_iterator& operator++() {
+            slot = pool->next(slot);
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return slot == o.slot; }
+
+    private:
+        const RecordPool* pool = nullptr;
+        int32_t slot = RecordPool::kNone;
+    };
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const_iterator begin() const { return {pool, first}; }
+    const_iterator end() const { return {pool, RecordPool::kNone}; }
+    /// Only on a cell with records.
+    TILE_MAP_DATA front() const { return pool->get(first); }
+    TILE_MAP_DATA back() const { return pool->get(last); }
+    /// Files a record after the others (nothing happens on a cell outside any grid).
+    void push_back(TILE_MAP_DATA data) {
+        if (pool) append(pool->ownSlot(std::move(data)));
+    }
+    /// Files the pool's shared record, placed at this cell.
+    void pushShared(int32_t record, const CELL_COORDINATE& coordinate, const kb::Vec2& position) {
+        if (pool) append(pool->sharedSlot(record, coordinate, position));
+    }
+    /// Empties the cell and hands back the first slot of its chain (RecordPool::kNone for none),
+    /// for taking the records one by one with RecordPool::take.
+    int32_t release() {
+        const int32_t chain = first;
+        first = last = RecordPool::kNone;
+        count = 0;
+        return chain;
+    }
+
+private:
+    void append(int32_t slot) {
+        if (last == RecordPool::kNone) first = slot;
+        else pool->link(last, slot);
+        last = slot;
+        ++count;
+    }
+
+    RecordPool* pool = nullptr;  // the grid's, not owning
+    int32_t first = RecordPool::kNone, last = RecordPool::kNone;
+    uint32_t count = 0;
+};
+
 /// One grid cell of a loaded level, owned by the map's grid.
 struct CELL {
-    std::list<TILE_MAP_DATA> objects;  // spawn records waiting to be built
+    CellRecords objects;  // spawn records waiting to be built
     CELL_COORDINATE coordinate;
     GAME_OBJECT_TYPE_2 terrainType = TYPE_EMPTY;  // terrain read for the cell (invisible rocks do not set it)
     GameObject* terrainObject = nullptr;          // the live terrain object standing here, not owning
