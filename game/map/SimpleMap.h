@@ -246,7 +246,7 @@ private:
     // loading
     bool loaded = false;
     std::string tileMapFile;  // empty: the current level's file
-    RecordPool recordPool;   // the cells' spawn records
+    RecordPool recordPool{kCellSize};  // the cells' spawn records
     std::vector<CELL> grid;  // row by row from the bottom: [row × gridColumns + column]
     int gridColumns = 0, gridRows = 0;
     std::vector<PendingTile> pendingTiles;  // during loadTileMap only

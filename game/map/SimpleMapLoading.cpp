@@ -39,18 +39,16 @@ public:
         width = layer->getWidth();
     }
     bool occupied(int column) const { return column < width && (ids[column] & kb::TMX_GID_MASK) != 0; }
+    /// The row's ids, or `empty`'s for a row the layer does not have.
+    const uint32_t* data(const std::vector<uint32_t>& empty) const {
+        return ids && static_cast<size_t>(width) >= empty.size() ? ids : empty.data();
+    }
 
 private:
     const uint32_t* ids = nullptr;
     int width = 0;
 };
 
-size_t occupiedTiles(const kb::TMXLayer* layer) {
-    if (!layer) return 0;
-    size_t n = 0;
-    for (uint32_t id : layer->getRawTileGIDs()) n += (id & kb::TMX_GID_MASK) != 0;
-    return n;
-}
 }  // namespace
 
 SimpleMap* SimpleMap::create() { return kb::createAutoreleased<SimpleMap>(); }
@@ -115,26 +113,36 @@ void SimpleMap::loadTileMap(const std::string& file) {
     // The layers are stored row by row from the top, so the grid is too (bottom row first): the
     // read walks both in order.
     freeGrid();
-    grid.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    // At most one record per stored tile of the layers that file records in cells.
-    recordPool.reserve(occupiedTiles(terrain) + occupiedTiles(bonus) + occupiedTiles(enemy) + occupiedTiles(playerLayer));
     memoSpan = 1;
     for (const kb::TMXTileset& set : map->getTilesets())
         memoSpan = std::max<uint64_t>(memoSpan, uint64_t(set.getFirstGID()) + uint64_t(std::max(0, set.getTileCount())));
     memoSpan = std::min<uint64_t>(memoSpan, kMaxMemoSpan);
     recordMemo.assign(static_cast<size_t>(kFamilies * memoSpan), kMemoUnread);
+    // Built in one pass (the cells are made where they are filled): a level is tens of thousands
+    // of cells, most of them empty.
+    grid.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     gridColumns = width;
     gridRows = height;
+    const std::vector<uint32_t> emptyRow(static_cast<size_t>(width), 0);  // for a layer the file lacks
+    std::vector<int32_t> occupiedColumns(static_cast<size_t>(width));
     for (int row = 0; row < height; ++row) {
         const int t = height - 1 - row;
         const LayerRow terrainRow(terrain, t), bonusRow(bonus, t), enemyRow(enemy, t), playerRow(playerLayer, t),
             backgroundRow(terrainBg, t);
-        CELL* cells = grid.data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+        const uint32_t* ids[] = {terrainRow.data(emptyRow), bonusRow.data(emptyRow), enemyRow.data(emptyRow),
+                                 playerRow.data(emptyRow), backgroundRow.data(emptyRow)};
+        CELL* cells = grid.data() + grid.size();
+        // Most tiles are empty in every layer: the row's cells are made in one sweep, the columns
+        // with a tile in any layer noted without a branch, and only those go through the readers.
+        size_t occupied = 0;
         for (int c = 0; c < width; ++c) {
+            grid.emplace_back(CELL{CellRecords(&recordPool), CELL_COORDINATE(row, c), nullptr, TYPE_EMPTY});
+            occupiedColumns[occupied] = c;
+            occupied += ((ids[0][c] | ids[1][c] | ids[2][c] | ids[3][c] | ids[4][c]) & kb::TMX_GID_MASK) != 0;
+        }
+        for (size_t i = 0; i < occupied; ++i) {
+            const int c = occupiedColumns[i];
             CELL* cell = cells + c;
-            cell->coordinate = CELL_COORDINATE(row, c);
-            cell->objects = CellRecords(&recordPool);
-            // Most tiles are empty: only the others go through the readers.
             if (terrainRow.occupied(c)) createTerrainTile(map, terrain, cell, t, c);
             if (bonusRow.occupied(c)) createBonusTile(map, bonus, cell, t, c);
             if (enemyRow.occupied(c)) createEnemyTile(map, enemy, cell, t, c);
@@ -227,14 +235,14 @@ void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* laye
         return;
     }
     cell->terrainType = record.type;
-    cell->objects.pushShared(shared, CELL_COORDINATE(row, column), getLocalPositionForCoordinate(row, column));
+    cell->objects.pushShared(shared, CELL_COORDINATE(row, column));
 }
 
 void SimpleMap::createBonusTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
     const int32_t shared = sharedRecord(map, layer, tileRow, column, parseBonusTile, 0, kBonusFamily);
     if (shared == RecordPool::kNone) return;
     const int row = map->getHeight() - 1 - tileRow;
-    cell->objects.pushShared(shared, CELL_COORDINATE(row, column), getLocalPositionForCoordinate(row, column));
+    cell->objects.pushShared(shared, CELL_COORDINATE(row, column));
 }
 
 void SimpleMap::createEnemyTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
@@ -375,7 +383,7 @@ const CELL* SimpleMap::getCell(int row, int column) const {
 
 void SimpleMap::freeGrid() {
     std::vector<CELL>().swap(grid);
-    recordPool = RecordPool();
+    recordPool = RecordPool(kCell);
     gridColumns = gridRows = 0;
 }
 

@@ -89,27 +89,28 @@ class GameObject;
 
 /// The spawn records of one grid's cells in a few contiguous stores. Each cell's records are a
 /// chain of small slots. A slot names either a record of its own or a shared one (the record
-/// every tile of one id gives, placed at the slot's cell), so a level's thousands of terrain
-/// tiles take a few bytes each. Slots and records let go are reused, so once the stores have
-/// grown to what a level needs, filing and taking records allocates nothing.
+/// every tile of one id gives, placed at the centre of the slot's cell), so a level's thousands
+/// of terrain tiles take a few bytes each. Slots and records let go are reused, so once the
+/// stores have grown to what a level needs, filing and taking records allocates nothing.
 class RecordPool {
 public:
     static constexpr int32_t kNone = -1;
 
-    void reserve(size_t slotCount) { slots.reserve(slotCount); }
-    /// A record that slots made with addShared stand for; its coordinate and position are theirs.
+    /// `side`: the side of a cell in points, which places the shared records.
+    explicit RecordPool(float side = 32) : cellSize(side) {}
+
+    /// A record that slots made with sharedSlot stand for; its coordinate and position are theirs.
     int32_t addShared(TILE_MAP_DATA data) {
         shared.push_back(std::move(data));
         return static_cast<int32_t>(shared.size() - 1);
     }
     const TILE_MAP_DATA& getShared(int32_t record) const { return shared[static_cast<size_t>(record)]; }
     /// A slot for the shared record at a cell, chained to nothing.
-    int32_t sharedSlot(int32_t record, const CELL_COORDINATE& coordinate, const kb::Vec2& position) {
-        return newSlot(Slot{kNone, -record - 1, coordinate, position});
+    int32_t sharedSlot(int32_t record, const CELL_COORDINATE& coordinate) {
+        return newSlot(Slot{kNone, -record - 1, coordinate});
     }
     /// A slot for a record of its own, chained to nothing.
     int32_t ownSlot(TILE_MAP_DATA&& data) {
-        const Slot slot{kNone, 0, data.coordinate, data.position};
         int32_t record;
         if (!freeRecords.empty()) {
             record = freeRecords.back();
@@ -119,17 +120,12 @@ public:
             own.push_back(std::move(data));
             record = static_cast<int32_t>(own.size() - 1);
         }
-        Slot placed = slot;
-        placed.record = record;
-        return newSlot(placed);
+        return newSlot(Slot{kNone, record, CELL_COORDINATE()});
     }
     /// The slot's record, whole.
     TILE_MAP_DATA get(int32_t slot) const {
-        const Slot& s = at(slot);
-        if (s.record >= 0) return own[static_cast<size_t>(s.record)];
-        TILE_MAP_DATA data = shared[static_cast<size_t>(-s.record - 1)];
-        data.coordinate = s.coordinate;
-        data.position = s.position;
+        TILE_MAP_DATA data;
+        read(at(slot), data);
         return data;
     }
     /// Moves the slot's record into `out`, lets the slot go and returns the next slot of its chain.
@@ -139,9 +135,7 @@ public:
             out = std::move(own[static_cast<size_t>(s.record)]);
             freeRecords.push_back(s.record);
         } else {
-            out = shared[static_cast<size_t>(-s.record - 1)];
-            out.coordinate = s.coordinate;
-            out.position = s.position;
+            read(s, out);
         }
         const int32_t next = s.next;
         s.next = freeSlot;
@@ -153,13 +147,22 @@ public:
 
 private:
     struct Slot {
-        int32_t next = kNone;  // the chain of a cell, or of the free slots
-        int32_t record = 0;    // ≥ 0: own[record]; < 0: shared[−record − 1]
-        CELL_COORDINATE coordinate;
-        kb::Vec2 position;
+        int32_t next = kNone;        // the chain of a cell, or of the free slots
+        int32_t record = 0;          // ≥ 0: own[record]; < 0: shared[−record − 1]
+        CELL_COORDINATE coordinate;  // where a shared record stands
     };
     Slot& at(int32_t slot) { return slots[static_cast<size_t>(slot)]; }
     const Slot& at(int32_t slot) const { return slots[static_cast<size_t>(slot)]; }
+    void read(const Slot& s, TILE_MAP_DATA& out) const {
+        if (s.record >= 0) {
+            out = own[static_cast<size_t>(s.record)];
+            return;
+        }
+        out = shared[static_cast<size_t>(-s.record - 1)];
+        out.coordinate = s.coordinate;
+        out.position = kb::Vec2(static_cast<float>(s.coordinate.column) * cellSize + cellSize / 2,
+                                static_cast<float>(s.coordinate.row) * cellSize + cellSize / 2);
+    }
     int32_t newSlot(const Slot& slot) {
         if (freeSlot == kNone) {
             slots.push_back(slot);
@@ -171,6 +174,7 @@ private:
         return i;
     }
 
+    float cellSize;
     std::vector<Slot> slots;
     int32_t freeSlot = kNone;
     std::vector<TILE_MAP_DATA> own;
@@ -212,34 +216,43 @@ public:
     const_iterator end() const { return {pool, RecordPool::kNone}; }
     /// Only on a cell with records.
     TILE_MAP_DATA front() const { return pool->get(first); }
-    TILE_MAP_DATA back() const { return pool->get(last); }
+    TILE_MAP_DATA back() const {
+        int32_t slot = first;
+        for (uint32_t i = 1; i < count; ++i) slot = pool->next(slot);
+        return pool->get(slot);
+    }
     /// Files a record after the others (nothing happens on a cell outside any grid).
     void push_back(TILE_MAP_DATA data) {
         if (pool) append(pool->ownSlot(std::move(data)));
     }
     /// Files the pool's shared record, placed at this cell.
-    void pushShared(int32_t record, const CELL_COORDINATE& coordinate, const kb::Vec2& position) {
-        if (pool) append(pool->sharedSlot(record, coordinate, position));
+    void pushShared(int32_t record, const CELL_COORDINATE& coordinate) {
+        if (pool) append(pool->sharedSlot(record, coordinate));
     }
     /// Empties the cell and hands back the first slot of its chain (RecordPool::kNone for none),
     /// for taking the records one by one with RecordPool::take.
     int32_t release() {
         const int32_t chain = first;
-        first = last = RecordPool::kNone;
+        first = RecordPool::kNone;
         count = 0;
         return chain;
     }
 
 private:
     void append(int32_t slot) {
-        if (last == RecordPool::kNone) first = slot;
-        else pool->link(last, slot);
-        last = slot;
+        // A cell holds a handful of records at most: its chain is walked to its end.
+        if (count == 0) {
+            first = slot;
+        } else {
+            int32_t last = first;
+            for (uint32_t i = 1; i < count; ++i) last = pool->next(last);
+            pool->link(last, slot);
+        }
         ++count;
     }
 
     RecordPool* pool = nullptr;  // the grid's, not owning
-    int32_t first = RecordPool::kNone, last = RecordPool::kNone;
+    int32_t first = RecordPool::kNone;
     uint32_t count = 0;
 };
 
@@ -247,8 +260,8 @@ private:
 struct CELL {
     CellRecords objects;  // spawn records waiting to be built
     CELL_COORDINATE coordinate;
-    GAME_OBJECT_TYPE_2 terrainType = TYPE_EMPTY;  // terrain read for the cell (invisible rocks do not set it)
     GameObject* terrainObject = nullptr;          // the live terrain object standing here, not owning
+    GAME_OBJECT_TYPE_2 terrainType = TYPE_EMPTY;  // terrain read for the cell (invisible rocks do not set it)
 };
 
 class BasePlatform;
