@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -104,8 +105,9 @@ public:
     /// Fills a region from one object's key/value map (points × content scale ÷ 4, y up).
     void generatePlatformPoints(const kb::PropertyMap& object, PLATFORM_REGION* region) const;
     void generateDeadPoints(const kb::PropertyMap& object, DEAD_REGION* region) const;
-    const std::vector<PLATFORM_REGION*>& getPlatformRegions() const { return platformRegions; }
-    const std::vector<DEAD_REGION*>& getDeadRegions() const { return deadRegions; }
+    /// The regions not dropped yet, in file order (a list made for the asking).
+    std::vector<const PLATFORM_REGION*> getPlatformRegions() const;
+    std::vector<const DEAD_REGION*> getDeadRegions() const;
 
     // streaming and instance lifecycle
     /// The cell range of the visible area (note the order of the parameters).
@@ -214,6 +216,33 @@ public:
     ~SimpleMap() override;
 
 private:
+    /// The regions of one kind, each owned here. The view only reaches a region once the right
+    /// edge of the visible area is at its left edge, and until then nothing can happen to it: such
+    /// regions wait aside, nearest last, so a frame walks only those the view has reached.
+    template <class Region>
+    struct RegionStream {
+        struct Entry {
+            std::unique_ptr<Region> region;
+            uint32_t order = 0;  // place in the file
+            float left = 0;      // the lower of the bounds' two x edges
+        };
+        std::vector<Entry> reached;  // in file order
+        std::vector<Entry> waiting;  // by left edge, furthest first
+        uint32_t count = 0;
+
+        void add(std::unique_ptr<Region> region);
+        /// Moves the regions whose left edge is not right of `right` over to `reached`.
+        void reach(float right);
+        std::vector<const Region*> all() const;
+        void clear() {
+            reached.clear();
+            waiting.clear();
+            count = 0;
+        }
+    };
+    /// The per-frame region step of updateVisibleTerrainArea: regions build their nodes as they
+    /// come into view, drop them as they leave it, and are forgotten once behind the camera.
+    void streamRegions(const kb::Rect& visible);
     void freeGrid();
     /// What a queued tile of loadTileMap does once the grid is read.
     enum class PendingKind : uint8_t { InvisibleRock, Background, PlayerSearch };
@@ -275,8 +304,8 @@ private:
     GameObjectList movingEnemies;
     GameObjectList spikes;
     GameObjectList updateScratch;  // the lists' copy walked by updateGameObjectFrame
-    std::vector<PLATFORM_REGION*> platformRegions;  // owning
-    std::vector<DEAD_REGION*> deadRegions;          // owning
+    RegionStream<PLATFORM_REGION> platformRegions;
+    RegionStream<DEAD_REGION> deadRegions;
 
     // camera and frame step
     float leftMargin = 128;

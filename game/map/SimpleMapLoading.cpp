@@ -85,8 +85,6 @@ bool SimpleMap::initWithTileMapFile(const std::string& file) {
 
 SimpleMap::~SimpleMap() {
     freeGrid();
-    for (auto* r : platformRegions) delete r;
-    for (auto* r : deadRegions) delete r;
 }
 
 std::string SimpleMap::getTileMapName() const {

@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "core/Director.h"
+#include "core/Log.h"
+#include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "tilemap/TMXObjectGroup.h"
 
@@ -76,19 +79,110 @@ float objectScale() { return kb::Director::getInstance()->getContentScaleFactor(
 void SimpleMap::createPlatforms(const kb::TMXObjectGroup& group) {
     for (const kb::PropertyValue& value : group.getObjects()) {
         if (!value.isMap()) continue;
-        auto* region = new PLATFORM_REGION();
-        generatePlatformPoints(value.asMap(), region);
-        platformRegions.push_back(region);
+        auto region = std::make_unique<PLATFORM_REGION>();
+        generatePlatformPoints(value.asMap(), region.get());
+        platformRegions.add(std::move(region));
     }
 }
 
 void SimpleMap::createDeadObjects(const kb::TMXObjectGroup& group) {
     for (const kb::PropertyValue& value : group.getObjects()) {
         if (!value.isMap()) continue;
-        auto* region = new DEAD_REGION();
-        generateDeadPoints(value.asMap(), region);
-        deadRegions.push_back(region);
+        auto region = std::make_unique<DEAD_REGION>();
+        generateDeadPoints(value.asMap(), region.get());
+        deadRegions.add(std::move(region));
     }
+}
+
+// streaming -----------------------------------------------------------------------------------
+
+template <class Region>
+void SimpleMap::RegionStream<Region>::add(std::unique_ptr<Region> region) {
+    const float minX = region->bounds.getMinX(), maxX = region->bounds.getMaxX();
+    Entry entry{std::move(region), count++, std::min(minX, maxX)};
+    if (!std::isfinite(minX) || !std::isfinite(maxX)) {
+        // No edge to wait for: walked every frame, as every region once was.
+        reached.push_back(std::move(entry));
+        return;
+    }
+    auto at = std::upper_bound(waiting.begin(), waiting.end(), entry.left,
+                               [](float left, const Entry& e) { return left > e.left; });
+    waiting.insert(at, std::move(entry));
+}
+
+template <class Region>
+void SimpleMap::RegionStream<Region>::reach(float right) {
+    // Not (right < left) rather than left <= right: a view without a finite edge reaches all.
+    while (!waiting.empty() && !(right < waiting.back().left)) {
+        Entry entry = std::move(waiting.back());
+        waiting.pop_back();
+        auto at = std::upper_bound(reached.begin(), reached.end(), entry.order,
+                                   [](uint32_t order, const Entry& e) { return order < e.order; });
+        reached.insert(at, std::move(entry));
+    }
+}
+
+template <class Region>
+std::vector<const Region*> SimpleMap::RegionStream<Region>::all() const {
+    std::vector<const Entry*> entries;
+    entries.reserve(reached.size() + waiting.size());
+    for (const Entry& e : reached) entries.push_back(&e);
+    for (const Entry& e : waiting) entries.push_back(&e);
+    std::sort(entries.begin(), entries.end(), [](const Entry* a, const Entry* b) { return a->order < b->order; });
+    std::vector<const Region*> out;
+    out.reserve(entries.size());
+    for (const Entry* e : entries) out.push_back(e->region.get());
+    return out;
+}
+
+std::vector<const PLATFORM_REGION*> SimpleMap::getPlatformRegions() const { return platformRegions.all(); }
+std::vector<const DEAD_REGION*> SimpleMap::getDeadRegions() const { return deadRegions.all(); }
+
+void SimpleMap::streamRegions(const kb::Rect& visible) {
+    auto stream = [&](auto& regions, const char* kind, auto makeNode) {
+        // A region still waiting is neither in view (its left edge is right of the view's right
+        // edge) nor behind it: walking it would change nothing.
+        regions.reach(visible.getMaxX());
+        auto& list = regions.reached;
+        for (auto it = list.begin(); it != list.end();) {
+            auto* region = it->region.get();
+            bool intersects = region->bounds.intersectsRect(visible);
+            if (!region->isCreated && intersects) {
+                if (auto* node = makeNode(region)) {
+                    region->node = node;
+                    region->isCreated = true;
+                    addChild(node);
+                    ++it;
+                } else {
+                    // It would fail the same way every frame it is in view: say so once, forget it.
+                    KB_LOGW("map", "the %s region at (%.1f, %.1f) has no body it could be built with; dropped", kind,
+                            static_cast<double>(region->position.x), static_cast<double>(region->position.y));
+                    it = list.erase(it);
+                }
+            } else if (!region->isCreated || intersects) {
+                if (region->bounds.getMaxX() < visible.getMinX()) {
+                    // Behind the camera for good.
+                    if (region->node) {
+                        forgetContactNode(region->node);
+                        region->node->removeFromParentAndCleanup(true);
+                    }
+                    it = list.erase(it);
+                } else {
+                    ++it;
+                }
+            } else {
+                if (region->node) {
+                    forgetContactNode(region->node);
+                    region->node->removeFromParentAndCleanup(true);
+                }
+                region->node = nullptr;
+                region->isCreated = false;
+                ++it;
+            }
+        }
+    };
+    stream(platformRegions, "platform", [](PLATFORM_REGION* r) { return BasePlatform::create(r); });
+    stream(deadRegions, "death", [](DEAD_REGION* r) { return Death::create(r); });
 }
 
 void SimpleMap::generatePlatformPoints(const kb::PropertyMap& object, PLATFORM_REGION* region) const {

@@ -63,49 +63,7 @@ void SimpleMap::updateVisibleTerrainArea() {
     cachedMaxRow = maxRow;
     cachedMinRow = minRow;
 
-    const kb::Rect visible(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize);
-    auto stream = [&](auto& regions, const char* kind, auto makeNode) {
-        for (auto it = regions.begin(); it != regions.end();) {
-            auto* region = *it;
-            bool intersects = region->bounds.intersectsRect(visible);
-            if (!region->isCreated && intersects) {
-                if (auto* node = makeNode(region)) {
-                    region->node = node;
-                    region->isCreated = true;
-                    addChild(node);
-                    ++it;
-                } else {
-                    // It would fail the same way every frame it is in view: say so once, forget it.
-                    KB_LOGW("map", "the %s region at (%.1f, %.1f) has no body it could be built with; dropped", kind,
-                            static_cast<double>(region->position.x), static_cast<double>(region->position.y));
-                    delete region;
-                    it = regions.erase(it);
-                }
-            } else if (!region->isCreated || intersects) {
-                if (region->bounds.getMaxX() < visible.getMinX()) {
-                    // Behind the camera for good.
-                    if (region->node) {
-                        forgetContactNode(region->node);
-                        region->node->removeFromParentAndCleanup(true);
-                    }
-                    delete region;
-                    it = regions.erase(it);
-                } else {
-                    ++it;
-                }
-            } else {
-                if (region->node) {
-                    forgetContactNode(region->node);
-                    region->node->removeFromParentAndCleanup(true);
-                }
-                region->node = nullptr;
-                region->isCreated = false;
-                ++it;
-            }
-        }
-    };
-    stream(platformRegions, "platform", [](PLATFORM_REGION* r) { return BasePlatform::create(r); });
-    stream(deadRegions, "death", [](DEAD_REGION* r) { return Death::create(r); });
+    streamRegions(kb::Rect(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize));
 }
 
 void SimpleMap::removeInstance(kb::Node* node) {
@@ -202,9 +160,7 @@ void SimpleMap::removeIndividualGameObject(kb::Node* node) {
 
 void SimpleMap::cleanMap() {
     freeGrid();
-    for (auto* r : platformRegions) delete r;
     platformRegions.clear();
-    for (auto* r : deadRegions) delete r;
     deadRegions.clear();
     removeArrayGameObject(projectiles);
     removeArrayGameObject(movingEnemies);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MapFixture.h"
+#include "map/BasePlatform.h"
 #include "TestEnvironment.h"
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
@@ -87,6 +90,38 @@ TEST_F(MapStreaming, ARegionThatCannotBeBuiltIsLoggedOnceAndDropped) {
     EXPECT_EQ(log.count("has no body it could be built with; dropped"), 2u);
     ASSERT_EQ(map->getPlatformRegions().size(), 1u);
     EXPECT_TRUE(map->getPlatformRegions()[0]->isCreated);
+}
+
+TEST_F(MapStreaming, RegionsAheadWaitUntilReachedAndAreBuiltInFileOrder) {
+    kbtest::TmxBuilder b = kbtest::standardTiles();
+    std::string row(80, '.');
+    b.layer("Terrain", {row, row});
+    b.platformRect(50, 0, 2, 1);  // ahead, right of the next
+    b.platformRect(0, 0, 2, 1);   // on the first screen
+    b.platformRect(45, 0, 2, 1);  // ahead
+    load(b.write());
+    auto regions = map->getPlatformRegions();
+    ASSERT_EQ(regions.size(), 3u);
+    EXPECT_FLOAT_EQ(regions[0]->bounds.getMinX(), 1600) << "file order";
+    EXPECT_FLOAT_EQ(regions[2]->bounds.getMinX(), 1440);
+    scrollTo(0);
+    EXPECT_TRUE(regions[1]->isCreated);
+    EXPECT_FALSE(regions[0]->isCreated || regions[2]->isCreated);
+
+    scrollTo(-1400);  // one jump brings both into view and leaves the first behind...
+    scrollTo(-1400);  // ...which is forgotten a frame after its node
+    regions = map->getPlatformRegions();
+    ASSERT_EQ(regions.size(), 2u);
+    ASSERT_TRUE(regions[0]->isCreated && regions[1]->isCreated);
+    const auto& children = map->getChildren();
+    auto at = [&](const kb::Node* n) { return std::find(children.begin(), children.end(), n) - children.begin(); };
+    EXPECT_LT(at(regions[0]->node), at(regions[1]->node)) << "built in file order, not by position";
+
+    scrollTo(0);  // back: out of view, their nodes go but the regions stay
+    regions = map->getPlatformRegions();
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_FALSE(regions[0]->isCreated || regions[1]->isCreated);
+    EXPECT_EQ(regions[0]->node, nullptr);
 }
 
 TEST_F(MapStreaming, SavedObjectReturnsToItsSpawnCell) {
