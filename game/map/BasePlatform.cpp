@@ -6,20 +6,7 @@
 
 namespace kobrisk {
 
-namespace {
-template <typename T, typename Region>
-T* createFromRegion(Region* region) {
-    auto* node = new (std::nothrow) T();
-    if (node && node->initWithRegion(region)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-}  // namespace
-
-BasePlatform* BasePlatform::create(PLATFORM_REGION* region) { return createFromRegion<BasePlatform>(region); }
+BasePlatform* BasePlatform::create(PLATFORM_REGION* region) { return kb::createAutoreleased<BasePlatform>(region); }
 
 bool BasePlatform::initWithRegion(PLATFORM_REGION* region) {
     if (!region || !kb::Node::init()) return false;
@@ -55,7 +42,7 @@ void BasePlatform::createBody(PLATFORM_REGION* region) {
     setPhysicsBody(body);
 }
 
-Death* Death::create(DEAD_REGION* region) { return createFromRegion<Death>(region); }
+Death* Death::create(DEAD_REGION* region) { return kb::createAutoreleased<Death>(region); }
 
 bool Death::initWithRegion(DEAD_REGION* region) {
     if (!region || !kb::Node::init()) return false;

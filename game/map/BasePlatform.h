@@ -11,6 +11,9 @@ class BasePlatform : public kb::Node {
 public:
     /// The node and its body for a region of fixture type 1 or 2; null for the others.
     static BasePlatform* create(PLATFORM_REGION* region);
+    using kb::Node::init;
+    /// The body of create (for createAutoreleased); the same as initWithRegion.
+    bool init(PLATFORM_REGION* region) { return initWithRegion(region); }
     bool initWithRegion(PLATFORM_REGION* region);
     void createBody(PLATFORM_REGION* region);
 
@@ -33,6 +36,9 @@ private:
 class Death : public kb::Node {
 public:
     static Death* create(DEAD_REGION* region);
+    using kb::Node::init;
+    /// The body of create (for createAutoreleased); the same as initWithRegion.
+    bool init(DEAD_REGION* region) { return initWithRegion(region); }
     bool initWithRegion(DEAD_REGION* region);
     void createBody(DEAD_REGION* region);
     const kb::Rect& getRect() const { return rect; }

@@ -57,6 +57,8 @@ public:
     /// The same from any level file (tools, the simulator's --map, tests).
     static SimpleMap* createWithTileMapFile(const std::string& file);
     bool init() override;
+    /// The body of createWithTileMapFile (for createAutoreleased); the same as initWithTileMapFile.
+    bool init(const std::string& file) { return initWithTileMapFile(file); }
     bool initWithTileMapFile(const std::string& file);
     /// True when the level file was read; the game scene refuses to start otherwise.
     bool isLoaded() const { return loaded; }

@@ -53,15 +53,7 @@ private:
 
 SimpleMap* SimpleMap::create() { return kb::createAutoreleased<SimpleMap>(); }
 
-SimpleMap* SimpleMap::createWithTileMapFile(const std::string& file) {
-    auto* map = new (std::nothrow) SimpleMap();
-    if (map && map->initWithTileMapFile(file)) {
-        map->autorelease();
-        return map;
-    }
-    delete map;
-    return nullptr;
-}
+SimpleMap* SimpleMap::createWithTileMapFile(const std::string& file) { return kb::createAutoreleased<SimpleMap>(file); }
 
 bool SimpleMap::init() { return initWithTileMapFile(""); }
 
