@@ -374,20 +374,18 @@ bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& gro
     // The file measures y downward to the object's top edge, except for tile objects, whose y
     // is already their bottom edge.
     const float bottom = y + offset.y + (gid != 0 ? 0.0f : height);
-    object["id"] = static_cast<int>(id);
-    object["name"] = std::string(node.attribute("name").value());
-    object["type"] = std::string(node.attribute("type") ? node.attribute("type").value()
-                                                        : node.attribute("class").value());
-    object["x"] = (x + offset.x) / scale;
-    object["y"] = (mapHeight - bottom) / scale;
-    object["width"] = width / scale;
-    object["height"] = height / scale;
-    object["rotation"] = rotation;
-    if (gid != 0) object["gid"] = static_cast<int>(static_cast<uint32_t>(gid) & TMX_GID_MASK);
-    if (node.child("ellipse")) object["ellipse"] = true;
-    if (node.child("point")) object["point"] = true;
-
-    for (const char* shape : {"polyline", "polygon"}) {
+    // The keys go in in the map's own order with the end as the hint, so each insert is a step
+    // at the end of the tree (a custom property of the same name is overwritten, as before).
+    auto set = [&object](const char* key, PropertyValue value) {
+        object.insert_or_assign(object.end(), key, std::move(value));
+    };
+    if (node.child("ellipse")) set("ellipse", true);
+    if (gid != 0) set("gid", static_cast<int>(static_cast<uint32_t>(gid) & TMX_GID_MASK));
+    set("height", height / scale);
+    set("id", static_cast<int>(id));
+    set("name", std::string(node.attribute("name").value()));
+    if (node.child("point")) set("point", true);
+    for (const char* shape : {"polygon", "polyline"}) {
         pugi::xml_node points = node.child(shape);
         if (!points) continue;
         PropertyList list;
@@ -406,13 +404,18 @@ bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& gro
                 return fail(formatString("%s has a bad %s point \"%.*s\"", where().c_str(), shape,
                                          static_cast<int>(pair.size()), pair.data()));
             PropertyMap point;
-            point["x"] = px;
-            point["y"] = py;
+            point.emplace_hint(point.end(), "x", px);
+            point.emplace_hint(point.end(), "y", py);
             list.emplace_back(std::move(point));
             i = end;
         }
-        object[std::string(shape) + "Points"] = std::move(list);
+        set(std::string(shape) == "polygon" ? "polygonPoints" : "polylinePoints", std::move(list));
     }
+    set("rotation", rotation);
+    set("type", std::string(node.attribute("type") ? node.attribute("type").value() : node.attribute("class").value()));
+    set("width", width / scale);
+    set("x", (x + offset.x) / scale);
+    set("y", (mapHeight - bottom) / scale);
     objects.push_back(std::move(object));
     return true;
 }
