@@ -261,6 +261,10 @@ private:
     /// readers apart).
     int32_t sharedRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
                          void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount, int family);
+    int32_t sharedRecordOf(kb::TMXTiledMap* map, uint32_t gid, void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&),
+                           int presetAmount, int family);
+    /// createTerrainTile with the tile's id already read (the load's sweep has it at hand).
+    void fileTerrainTile(kb::TMXTiledMap* map, uint32_t gid, CELL* cell, int tileRow, int column);
     void runPendingTiles(kb::TMXTiledMap* map, const kb::TMXLayer* playerLayer);
     /// The death as it plays out once the level is over: the game scene's pop-up hook, then the
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.

@@ -133,7 +133,7 @@ void SimpleMap::loadTileMap(const std::string& file) {
         for (size_t i = 0; i < occupied; ++i) {
             const int c = occupiedColumns[i];
             CELL* cell = cells + c;
-            if (terrainRow.occupied(c)) createTerrainTile(map, terrain, cell, t, c);
+            if (const uint32_t gid = ids[0][c] & kb::TMX_GID_MASK) fileTerrainTile(map, gid, cell, t, c);
             if (bonusRow.occupied(c)) createBonusTile(map, bonus, cell, t, c);
             if (enemyRow.occupied(c)) createEnemyTile(map, enemy, cell, t, c);
             if (playerRow.occupied(c)) {
@@ -193,12 +193,18 @@ TILE_MAP_DATA SimpleMap::readRecord(kb::TMXTiledMap* map, const kb::TMXLayer* la
 int32_t SimpleMap::sharedRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer, int tileRow, int column,
                                 void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount, int family) {
     if (!layer) return RecordPool::kNone;
-    const uint32_t gid = layer->getTileGIDAt(column, tileRow);
+    return sharedRecordOf(map, layer->getTileGIDAt(column, tileRow), reader, presetAmount, family);
+}
+
+int32_t SimpleMap::sharedRecordOf(kb::TMXTiledMap* map, uint32_t gid,
+                                  void (*reader)(const kb::PropertyMap&, TILE_MAP_DATA&), int presetAmount,
+                                  int family) {
     if (gid == 0) return RecordPool::kNone;
     // Ids of the map's tile sets are looked up in a table, any other in the spill map.
     int32_t* memo;
     if (gid < memoSpan) {
         memo = &recordMemo[static_cast<size_t>(family) * memoSpan + gid];
+        if (*memo != kMemoUnread) return *memo;
     } else {
         auto [found, fresh] = recordMemoSpill.try_emplace((static_cast<uint64_t>(family) << 32) | gid, kMemoUnread);
         memo = &found->second;
@@ -212,7 +218,11 @@ int32_t SimpleMap::sharedRecord(kb::TMXTiledMap* map, const kb::TMXLayer* layer,
 }
 
 void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
-    const int32_t shared = sharedRecord(map, layer, tileRow, column, parseTerrainTile, 0, kTerrainFamily);
+    if (layer) fileTerrainTile(map, layer->getTileGIDAt(column, tileRow), cell, tileRow, column);
+}
+
+void SimpleMap::fileTerrainTile(kb::TMXTiledMap* map, uint32_t gid, CELL* cell, int tileRow, int column) {
+    const int32_t shared = sharedRecordOf(map, gid, parseTerrainTile, 0, kTerrainFamily);
     if (shared == RecordPool::kNone) return;
     const int row = map->getHeight() - 1 - tileRow;
     const TILE_MAP_DATA& record = recordPool.getShared(shared);
