@@ -49,6 +49,18 @@ private:
     int width = 0;
 };
 
+/// Writes the columns where any of the five rows holds a tile and returns how many there are.
+size_t occupiedColumnsOf(const uint32_t* __restrict a, const uint32_t* __restrict b, const uint32_t* __restrict c,
+                         const uint32_t* __restrict d, const uint32_t* __restrict e, int width,
+                         int32_t* __restrict columns) {
+    size_t n = 0;
+    for (int i = 0; i < width; ++i) {
+        columns[n] = i;
+        n += ((a[i] | b[i] | c[i] | d[i] | e[i]) & kb::TMX_GID_MASK) != 0;
+    }
+    return n;
+}
+
 }  // namespace
 
 SimpleMap* SimpleMap::create() { return kb::createAutoreleased<SimpleMap>(); }
@@ -119,21 +131,20 @@ void SimpleMap::loadTileMap(const std::string& file) {
         const int t = height - 1 - row;
         const LayerRow terrainRow(terrain, t), bonusRow(bonus, t), enemyRow(enemy, t), playerRow(playerLayer, t),
             backgroundRow(terrainBg, t);
-        const uint32_t* ids[] = {terrainRow.data(emptyRow), bonusRow.data(emptyRow), enemyRow.data(emptyRow),
-                                 playerRow.data(emptyRow), backgroundRow.data(emptyRow)};
+        const uint32_t* const terrainIds = terrainRow.data(emptyRow);
+        // Most tiles are empty in every layer: the columns with a tile in any layer are noted
+        // without a branch, the row's cells made in one sweep, and only the noted columns go
+        // through the readers.
+        const size_t occupied = occupiedColumnsOf(terrainIds, bonusRow.data(emptyRow), enemyRow.data(emptyRow),
+                                                  playerRow.data(emptyRow), backgroundRow.data(emptyRow), width,
+                                                  occupiedColumns.data());
         CELL* cells = grid.data() + grid.size();
-        // Most tiles are empty in every layer: the row's cells are made in one sweep, the columns
-        // with a tile in any layer noted without a branch, and only those go through the readers.
-        size_t occupied = 0;
-        for (int c = 0; c < width; ++c) {
+        for (int c = 0; c < width; ++c)
             grid.emplace_back(CELL{CellRecords(&recordPool), CELL_COORDINATE(row, c), nullptr, TYPE_EMPTY});
-            occupiedColumns[occupied] = c;
-            occupied += ((ids[0][c] | ids[1][c] | ids[2][c] | ids[3][c] | ids[4][c]) & kb::TMX_GID_MASK) != 0;
-        }
         for (size_t i = 0; i < occupied; ++i) {
             const int c = occupiedColumns[i];
             CELL* cell = cells + c;
-            if (const uint32_t gid = ids[0][c] & kb::TMX_GID_MASK) fileTerrainTile(map, gid, cell, t, c);
+            if (const uint32_t gid = terrainIds[c] & kb::TMX_GID_MASK) fileTerrainTile(map, gid, cell, t, c);
             if (bonusRow.occupied(c)) createBonusTile(map, bonus, cell, t, c);
             if (enemyRow.occupied(c)) createEnemyTile(map, enemy, cell, t, c);
             if (playerRow.occupied(c)) {
