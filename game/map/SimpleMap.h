@@ -215,6 +215,9 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    /// A resized window or a turned phone: the streaming window, the camera's bounds and its
+    /// centre line follow the new screen, and the cells it newly shows are built at once.
+    void onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) override;
     ~SimpleMap() override;
 
 private:

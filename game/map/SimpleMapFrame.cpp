@@ -105,6 +105,24 @@ void SimpleMap::centerPlayerInMap() {
     setPosition(x, y);
 }
 
+void SimpleMap::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) {
+    kb::Layer::onVisibleSizeChanged(from, to);
+    visibleSize = to;
+    visibleAreaSize = kb::Size(to.width + 32, to.height + 32);
+    if (!player) return;  // not placed yet: loadMap works from the new size
+    lowestMapX = visibleSize.width - mapWidth;
+    lowestMapY = visibleSize.height - mapHeight;
+    verticalCentreLine = visibleSize.height * 0.5f + 32;
+    if (levelOver) return;
+    // The camera takes the new bounds at the next frame step. Everything the new view shows is
+    // built now (cells already built hold no records); a view that shrank lets go of what it
+    // left behind as the camera moves on, as it always does.
+    computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
+    for (int c = cachedMinColumn; c <= cachedMaxColumn; ++c)
+        for (int r = cachedMinRow; r <= cachedMaxRow; ++r) prepareGameObjectOnMap(getCell(r, c));
+    streamRegions(kb::Rect(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize));
+}
+
 // The kick's nodes hold timers of the level (the fly-off ends the attempt), so they pause with it.
 void SimpleMap::pauseMap() {
     pause();

@@ -124,6 +124,23 @@ TEST_F(MapStreaming, RegionsAheadWaitUntilReachedAndAreBuiltInFileOrder) {
     EXPECT_EQ(regions[0]->node, nullptr);
 }
 
+TEST_F(MapStreaming, AWiderScreenMidLevelStreamsItsWholeWidth) {
+    load(longLevel(120));
+    scrollTo(-320);
+    int minC, maxC, maxR, minR;
+    map->computeVisibleIndex(minC, maxC, maxR, minR);
+    ASSERT_EQ(maxC, 30);
+    EXPECT_EQ(map->getCell(0, 35)->terrainObject, nullptr);
+
+    map->onVisibleSizeChanged(kb::Size(640, 360), kb::Size(960, 360));
+    EXPECT_EQ(map->getVisibleSize(), kb::Size(960, 360));
+    map->computeVisibleIndex(minC, maxC, maxR, minR);
+    EXPECT_EQ(maxC, 40) << "the streaming window is the new screen's";
+    for (int c = 31; c <= 40; ++c) EXPECT_NE(map->getCell(0, c)->terrainObject, nullptr) << "column " << c;
+    scrollTo(-352);  // the next column comes in at the new right edge
+    EXPECT_NE(map->getCell(0, 41)->terrainObject, nullptr);
+}
+
 TEST_F(MapStreaming, SavedObjectReturnsToItsSpawnCell) {
     load(longLevel(60));
     CELL* cell = map->getCell(0, 5);
