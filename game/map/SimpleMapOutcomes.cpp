@@ -44,13 +44,14 @@ constexpr float kSkeletonScale = 0.25f;
 constexpr float kFinishDecorationZ = -44;
 
 /// The finish's and the mentor's skeletons, read once each and shared by every node made from
-/// them (a level builds its finish on every load). Keyed by where the file is found now, so
-/// another asset folder reads its own files; a file that cannot be read is tried again next time.
+/// them (a level builds its finish on every load). Keyed by the asset folder and the name, so
+/// another asset folder reads its own files without a file lookup on every load; a file that
+/// cannot be read is tried again next time.
 kb::SkeletonData* sharedSkeleton(const std::string& base) {
     static std::map<std::string, kb::RefPtr<kb::SkeletonData>> cache;
-    const std::string key = kb::FileUtils::getInstance().fullPathForFilename(base + ".json");
-    if (key.empty()) return nullptr;
+    const std::string key = kb::FileUtils::getInstance().getAssetRoot() + '\n' + base;
     if (auto found = cache.find(key); found != cache.end()) return found->second.get();
+    if (!kb::FileUtils::getInstance().isFileExist(base + ".json")) return nullptr;
     kb::RefPtr<kb::Atlas> atlas = kb::Atlas::createWithFile(base + ".atlas");
     kb::SkeletonJson json(atlas.get());
     json.setScale(kSkeletonScale);
