@@ -233,7 +233,9 @@ void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* laye
 }
 
 void SimpleMap::fileTerrainTile(kb::TMXTiledMap* map, uint32_t gid, CELL* cell, int tileRow, int column) {
-    const int32_t shared = sharedRecordOf(map, gid, parseTerrainTile, 0, kTerrainFamily);
+    // Nearly every call finds its id in the table: looked up here, read otherwise.
+    int32_t shared = gid < memoSpan ? recordMemo[static_cast<size_t>(kTerrainFamily) * memoSpan + gid] : kMemoUnread;
+    if (shared == kMemoUnread) shared = sharedRecordOf(map, gid, parseTerrainTile, 0, kTerrainFamily);
     if (shared == RecordPool::kNone) return;
     const int row = map->getHeight() - 1 - tileRow;
     const TILE_MAP_DATA& record = recordPool.getShared(shared);
