@@ -1,5 +1,6 @@
 #include "app/GameApplication.h"
 
+#include "app/GameScenes.h"
 #include "app/GameStartup.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
@@ -38,6 +39,7 @@ GameApplication*& current() {
 
 GameApplication::GameApplication() {
     current() = this;
+    installGameScenes();
     kb::UserDefault::getInstance().hasKey("DATABASE_VERSION_KEY");
 }
 

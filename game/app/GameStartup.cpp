@@ -1,5 +1,7 @@
 #include "app/GameStartup.h"
 
+#include "app/GameScenes.h"
+
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
@@ -30,6 +32,7 @@ AssetResolution setUpScreen(const std::string& assetRoot, const kb::Size& frameP
 }
 
 void prepareGameData() {
+    installGameScenes();
     DatabaseManager::getInstance()->prepareDatabase();
     kb::UserDefault::getInstance().setBoolForKey("MESSAGE_FIRST_TIME_PLATFORM_LOGIN_SINCE_LAUNCHED", true);
     DataManager::getInstance()->initData();

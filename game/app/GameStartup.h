@@ -22,8 +22,8 @@ AssetResolution chooseAssetResolution(float frameWidthPixels, int maxTextureSize
 /// under `assetRoot` ("" keeps the current root).
 AssetResolution setUpScreen(const std::string& assetRoot, const kb::Size& framePixels, int maxTextureSize, float dpi);
 
-/// The database (copied or created in the writable directory), the launch flag, the progress
-/// lists, the world configuration and the sound preloads: everything a level relies on.
+/// The scene routes, the database (copied or created in the writable directory), the launch flag,
+/// the progress lists, the world configuration and the sound preloads: everything a level relies on.
 void prepareGameData();
 
 }  // namespace kobrisk

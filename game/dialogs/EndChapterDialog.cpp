@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "actions/Actions.h"
+#include "app/GameNavigation.h"
 #include "core/Director.h"
 #include "core/Log.h"
-#include "menus/MainScene.h"
 #include "menus/SimpleMenuItem.h"
 #include "menus/TransitionScene.h"
 #include "menus/TransitionsManager.h"
@@ -78,7 +78,7 @@ void TheEndDialog::nextBtnCallback(kb::Ref*) {
         if (leaving) return;
         kb::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         kb::TextureCache::getInstance()->removeUnusedTextures();
-        kb::Scene* menu = MainScene::createScene();
+        kb::Scene* menu = createMainMenuScene();
         if (!menu) {
             KB_LOGE("TheEndDialog", "the main menu could not be built");
             return;

@@ -1,17 +1,16 @@
 #include "loading/LoadingScene.h"
 
 #include "actions/Actions.h"
+#include "app/GameNavigation.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "data/DataManager.h"
 #include "loading/SkeletonPool.h"
-#include "menus/LevelLayer.h"
 #include "menus/ScreenLayout.h"
 #include "menus/TransitionsManager.h"
 #include "render/Label.h"
 #include "render/SpriteFrameCache.h"
 #include "render/TextureCache.h"
-#include "scene/GameScene.h"
 #include "skeleton/SkeletonAnimation.h"
 
 namespace kobrisk {
@@ -135,8 +134,8 @@ void LoadingScene::onLoadingResourceFinished() { onChangeScene(); }
 void LoadingScene::onChangeScene() {
     unscheduleUpdate();
     kb::Scene* next = nullptr;
-    if (loadingType == LOADING_GAME) next = GameScene::createScene();
-    else if (loadingType == LOADING_STAGE_SELECTION) next = LevelLayer::scene();
+    if (loadingType == LOADING_GAME) next = createGameScene();
+    else if (loadingType == LOADING_STAGE_SELECTION) next = createStageSelectionScene();
     else return;
     if (!next) {
         KB_LOGE("LoadingScene", "the next scene could not be built");

@@ -1,13 +1,13 @@
 #include "loading/SplashScene.h"
 
 #include "actions/Actions.h"
+#include "app/GameNavigation.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "data/DataManager.h"
 #include "events/NotificationCenter.h"
 #include "loading/LoadingScene.h"
-#include "menus/MainScene.h"
 #include "menus/TransitionsManager.h"
 #include "model/GameRules.h"
 #include "render/SpriteFrameCache.h"
@@ -74,7 +74,7 @@ void SplashScene::preLoadSound() {
 void SplashScene::onChangeScene() {
     kb::SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
     kb::TextureCache::getInstance()->removeUnusedTextures();
-    TransitionsManager::sharedManager()->transitionScene(TRANSITION_FADE_BLACK, kFadeDuration, MainScene::createScene());
+    TransitionsManager::sharedManager()->transitionScene(TRANSITION_FADE_BLACK, kFadeDuration, createMainMenuScene());
 }
 
 }  // namespace kobrisk

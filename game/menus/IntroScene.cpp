@@ -1,16 +1,18 @@
 #include "menus/IntroScene.h"
 
 #include "actions/Actions.h"
+#include "app/GameNavigation.h"
 #include "core/Director.h"
 #include "menus/ScreenLayout.h"
 #include "core/Log.h"
-#include "loading/SplashScene.h"
 #include "render/Sprite.h"
 
 namespace kobrisk {
 
 namespace {
-void openSplash() { kb::Director::getInstance()->replaceScene(SplashScene::createScene()); }
+void openSplash() {
+    if (kb::Scene* splash = createSplashScene()) kb::Director::getInstance()->replaceScene(splash);
+}
 }  // namespace
 
 kb::Scene* IntroScene::createScene() {

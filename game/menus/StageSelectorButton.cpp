@@ -1,9 +1,9 @@
 #include "menus/StageSelectorButton.h"
 
 #include "app/GameAudio.h"
+#include "app/GameNavigation.h"
 #include "core/Director.h"
 #include "core/Log.h"
-#include "loading/LoadingScene.h"
 #include "render/Label.h"
 #include "render/Sprite.h"
 #include "scene/LevelScore.h"
@@ -102,8 +102,7 @@ void StageSelectorButton::toGameScene(kb::Ref*) {
     LevelScore* score = LevelScore::getInstance();
     score->setCurrentWorld(levelInfo->getWorldId());
     score->setCurrentLevel(levelInfo->getLevelId());
-    kb::Director::getInstance()->replaceScene(
-        LoadingScene::createScene(LoadingScene::LOADING_GAME, levelInfo->getLevelId(), true));
+    openLoadingScene(LOADING_GAME, levelInfo->getLevelId(), true);
 }
 
 }  // namespace kobrisk

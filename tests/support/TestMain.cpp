@@ -9,6 +9,7 @@
 #include "core/Ref.h"
 #include "core/FileUtils.h"
 #include "core/UserDefault.h"
+#include "app/GameScenes.h"
 #include "services/AchievementManager.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     kb::Clock::set(std::make_shared<kb::VirtualClock>());
     kb::FileUtils::getInstance().setWritablePath(kbtest::makeTempDir("kobrisk-data"));
     kb::UserDefault::getInstance().reload();
+    // The screens open one another through the routes the application installs at start.
+    kobrisk::installGameScenes();
     // A title no achievement has is a misspelt name somewhere in the game.
     kobrisk::AchievementManager::setUnknownTitleHandler([](const std::string& title) {
         ADD_FAILURE() << "unknown achievement title \"" << title << "\"";
