@@ -17,6 +17,7 @@
 
 #include "core/Scene.h"
 #include "model/GameTypes.h"
+#include "model/MapAccess.h"
 #include "tilemap/PropertyValue.h"
 
 namespace kb {
@@ -46,7 +47,7 @@ public:
     virtual void displayTutorial(int id) = 0;
 };
 
-class SimpleMap : public kb::Layer {
+class SimpleMap : public kb::Layer, public MapAccess {
 public:
     using GameObjectList = std::vector<GameObject*>;
 
@@ -122,7 +123,7 @@ public:
     /// The save callback: write a streamed-out object back into its spawn cell.
     void saveInstance(kb::Node* node);
     /// Objects that other objects produce at run time (burns and flames).
-    void handleProduceGameObject(kb::Node* node);
+    void handleProduceGameObject(kb::Node* node) override;
     /// The embers a burn throws out to the edge of its reach (the node is named kBurnReachName).
     void showBurnReach(const kb::Vec2& position);
     static constexpr const char* kBurnReachName = "burn reach";
@@ -196,9 +197,9 @@ public:
     void onTryAgainButtonClick();
     void onNextButtonClick();
     void onMapButtonClick();
-    void masterAngry();
-    void removeMasterAngry();
-    void masterKick();
+    void masterAngry() override;
+    void removeMasterAngry() override;
+    void masterKick() override;
     void addSpineMaster();
     void addSpinePlayerFly();
     /// Throws a kunai.

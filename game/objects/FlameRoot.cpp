@@ -2,7 +2,7 @@
 
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
-#include "map/SimpleMap.h"
+#include "model/MapAccess.h"
 #include "model/ObjectTypes.h"
 #include "model/PhysicsCategories.h"
 #include "objects/Flame.h"
@@ -85,7 +85,7 @@ void FlameRoot::attack() {
     if (!flame) return;
     kb::Vec2 p = getPosition();
     flame->setPosition(currentDirection == DIRECTION_DOWN ? p : kb::Vec2(p.x, p.y - kFlameDrop));
-    if (auto* map = dynamic_cast<SimpleMap*>(getParent())) map->handleProduceGameObject(flame);
+    if (auto* map = dynamic_cast<MapAccess*>(getParent())) map->handleProduceGameObject(flame);
 }
 
 void FlameRoot::serializedInstanceData(TILE_MAP_DATA& data) {

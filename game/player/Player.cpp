@@ -4,8 +4,8 @@
 
 #include "app/GameAudio.h"
 #include "core/Log.h"
-#include "map/SimpleMap.h"
 #include "model/GameRules.h"
+#include "model/MapAccess.h"
 #include "model/PhysicsCategories.h"
 #include "physics/PhysicsBody.h"
 #include "scene/LevelScore.h"
@@ -85,7 +85,7 @@ void Player::setMass(float m) {
 
 float Player::mass() const { return physicsBody ? physicsBody->getMass() : 1.0f; }
 
-SimpleMap* Player::map() const { return dynamic_cast<SimpleMap*>(getParent()); }
+MapAccess* Player::map() const { return dynamic_cast<MapAccess*>(getParent()); }
 
 void Player::createBody() {
     kb::PhysicsBody* b = kb::PhysicsBody::createBox(getBoundingBox().size, kb::PhysicsMaterial(1, 0, 0));
@@ -438,19 +438,19 @@ void Player::lostBlood() { LevelScore::getInstance()->changeNumberBlood(-1); }
 void Player::masterAngry() {
     if (isMasterAngry) return;
     isMasterAngry = true;
-    if (SimpleMap* m = map()) m->masterAngry();
+    if (MapAccess* m = map()) m->masterAngry();
 }
 
 void Player::removeMasterAngry() {
     if (!isMasterAngry) return;
-    if (SimpleMap* m = map()) m->removeMasterAngry();
+    if (MapAccess* m = map()) m->removeMasterAngry();
     isMasterAngry = false;
 }
 
 void Player::masterKick() {
     if (isMasterKicked) return;
     isMasterKicked = true;
-    if (SimpleMap* m = map()) m->masterKick();
+    if (MapAccess* m = map()) m->masterKick();
 }
 
 }  // namespace kobrisk

@@ -12,7 +12,7 @@
 
 namespace kobrisk {
 
-class SimpleMap;
+class MapAccess;
 
 class Player : public GameObject {
 public:
@@ -129,7 +129,7 @@ public:
     float getPoisonTimeLeft() const { return poisonTimeLeft; }
 
 private:
-    SimpleMap* map() const;
+    MapAccess* map() const;
     kb::PhysicsBody* body() const;
     kb::Vec2 bodyVelocity() const;
     void setBodyVelocity(const kb::Vec2& v);
