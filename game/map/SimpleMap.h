@@ -36,8 +36,11 @@ namespace kobrisk {
 class GameObject;
 class LevelScore;
 class Player;
+class SimpleMap;
 
-/// What the map asks of the layer it is a child of (the game scene layer).
+/// What the map asks of the layer it is a child of (the game scene layer), and how it tells that
+/// layer how the level goes: the finish line, a tutorial sign, and the end dialogs, which the
+/// layer builds. Each end of a level is reported once.
 class MapHost {
 public:
     virtual ~MapHost() = default;
@@ -45,6 +48,14 @@ public:
     virtual void setIsComplete(bool complete) = 0;
     /// The hero touched an unread tutorial sign.
     virtual void displayTutorial(int id) = 0;
+    /// The level is lost (a death, or the end of the mentor's kick): opens the game-over dialog,
+    /// whose buttons go to map.onGameOverDialogCallBack, and returns it (the map's end dialog);
+    /// null when there is none. By default there is none.
+    virtual kb::Node* showGameOverDialog(SimpleMap& map);
+    /// The finish celebration is over: opens the level-complete dialog, whose buttons go to
+    /// map.onGameCompleteDialogCallBack, with the rating prompt over it when `askForRating`, and
+    /// returns the level-complete dialog; null when there is none. By default there is none.
+    virtual kb::Node* showLevelCompleteDialog(SimpleMap& map, bool askForRating);
 };
 
 class SimpleMap : public kb::Layer, public MapAccess {

@@ -7,6 +7,7 @@
 
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
+#include "app/GameNavigation.h"
 #include "core/Clock.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
@@ -14,9 +15,6 @@
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
 #include "data/LevelProgress.h"
-#include "dialogs/GameCompleteDialogv2.h"
-#include "dialogs/GameOverDialog.h"
-#include "dialogs/RatingDialog.h"
 #include "events/NotificationCenter.h"
 #include "map/SimpleMap.h"
 #include "model/GameRules.h"
@@ -28,7 +26,6 @@
 #include "player/Player.h"
 #include "render/ParticleSystemQuad.h"
 #include "render/Sprite.h"
-#include "scene/GameScene.h"
 #include "scene/LevelScore.h"
 #include "services/AchievementManager.h"
 #include "services/GameServiceHelper.h"
@@ -111,17 +108,14 @@ void SimpleMap::lostLife() {
     settings.setIntegerForKey("DIE_COUNT_KEY", deaths == 2 || deaths == INT_MAX ? 0 : deaths + 1);
 }
 
+kb::Node* MapHost::showGameOverDialog(SimpleMap&) { return nullptr; }
+kb::Node* MapHost::showLevelCompleteDialog(SimpleMap&, bool) { return nullptr; }
+
 void SimpleMap::showDialogGameOver() {
-    GameOverDialog* dialog = GameOverDialog::create();
+    MapHost* h = host();
+    kb::Node* dialog = h ? h->showGameOverDialog(*this) : nullptr;
     if (!dialog) return;
     endDialog = dialog;
-    dialog->setGlobalZOrder(1.0f);
-    LevelScore* score = LevelScore::getInstance();
-    dialog->setReward(score->pointAllObject());
-    dialog->setTotalScore(score->getTotalScore());
-    dialog->setDialogCallBack([this](DialogAction action) { onGameOverDialogCallBack(action); });
-    if (getParent()) getParent()->addChild(dialog);
-    dialog->showDialog(this);
     playSoundEffect("sync_assets/sound/game_over.mp3");
     if (drawPercent() < 50)
         runAction(kb::Sequence::create(kb::DelayTime::create(1.5f),
@@ -191,30 +185,18 @@ void SimpleMap::afterCompleteLevelGame() {
 }
 
 void SimpleMap::showDialogComplete() {
-    GameCompleteDialogv2* dialog = GameCompleteDialogv2::create();
+    MapHost* h = host();
+    if (!h) return;
+    // The rating prompt comes at the stored level (3 at first) until the player has rated; each
+    // prompt moves the next one on.
+    kb::UserDefault& settings = kb::UserDefault::getInstance();
+    const int level = LevelScore::getInstance()->getCurrentLevel();
+    const bool askForRating =
+        level == settings.getIntegerForKey("levelshowrating", 3) && !settings.getBoolForKey("donerating", false);
+    kb::Node* dialog = h->showLevelCompleteDialog(*this, askForRating);
     if (!dialog) return;
     endDialog = dialog;
-    dialog->setGlobalZOrder(1.0f);
-    LevelScore* score = LevelScore::getInstance();
-    dialog->setReward(score->pointAllObject());
-    dialog->setTotalScore(score->getTotalScore());
-    dialog->setNumberStar(score->getStar());
-    dialog->setDialogCallBack([this](DialogAction action) { onGameCompleteDialogCallBack(action); });
-    if (getParent()) getParent()->addChild(dialog);
-    dialog->showDialog(this);
-
-    kb::UserDefault& settings = kb::UserDefault::getInstance();
-    const int level = score->getCurrentLevel();
-    if (level == settings.getIntegerForKey("levelshowrating", 3) && !settings.getBoolForKey("donerating", false)) {
-        if (RatingDialog* rating = RatingDialog::create()) {
-            if (getParent()) getParent()->addChild(rating);
-            rating->showDialog(this);
-        }
-        int nextAsk = level == 3 ? 20 : level == 20 ? 30 : level == 30 ? 35 : 0;
-        settings.setIntegerForKey("levelshowrating", nextAsk);
-    } else {
-        dialog->setShowInterstitialAd(true);
-    }
+    if (askForRating) settings.setIntegerForKey("levelshowrating", level == 3 ? 20 : level == 20 ? 30 : level == 30 ? 35 : 0);
 }
 
 // buttons -------------------------------------------------------------------------------------
@@ -235,7 +217,7 @@ void SimpleMap::onTryAgainButtonClick() {
     if (endDialog) endDialog->removeFromParentAndCleanup(true);
     endDialog = nullptr;
     cleanMap();
-    if (kb::Scene* scene = GameScene::createScene()) kb::Director::getInstance()->replaceScene(scene);
+    if (kb::Scene* scene = createGameScene()) kb::Director::getInstance()->replaceScene(scene);
 }
 
 void SimpleMap::onNextButtonClick() {

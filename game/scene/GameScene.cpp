@@ -14,7 +14,10 @@
 #include "data/LevelInfo.h"
 #include "data/WorldInfo.h"
 #include "dialogs/EndChapterDialog.h"
+#include "dialogs/GameCompleteDialogv2.h"
+#include "dialogs/GameOverDialog.h"
 #include "dialogs/PauseDialog.h"
+#include "dialogs/RatingDialog.h"
 #include "dialogs/TutorialDialog.h"
 #include "events/EventDispatcher.h"
 #include "events/NotificationCenter.h"
@@ -495,6 +498,41 @@ void GameScene::followHeldControls() {
     // A throw finger still down is only remembered (it threw when it went down); its lift resets the image.
     shootTouch = onThrow;
     setShootButtonActive(onThrow != nullptr);
+}
+
+kb::Node* GameScene::showGameOverDialog(SimpleMap& levelMap) {
+    GameOverDialog* dialog = GameOverDialog::create();
+    if (!dialog) return nullptr;
+    dialog->setGlobalZOrder(1.0f);
+    LevelScore* score = LevelScore::getInstance();
+    dialog->setReward(score->pointAllObject());
+    dialog->setTotalScore(score->getTotalScore());
+    SimpleMap* level = &levelMap;
+    dialog->setDialogCallBack([level](DialogAction action) { level->onGameOverDialogCallBack(action); });
+    addChild(dialog);
+    dialog->showDialog(level);
+    return dialog;
+}
+
+kb::Node* GameScene::showLevelCompleteDialog(SimpleMap& levelMap, bool askForRating) {
+    GameCompleteDialogv2* dialog = GameCompleteDialogv2::create();
+    if (!dialog) return nullptr;
+    dialog->setGlobalZOrder(1.0f);
+    LevelScore* score = LevelScore::getInstance();
+    dialog->setReward(score->pointAllObject());
+    dialog->setTotalScore(score->getTotalScore());
+    dialog->setNumberStar(score->getStar());
+    SimpleMap* level = &levelMap;
+    dialog->setDialogCallBack([level](DialogAction action) { level->onGameCompleteDialogCallBack(action); });
+    addChild(dialog);
+    dialog->showDialog(level);
+    if (!askForRating) {
+        dialog->setShowInterstitialAd(true);
+    } else if (RatingDialog* rating = RatingDialog::create()) {
+        addChild(rating);
+        rating->showDialog(level);
+    }
+    return dialog;
 }
 
 void GameScene::displayTutorial(int id) {

@@ -67,6 +67,9 @@ public:
     /// The next level, the next world's stage selection, or the end of the chapter.
     void showNextGame(kb::Ref* sender);
     void displayTutorial(int id) override;
+    /// The end dialogs of the level, built here for the map; their buttons go back to the map.
+    kb::Node* showGameOverDialog(SimpleMap& levelMap) override;
+    kb::Node* showLevelCompleteDialog(SimpleMap& levelMap, bool askForRating) override;
     void onDidSwipeDown();
     /// Forgets the touches on the buttons; button images and the control mode stay.
     void resetControlState();

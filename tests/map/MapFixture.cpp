@@ -177,12 +177,21 @@ void loadObjectFrames() {
                     {"kunai.png", {28, 8}}});
 }
 
-struct MapTest::Host : kb::Layer, kobrisk::MapHost {
-    bool complete = false;
-    std::vector<int> tutorials;
-    void setIsComplete(bool c) override { complete = c; }
-    void displayTutorial(int id) override { tutorials.push_back(id); }
-};
+kb::Node* MapTest::Host::endDialog() {
+    kb::Node* dialog = kb::Node::create();
+    addChild(dialog);
+    return dialog;
+}
+
+kb::Node* MapTest::Host::showGameOverDialog(kobrisk::SimpleMap&) {
+    ++gameOvers;
+    return endDialog();
+}
+
+kb::Node* MapTest::Host::showLevelCompleteDialog(kobrisk::SimpleMap&, bool askForRating) {
+    completions.push_back(askForRating);
+    return endDialog();
+}
 
 void MapTest::SetUp() {
     director->reset();

@@ -92,7 +92,19 @@ protected:
     kobrisk::Player* hero() const;
     kb::Vec2 heroVelocity() const;
 
-    struct Host;
+    /// The layer the map is a child of: records what the map reports, and stands a plain node
+    /// in for each end dialog.
+    struct Host : kb::Layer, kobrisk::MapHost {
+        bool complete = false;
+        std::vector<int> tutorials;
+        int gameOvers = 0;
+        std::vector<bool> completions;  // askForRating of each report
+        void setIsComplete(bool c) override { complete = c; }
+        void displayTutorial(int id) override { tutorials.push_back(id); }
+        kb::Node* showGameOverDialog(kobrisk::SimpleMap& map) override;
+        kb::Node* showLevelCompleteDialog(kobrisk::SimpleMap& map, bool askForRating) override;
+        kb::Node* endDialog();
+    };
     kb::Director* director = kb::Director::getInstance();
     kb::Scene* scene = nullptr;
     kb::PhysicsWorld* world = nullptr;
