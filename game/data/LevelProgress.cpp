@@ -28,7 +28,11 @@ FinishedLevelOutcome storeFinishedLevel(DataManager& data, const FinishedLevel& 
     }
     if (current->getMaxScore() < result.score) current->setMaxScore(result.score);
     long long bestSum = 0;
-    for (const auto& info : data.getLevelInfoList()) bestSum += info->getMaxScore();
+    outcome.everyLevelAboveOneStar = true;
+    for (const auto& info : data.getLevelInfoList()) {
+        bestSum += info->getMaxScore();
+        if (info->getStar() <= 1) outcome.everyLevelAboveOneStar = false;
+    }
     outcome.bestScoreSum = int(std::clamp<long long>(bestSum, INT_MIN, INT_MAX));
     writes.push_back(current->getUpdateQuery());
 

@@ -22,6 +22,8 @@ struct FinishedLevelOutcome {
     int starsGained = 0;
     /// The sum of the best scores of every level afterwards (for the leaderboard).
     int bestScoreSum = 0;
+    /// Every level holds more than one star afterwards (for the last level's achievement).
+    bool everyLevelAboveOneStar = false;
     /// The change is in the database; when false (logged) it is only in memory.
     bool stored = false;
 };

@@ -13,7 +13,6 @@
 #include "core/FileUtils.h"
 #include "core/UserDefault.h"
 #include "data/DataManager.h"
-#include "data/LevelInfo.h"
 #include "data/LevelProgress.h"
 #include "events/NotificationCenter.h"
 #include "map/SimpleMap.h"
@@ -160,26 +159,20 @@ void SimpleMap::levelComplete() {
 }
 
 void SimpleMap::afterCompleteLevelGame() {
-    DataManager* data = DataManager::getInstance();
     LevelScore* score = LevelScore::getInstance();
     AchievementManager* achievements = AchievementManager::getInstance();
     const int level = score->getCurrentLevel();
     // Stars, best score, the next level and world and the highest level: one transaction.
-    FinishedLevelOutcome outcome = storeFinishedLevel(*data, {level, score->getStar(), score->getTotalScore()});
+    FinishedLevelOutcome outcome =
+        storeFinishedLevel(*DataManager::getInstance(), {level, score->getStar(), score->getTotalScore()});
     if (!outcome.found) return;
     if (outcome.starsGained > 0) achievements->incrementAchievement(achievement::SUPER_STAR, outcome.starsGained);
     GameServiceHelper::submitScoreToLeaderBoard(outcome.bestScoreSum);
 
     if (level == kLevelsPerWorld) {
         achievements->unlockAchievement(achievement::CLASSROOM_MASTER);
-    } else if (level == kLevelCount) {
-        bool allAboveOne = true;
-        for (const auto& info : data->getLevelInfoList())
-            if (info->getStar() <= 1) {
-                allAboveOne = false;
-                break;
-            }
-        if (allAboveOne) achievements->unlockAchievement(achievement::PANDAS_MUST_DIE);
+    } else if (level == kLevelCount && outcome.everyLevelAboveOneStar) {
+        achievements->unlockAchievement(achievement::PANDAS_MUST_DIE);
     }
     achievements->onEndGame();
 }

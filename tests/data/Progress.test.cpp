@@ -88,6 +88,15 @@ TEST_F(ProgressTest, FinishingTheLastLevelOfAWorldStoresEverythingItOpens) {
     EXPECT_FALSE(storeFinishedLevel(*data, {99, 3, 1}).found);
 }
 
+TEST_F(ProgressTest, TheOutcomeTellsWhetherEveryLevelHoldsMoreThanOneStar) {
+    DataManager* data = launch();
+    for (const auto& info : data->getLevelInfoList()) info->setStar(2);
+    data->getLevelInfoByID(45)->setStar(0);
+    EXPECT_TRUE(storeFinishedLevel(*data, {45, 2, 10}).everyLevelAboveOneStar) << "counted after the result";
+    data->getLevelInfoByID(7)->setStar(1);
+    EXPECT_FALSE(storeFinishedLevel(*data, {45, 3, 10}).everyLevelAboveOneStar);
+}
+
 struct UnlockCase {
     const char* name;
     int starsEach;      // on levels 1-14
