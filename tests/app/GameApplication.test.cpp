@@ -6,6 +6,8 @@
 #include "MenuFixture.h"
 #include "TestEnvironment.h"
 #include "app/GameApplication.h"
+#include "app/GameNavigation.h"
+#include "app/GameScenes.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
@@ -57,6 +59,27 @@ TEST_F(GameApplicationTest, HighResolutionOnlyAboveAllThreeThresholds) {
         EXPECT_EQ(std::filesystem::path(paths[2]).filename(), "font_ttf");
         kb::Director::getInstance()->reset();
     }
+}
+
+// Without the application's scene routes a screen opens nothing: one log line, and the running
+// scene stays.
+TEST_F(GameApplicationTest, AScreenWithoutItsRouteOpensNothingAndSaysSo) {
+    kb::Scene* running = kobrisk::IntroScene::createScene();
+    kb::Director::getInstance()->runWithScene(running);
+    kobrisk::setSceneFactories({});
+    {
+        LogCapture log;
+        EXPECT_EQ(kobrisk::createMainMenuScene(), nullptr);
+        kobrisk::openLoadingScene(kobrisk::LOADING_GAME, 1, true);
+        kb::Director::getInstance()->mainLoop(1.0f / 60);
+        EXPECT_EQ(kb::Director::getInstance()->getRunningScene(), running);
+        EXPECT_TRUE(log.contains("no factory for the main menu scene"));
+        EXPECT_TRUE(log.contains("no factory for the loading scene"));
+    }
+    kobrisk::installGameScenes();
+    kb::Scene* menu = kobrisk::createMainMenuScene();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(find<kobrisk::MainScene>(menu), nullptr);
 }
 
 TEST_F(GameApplicationTest, LaunchPreparesTheDatabaseAndRunsTheIntro) {
