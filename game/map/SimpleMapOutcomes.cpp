@@ -308,7 +308,7 @@ void SimpleMap::shoot() {
     if (!bullet) return;
     playSoundEffect("sync_assets/sound/thrown_kunai.mp3");
     bullet->setPosition(player->getPosition());
-    bullet->setCleanInstanceCallback(this, &SimpleMap::removeInstance);
+    bullet->setCleanInstanceCallback<&SimpleMap::removeInstance>(this);
     addChild(bullet);
     bullet->createBody();
     projectiles.push_back(bullet);

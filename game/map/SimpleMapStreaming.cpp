@@ -115,7 +115,7 @@ void SimpleMap::handleProduceGameObject(kb::Node* node) {
             LevelScore::getInstance()->changeNumberBlood(kBurnDamage);
         }
     } else if (object->getObjectType() == TYPE_FLAME) {
-        object->setCleanInstanceCallback(this, &SimpleMap::removeInstance);
+        object->setCleanInstanceCallback<&SimpleMap::removeInstance>(this);
         addChild(object);
         projectiles.push_back(object);
     }

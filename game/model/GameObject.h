@@ -86,13 +86,15 @@ public:
     // the map's callbacks
     void setSaveInstanceCallback(NodeCallback callback) { saveInstanceCallback = std::move(callback); }
     void setCleanInstanceCallback(NodeCallback callback) { cleanInstanceCallback = std::move(callback); }
-    template <typename T>
-    void setSaveInstanceCallback(T* target, void (T::*method)(kb::Node*)) {
-        saveInstanceCallback = [target, method](kb::Node* n) { (target->*method)(n); };
+    /// A member of `target` as the callback, e.g. setSaveInstanceCallback<&SimpleMap::saveInstance>(map).
+    /// The method is part of the type, so the callback holds one pointer and needs no heap.
+    template <auto Method, typename T>
+    void setSaveInstanceCallback(T* target) {
+        saveInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
     }
-    template <typename T>
-    void setCleanInstanceCallback(T* target, void (T::*method)(kb::Node*)) {
-        cleanInstanceCallback = [target, method](kb::Node* n) { (target->*method)(n); };
+    template <auto Method, typename T>
+    void setCleanInstanceCallback(T* target) {
+        cleanInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
     }
 
     // state
