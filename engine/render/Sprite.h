@@ -8,6 +8,7 @@
 
 #include "core/Node.h"
 #include "core/Renderer.h"
+#include "core/SmallVector.h"
 #include "render/SpriteFrame.h"
 #include "render/Texture2D.h"
 
@@ -87,7 +88,7 @@ protected:
     Size _originalSizeInPixels;
     bool _flippedX = false, _flippedY = false;
     BlendMode _blend = BlendMode::NORMAL;
-    std::vector<Quad> _quads;
+    SmallVector<Quad, 1> _quads;  // one quad, more only for an image repeated over a larger rectangle
 };
 
 }  // namespace kb
