@@ -202,7 +202,9 @@ void Scheduler::compact() {
     std::erase_if(_updates, [](const UpdateEntry& e) { return e.dead; });
     if (_needsSort) {
         _needsSort = false;
-        std::stable_sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
+        // (priority, order) is unique per entry, so a plain sort keeps the order stable_sort
+        // would, without the scratch buffer stable_sort allocates.
+        std::sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
             return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
         });
     }
