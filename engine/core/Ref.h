@@ -29,6 +29,18 @@ public:
     /// Number of Ref objects alive in the process; tests use it to prove that nothing leaks.
     static long getLiveCount();
 
+    // Objects come from per-size free lists of the thread that frees them: a node, action or
+    // track entry made after one of its size went away takes that memory again instead of the
+    // heap, so streaming objects in and out of a level settles without allocating. Memory in the
+    // lists is kept for the thread's life. (Sanitizer builds go straight to the heap.)
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
+    /// Makes sure `count` blocks for objects of `size` bytes wait in this thread's free list.
+    static void reserveBlocks(std::size_t size, std::size_t count);
+    /// Blocks of `size` bytes waiting in this thread's free list.
+    static std::size_t freeBlocks(std::size_t size);
+
 protected:
     Ref();
 
