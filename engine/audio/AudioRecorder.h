@@ -3,6 +3,7 @@
 // so tests can ask "was floor_spike.mp3 played once?".
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/AudioBackend.h"
@@ -47,6 +48,7 @@ public:
 
     // the facade records the request here, before the backend call, so names stay as given
     void record(const AudioCall& call) { _calls.push_back(call); }
+    void record(AudioCall&& call) { _calls.push_back(std::move(call)); }
 
     // AudioBackend (state only: the facade has already recorded the call)
     bool preloadEffect(const std::string&) override { return true; }

@@ -73,34 +73,47 @@ AudioRecorder* SimpleAudioEngine::getRecorder() {
 
 const char* SimpleAudioEngine::getBackendName() { return backend().getName(); }
 
-std::string SimpleAudioEngine::resolve(const std::string& file) {
-    if (file.empty()) return "";
-    std::string full = FileUtils::getInstance().fullPathForFilename(file);
-    if (full.empty() && _reportedMissing.insert(file).second) KB_LOGW(kTag, "sound \"%s\" not found", file.c_str());
-    return full;
+const std::string& SimpleAudioEngine::resolve(const std::string& file) {
+    static const std::string none;
+    if (file.empty()) return none;
+    const FileUtils& files = FileUtils::getInstance();
+    if (_resolvedGeneration != files.getSearchPathsGeneration()) {
+        _resolved.clear();
+        _resolvedGeneration = files.getSearchPathsGeneration();
+    }
+    if (auto found = _resolved.find(file); found != _resolved.end()) return found->second;
+    std::string full = files.fullPathForFilename(file);
+    if (full.empty()) {
+        // Not kept: a sound that turns up later is found then.
+        if (_reportedMissing.insert(file).second) KB_LOGW(kTag, "sound \"%s\" not found", file.c_str());
+        return none;
+    }
+    return _resolved.emplace(file, std::move(full)).first->second;
 }
 
 void SimpleAudioEngine::record(AudioCall call) {
-    if (_recorder) _recorder->record(call);
+    if (_recorder) _recorder->record(std::move(call));
 }
 
 unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     AudioBackend& b = backend();
-    std::string full = resolve(file);
-    AudioCall call{AudioCall::Kind::PLAY_EFFECT, file};
-    call.loop = loop;
-    call.pitch = pitch;
-    call.pan = pan;
-    call.gain = gain;
-    call.found = !full.empty();
-    if (full.empty()) {
-        record(call);
-        return 0;
+    const std::string& full = resolve(file);
+    unsigned id = 0;
+    if (!full.empty()) {
+        id = _nextId++;
+        if (_nextId == 0) _nextId = 1;
     }
-    unsigned id = _nextId++;
-    if (_nextId == 0) _nextId = 1;
-    call.id = id;
-    record(call);
+    if (_recorder) {  // the record copies the name: only when there is a recorder
+        AudioCall call{AudioCall::Kind::PLAY_EFFECT, file};
+        call.loop = loop;
+        call.pitch = pitch;
+        call.pan = pan;
+        call.gain = gain;
+        call.found = !full.empty();
+        call.id = id;
+        record(std::move(call));
+    }
+    if (full.empty()) return 0;
     return b.playEffect(id, full, loop, pitch, std::clamp(pan, -1.0f, 1.0f), std::clamp(gain, 0.0f, 1.0f)) ? id : 0;
 }
 
@@ -148,7 +161,7 @@ void SimpleAudioEngine::resumeAllEffects() {
 
 void SimpleAudioEngine::preloadEffect(const std::string& file) {
     AudioBackend& b = backend();
-    std::string full = resolve(file);
+    const std::string& full = resolve(file);
     AudioCall call{AudioCall::Kind::PRELOAD_EFFECT, file};
     call.found = !full.empty();
     record(call);
@@ -175,7 +188,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& file) {
     AudioBackend& b = backend();
-    std::string full = resolve(file);
+    const std::string& full = resolve(file);
     AudioCall call{AudioCall::Kind::PRELOAD_MUSIC, file};
     call.found = !full.empty();
     record(call);
@@ -184,7 +197,7 @@ void SimpleAudioEngine::preloadBackgroundMusic(const std::string& file) {
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     AudioBackend& b = backend();
-    std::string full = resolve(file);
+    const std::string& full = resolve(file);
     AudioCall call{AudioCall::Kind::PLAY_MUSIC, file};
     call.loop = loop;
     call.found = !full.empty();

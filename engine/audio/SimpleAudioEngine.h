@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "audio/AudioBackend.h"
@@ -64,8 +65,9 @@ public:
 private:
     SimpleAudioEngine() = default;
     AudioBackend& backend();
-    /// The full path, or "" (logged once per name) when missing.
-    std::string resolve(const std::string& file);
+    /// The full path, or "" (logged once per name) when missing. Found paths are kept until the
+    /// search paths change: an effect played again costs no file lookups.
+    const std::string& resolve(const std::string& file);
     void record(AudioCall call);
 
     std::unique_ptr<AudioBackend> _backend;
@@ -76,6 +78,8 @@ private:
     std::string _musicFile;
     bool _musicLoop = false;
     std::unordered_set<std::string> _reportedMissing;
+    std::unordered_map<std::string, std::string> _resolved;
+    unsigned _resolvedGeneration = 0;
 };
 
 }  // namespace kb

@@ -24,11 +24,20 @@ FileUtils& FileUtils::getInstance() {
     return instance;
 }
 
-void FileUtils::setAssetRoot(const std::string& root) { _assetRoot = root.empty() ? "." : root; }
+void FileUtils::setAssetRoot(const std::string& root) {
+    _assetRoot = root.empty() ? "." : root;
+    ++_searchPathsGeneration;
+}
 
-void FileUtils::addSearchPath(const std::string& path) { _searchPaths.push_back(path); }
+void FileUtils::addSearchPath(const std::string& path) {
+    _searchPaths.push_back(path);
+    ++_searchPathsGeneration;
+}
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { _searchPaths = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    _searchPaths = paths;
+    ++_searchPathsGeneration;
+}
 
 std::string FileUtils::joinPath(const std::string& a, const std::string& b) {
     if (a.empty()) return b;

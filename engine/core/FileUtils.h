@@ -23,6 +23,9 @@ public:
     /// Appends a search path; relative paths are taken under the asset root.
     void addSearchPath(const std::string& path);
     void setSearchPaths(const std::vector<std::string>& paths);
+    /// Changes whenever the asset root or the search paths change: a cache of looked-up paths
+    /// made under one value is stale under another.
+    unsigned getSearchPathsGeneration() const { return _searchPathsGeneration; }
     /// The resolved search paths in lookup order, the asset root first.
     std::vector<std::string> getSearchPaths() const;
 
@@ -59,6 +62,7 @@ public:
 private:
     std::string _assetRoot = ".";
     std::vector<std::string> _searchPaths;
+    unsigned _searchPathsGeneration = 0;
     mutable std::string _writablePath;
 };
 

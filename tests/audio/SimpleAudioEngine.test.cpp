@@ -75,6 +75,21 @@ TEST_F(AudioTest, MissingFilesAreLoggedOnceAndSkipped) {
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
 }
 
+TEST_F(AudioTest, PathsFoundOnceAreLookedUpAgainWhenTheAssetFolderChanges) {
+    EXPECT_NE(audio->playEffect("sync_assets/sound/ninja_jump.mp3"), 0u);
+    // Another folder without the file: the path found in the first one is not used.
+    const std::string other = kbtest::makeTempDir("kobrisk-audio-other");
+    FileUtils::getInstance().setAssetRoot(other);
+    EXPECT_EQ(audio->playEffect("sync_assets/sound/ninja_jump.mp3"), 0u);
+    // A sound that turns up after it was missed is found then.
+    std::filesystem::create_directories(other + "/sync_assets/sound");
+    std::ofstream(other + "/sync_assets/sound/ninja_jump.mp3") << "ID3";
+    EXPECT_NE(audio->playEffect("sync_assets/sound/ninja_jump.mp3"), 0u);
+    EXPECT_EQ(recorder->getCalls().size(), 3u);
+    EXPECT_FALSE(recorder->getCalls()[1].found);
+    EXPECT_TRUE(recorder->getCalls()[2].found);
+}
+
 TEST_F(AudioTest, BackgroundMusicStateFollowsPlayPauseResumeStop) {
     // Resuming when nothing was paused or played is harmless.
     audio->resumeBackgroundMusic();
