@@ -7,6 +7,7 @@
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
+#include "objects/BreakableTerrain.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -36,6 +37,9 @@ void SimpleMap::computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow,
 }
 
 void SimpleMap::prepareVisibleAreaFirstTime() {
+    // What the objects of the level will read while it plays is read now, before the first frame.
+    for (const CELL& cell : grid)
+        for (const TILE_MAP_DATA& record : cell.objects) BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
     computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
     for (int c = cachedMinColumn; c <= cachedMaxColumn; ++c)
         for (int r = cachedMinRow; r <= cachedMaxRow; ++r) prepareGameObjectOnMap(getCell(r, c));

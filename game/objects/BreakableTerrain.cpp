@@ -11,7 +11,9 @@
 #include "skeleton/SkeletonAnimation.h"
 #include "skeleton/SkeletonJson.h"
 
+#include <cstdio>
 #include <map>
+#include <string_view>
 
 namespace kobrisk {
 
@@ -38,24 +40,57 @@ constexpr double kBodyHeightTrim = 19.2;
 constexpr float kNodeBelowCellCentre = 16;
 constexpr float kEndDelay = 0.1f;
 
-// The per-world breaking skeletons the pool does not hold, parsed on the first break and shared
-// by every later one: a break happens inside a contact callback, where reading files would stall
-// the frame. A file that could not be read is remembered too (it logged once).
-kb::SkeletonData* breakingSkeleton(const std::string& base) {
-    static std::map<std::string, kb::RefPtr<kb::SkeletonData>> cache;
-    // Keyed by where the file is found now, so another asset folder reads its own files.
-    const std::string key = kb::FileUtils::getInstance().fullPathForFilename(base + ".json");
-    auto found = cache.find(key);
-    if (found != cache.end()) return found->second.get();
-    kb::RefPtr<kb::Atlas> atlas = kb::Atlas::createWithFile(base + ".atlas");
+// The per-world breaking skeletons the pool does not hold, parsed once and shared by every
+// break: a break happens inside a contact callback, where reading files would stall the frame, so
+// the map reads them when the level loads (preloadBreakingSkeleton). A file that could not be read
+// is remembered too (it logged once). Another asset folder reads its own files.
+struct BreakingSkeletons {
+    unsigned generation = 0;
+    std::map<std::string, kb::RefPtr<kb::SkeletonData>, std::less<>> byBase;
+};
+
+BreakingSkeletons& breakingSkeletons() {
+    static BreakingSkeletons cache;
+    const unsigned generation = kb::FileUtils::getInstance().getSearchPathsGeneration();
+    if (cache.generation != generation) {
+        cache.byBase.clear();
+        cache.generation = generation;
+    }
+    return cache;
+}
+
+struct BreakingArt {
+    const char* folder;
+    const char* prefix;
+};
+
+BreakingArt breakingArt(GAME_OBJECT_TYPE_2 kind) {
+    return kind == TYPE_GROUND ? BreakingArt{"dat_mem", "datmem"} : BreakingArt{"da_mem", "damem"};
+}
+
+kb::SkeletonData* breakingSkeleton(const char* folder, const char* prefix, int world, int amount) {
+    char base[128];
+    std::snprintf(base, sizeof base, "spine/%s/%s_%d%d", folder, prefix, world, amount);
+    BreakingSkeletons& cache = breakingSkeletons();
+    auto found = cache.byBase.find(std::string_view(base));
+    if (found != cache.byBase.end()) return found->second.get();
+    const std::string stem(base);
+    kb::RefPtr<kb::Atlas> atlas = kb::Atlas::createWithFile(stem + ".atlas");
     kb::SkeletonJson json(atlas.get());
     json.setScale(SkeletonPool::kSkeletonScale);
-    kb::SkeletonData* data = json.readSkeletonDataFile(base + ".json");
-    cache.emplace(key, data);
+    kb::SkeletonData* data = json.readSkeletonDataFile(stem + ".json");
+    cache.byBase.emplace(stem, data);
     return data;
 }
 
 }  // namespace
+
+void BreakableTerrain::preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount) {
+    if (kind != TYPE_WEAK_ROCK && kind != TYPE_GROUND) return;
+    if (SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind)) return;
+    const BreakingArt art = breakingArt(kind);
+    breakingSkeleton(art.folder, art.prefix, LevelScore::getInstance()->getCurrentWorld(), amount);
+}
 
 float BreakableTerrain::getTop() const { return static_cast<float>(getPositionY() + kTopAboveNode); }
 
@@ -104,15 +139,14 @@ void BreakableTerrain::createBodyWhenAllowed() {
     else scheduleUpdate();
 }
 
-kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const char* folder, const char* prefix, const kb::Vec2& position,
-                                                      const char* startAnimation) {
+kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const kb::Vec2& position, const char* startAnimation) {
     kb::SkeletonAnimation* animation = nullptr;
     if (kb::SkeletonData* data = SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(objectType)) {
         animation = kb::SkeletonAnimation::createWithData(data);
     } else {
-        int world = LevelScore::getInstance()->getCurrentWorld();
-        std::string base = kb::formatString("spine/%s/%s_%d%d", folder, prefix, world, amount);
-        animation = kb::SkeletonAnimation::createWithData(breakingSkeleton(base));
+        const int world = LevelScore::getInstance()->getCurrentWorld();
+        const BreakingArt art = breakingArt(objectType);
+        animation = kb::SkeletonAnimation::createWithData(breakingSkeleton(art.folder, art.prefix, world, amount));
     }
     if (!animation) return nullptr;
     skeleton = animation;
@@ -161,8 +195,7 @@ void WeakRock::broken() {
     removeBody();
     setOpacity(0);
     kb::Size size = getBoundingBox().size;
-    kb::SkeletonAnimation* animation =
-        makeSkeleton("da_mem", "damem", kb::Vec2(size.width * 0.5f, size.height * 0.5f), "vo");
+    kb::SkeletonAnimation* animation = makeSkeleton(kb::Vec2(size.width * 0.5f, size.height * 0.5f), "vo");
     endAfter(animation, true);
 }
 
@@ -185,7 +218,7 @@ void Ground::selfInit(TILE_MAP_DATA& data) {
 void Ground::createAnim() {
     setOpacity(0);
     kb::Size size = getBoundingBox().size;
-    makeSkeleton("dat_mem", "datmem", kb::Vec2(size.width * 0.5f, size.height - 12), nullptr);
+    makeSkeleton(kb::Vec2(size.width * 0.5f, size.height - 12), nullptr);
 }
 
 void Ground::broken() {

@@ -19,6 +19,10 @@ public:
     void createBody() override;
     void update(float dt) override;
     int getAmount() const { return amount; }
+    /// Reads the breaking skeleton that a tile of `kind` (weak rock or ground) with `amount` shows
+    /// in the current world, unless the skeleton pool holds the kind's: the map calls it at load
+    /// for every such tile, so that no break reads files. Other kinds: nothing.
+    static void preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount);
 
 protected:
     /// Reads "ImageIndex" and "Amount"; an empty image index leaves the record empty.
@@ -26,9 +30,9 @@ protected:
     void placeOnCell(const TILE_MAP_DATA& data);
     /// Makes the body now or polls for the physics world in the frame update.
     void createBodyWhenAllowed();
-    /// The break skeleton named with the current world and the tile's amount, as a child.
-    kb::SkeletonAnimation* makeSkeleton(const char* folder, const char* prefix, const kb::Vec2& position,
-                                        const char* startAnimation);
+    /// The break skeleton of the kind ("spine/da_mem/damem_WA" for weak rock, "spine/dat_mem/datmem_WA"
+    /// for ground: W the current world, A the tile's amount), as a child.
+    kb::SkeletonAnimation* makeSkeleton(const kb::Vec2& position, const char* startAnimation);
     /// Hides the animation (by the kind's rule), then removes the tile 0.1 s later.
     void endAfter(kb::SkeletonAnimation* animation, bool hideByOpacity);
     virtual uint32_t bodyCategory() const = 0;
