@@ -5,13 +5,36 @@
 #include "actions/ActionManager.h"
 #include "core/Director.h"
 #include "core/Scene.h"
+#include "core/SmallVector.h"
 #include "events/EventDispatcher.h"
 
 namespace kb {
 
 namespace {
 uint64_t nextOrderOfArrival = 1;
-}
+
+// A counted copy of a node's children to walk while the walk may add or remove children: on the
+// stack for the usual few, so entering and leaving the scene allocates nothing.
+class ChildrenSnapshot {
+public:
+    explicit ChildrenSnapshot(const std::vector<Node*>& children) {
+        for (Node* child : children) {
+            child->retain();
+            _nodes.push_back(child);
+        }
+    }
+    ~ChildrenSnapshot() {
+        for (Node* child : _nodes) child->release();
+    }
+    ChildrenSnapshot(const ChildrenSnapshot&) = delete;
+    ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
+    Node* const* begin() const { return _nodes.begin(); }
+    Node* const* end() const { return _nodes.end(); }
+
+private:
+    SmallVector<Node*, 16> _nodes;
+};
+}  // namespace
 
 Node::Node() = default;
 
@@ -129,9 +152,9 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Children removed by other children's exit handlers are simply gone from the copy's view.
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy)
-        if (child->_parent == this) removeChild(child.get(), cleanup);
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy)
+        if (child->_parent == this) removeChild(child, cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -254,22 +277,22 @@ uint8_t Node::getDisplayedOpacity() const {
 void Node::onEnter() {
     _running = true;
     // Children may be added or removed from a child's onEnter; walk a counted copy.
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy)
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy)
         if (child->_parent == this && !child->_running) child->onEnter();
     resume();
     if (_physicsBody) _physicsBody->onNodeEnter(this);
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy)
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy)
         if (child->_parent == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy)
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy)
         if (child->_parent == this) child->onExitTransitionDidStart();
 }
 
@@ -277,8 +300,8 @@ void Node::onExit() {
     pause();
     _running = false;
     if (_physicsBody) _physicsBody->onNodeExit(this);
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy)
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy)
         if (child->_parent == this && child->_running) child->onExit();
 }
 
@@ -286,13 +309,13 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy) child->cleanup();
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy) child->cleanup();
 }
 
 void Node::onVisibleSizeChanged(const Size& from, const Size& to) {
-    std::vector<RefPtr<Node>> copy(_children.begin(), _children.end());
-    for (auto& child : copy) child->onVisibleSizeChanged(from, to);
+    ChildrenSnapshot copy(_children);
+    for (Node* child : copy) child->onVisibleSizeChanged(from, to);
 }
 
 // scheduling -------------------------------------------------------------------------------
