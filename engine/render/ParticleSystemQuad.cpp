@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -46,42 +47,18 @@ Color4F clampColor(const Color4F& c) {
     return Color4F(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
                    std::clamp(c.a, 0.0f, 1.0f));
 }
-}  // namespace
 
-ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    auto* p = new (std::nothrow) ParticleSystemQuad();
-    if (p && p->initWithFile(plistFile)) return static_cast<ParticleSystemQuad*>(p->autorelease());
-    delete p;
-    return nullptr;
-}
+// What a particle file says: the configuration, the emitter's start position and the texture
+// (null: the round dot). False (logged) when the file has no particles.
+struct ParticleDefinition {
+    ParticleConfig config;
+    Vec2 position;
+    RefPtr<Texture2D> texture;
+};
 
-ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& config, Texture2D* texture) {
-    auto* p = new (std::nothrow) ParticleSystemQuad();
-    if (p && p->initWithConfig(config, texture)) return static_cast<ParticleSystemQuad*>(p->autorelease());
-    delete p;
-    return nullptr;
-}
-
-bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
-    std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
-    if (full.empty()) {
-        KB_LOGW(kTag, "particle file \"%s\" not found", plistFile.c_str());
-        return false;
-    }
-    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(full);
-    if (!text) return false;
-    PlistParseResult parsed = parsePropertyList(*text);
-    if (!parsed.ok() || !parsed.root.isDictionary()) {
-        KB_LOGW(kTag, "particle file \"%s\" is not a property list: %s", plistFile.c_str(),
-                parsed.ok() ? "the root is not a dictionary" : parsed.error.c_str());
-        return false;
-    }
-    return initWithDictionary(parsed.root, FileUtils::directoryOf(full), plistFile);
-}
-
-bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::string& directory,
-                                            const std::string& nameForLog) {
-    ParticleConfig c;
+bool readDefinition(const PlistValue& d, const std::string& directory, const std::string& nameForLog,
+                    ParticleDefinition& out) {
+    ParticleConfig& c = out.config;
     c.maxParticles = d["maxParticles"].asInt(0);
     c.duration = d["duration"].asFloat(-1);
     c.mode = d["emitterType"].asInt(0) == 1 ? ParticleConfig::Mode::RADIUS : ParticleConfig::Mode::GRAVITY;
@@ -131,7 +108,7 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     }
     // The file's source position is the emitter's position in its designer; placing it is the
     // caller's job, but keep it as the start like the files expect.
-    setPosition(Vec2(d["sourcePositionx"].asFloat(0), d["sourcePositiony"].asFloat(0)));
+    out.position = Vec2(d["sourcePositionx"].asFloat(0), d["sourcePositiony"].asFloat(0));
 
     Texture2D* texture = nullptr;
     std::string textureName = d["textureFileName"].asString();
@@ -158,7 +135,75 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     if (!texture && (!textureName.empty() || !embedded.empty()))
         KB_LOGW(kTag, "particle file \"%s\": texture \"%s\" cannot be loaded; using a round dot", nameForLog.c_str(),
                 textureName.c_str());
-    return initWithConfig(c, texture);
+    out.texture = texture;
+    return true;
+}
+
+// Parsed particle files by name, so that a system made again (a burst on every pick-up) reads
+// no file; dropped when the search paths change.
+struct DefinitionCache {
+    unsigned generation = 0;
+    std::unordered_map<std::string, ParticleDefinition> byFile;
+};
+
+DefinitionCache& definitions() {
+    static DefinitionCache cache;
+    const unsigned generation = FileUtils::getInstance().getSearchPathsGeneration();
+    if (cache.generation != generation) {
+        cache.byFile.clear();
+        cache.generation = generation;
+    }
+    return cache;
+}
+
+}  // namespace
+
+ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
+    auto* p = new (std::nothrow) ParticleSystemQuad();
+    if (p && p->initWithFile(plistFile)) return static_cast<ParticleSystemQuad*>(p->autorelease());
+    delete p;
+    return nullptr;
+}
+
+ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& config, Texture2D* texture) {
+    auto* p = new (std::nothrow) ParticleSystemQuad();
+    if (p && p->initWithConfig(config, texture)) return static_cast<ParticleSystemQuad*>(p->autorelease());
+    delete p;
+    return nullptr;
+}
+
+bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
+    DefinitionCache& cache = definitions();
+    if (auto known = cache.byFile.find(plistFile); known != cache.byFile.end()) {
+        setPosition(known->second.position);
+        return initWithConfig(known->second.config, known->second.texture.get());
+    }
+    std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+    if (full.empty()) {
+        KB_LOGW(kTag, "particle file \"%s\" not found", plistFile.c_str());
+        return false;
+    }
+    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(full);
+    if (!text) return false;
+    PlistParseResult parsed = parsePropertyList(*text);
+    if (!parsed.ok() || !parsed.root.isDictionary()) {
+        KB_LOGW(kTag, "particle file \"%s\" is not a property list: %s", plistFile.c_str(),
+                parsed.ok() ? "the root is not a dictionary" : parsed.error.c_str());
+        return false;
+    }
+    ParticleDefinition definition;
+    if (!readDefinition(parsed.root, FileUtils::directoryOf(full), plistFile, definition)) return false;
+    const ParticleDefinition& kept = cache.byFile.emplace(plistFile, std::move(definition)).first->second;
+    setPosition(kept.position);
+    return initWithConfig(kept.config, kept.texture.get());
+}
+
+bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::string& directory,
+                                            const std::string& nameForLog) {
+    ParticleDefinition definition;
+    if (!readDefinition(d, directory, nameForLog, definition)) return false;
+    setPosition(definition.position);
+    return initWithConfig(definition.config, definition.texture.get());
 }
 
 bool ParticleSystemQuad::initWithConfig(const ParticleConfig& config, Texture2D* texture) {

@@ -141,6 +141,24 @@ TEST_F(ParticleTest, EmbeddedGzipTextureAndFallbacks) {
     EXPECT_TRUE(log.contains("absent.plist"));
 }
 
+TEST_F(ParticleTest, AFileIsReadOnceUntilTheSearchPathsChange) {
+    writeText("burst.plist", particleFile("<key>sourcePositionx</key><real>7</real>"));
+    ParticleSystemQuad* first = ParticleSystemQuad::create("burst.plist");
+    ASSERT_TRUE(first);
+    // A burst made again (one per pick-up) comes from what was read, not from the file.
+    writeText("burst.plist", "<plist><dict><key>maxParticles</key>");
+    ParticleSystemQuad* again = ParticleSystemQuad::create("burst.plist");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getConfig().maxParticles, 50);
+    EXPECT_FLOAT_EQ(again->getPositionX(), 7);
+    EXPECT_EQ(again->getTexture(), first->getTexture());
+    // New search paths: the file is read again (and now fails).
+    kbtest::LogCapture log;
+    FileUtils::getInstance().setSearchPaths({});
+    EXPECT_EQ(ParticleSystemQuad::create("burst.plist"), nullptr);
+    EXPECT_TRUE(log.contains("burst.plist"));
+}
+
 TEST_F(ParticleTest, FreeParticlesStayWhereTheyWereEmittedGroupedOnesFollow) {
     ParticleConfig c;
     c.maxParticles = 1;
