@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Log.h"
+#include "core/VectorStash.h"
 #include "skeleton/Skeleton.h"
 
 namespace kb {
@@ -21,10 +22,17 @@ float TrackEntry::getAnimationTime() const {
     return std::min(_trackTime, duration);
 }
 
+// The lists take the storage of states gone before (skeletons stream in and out with their
+// objects), so a new state's first animations allocate nothing.
+AnimationState::AnimationState(SkeletonData* data)
+    : _data(data), _tracks(VectorStash<RefPtr<TrackEntry>>::take(0)), _events(VectorStash<Event>::take(0)) {}
+
 AnimationState::~AnimationState() {
     // No notifications while the owner is being destroyed: listeners could reach into it.
     _events.clear();
     _tracks.clear();
+    VectorStash<Event>::give(std::move(_events));
+    VectorStash<RefPtr<TrackEntry>>::give(std::move(_tracks));
 }
 
 const AnimationClip* AnimationState::findAnimation(const std::string& name) const {

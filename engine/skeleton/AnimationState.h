@@ -79,7 +79,7 @@ private:
 class AnimationState {
 public:
     /// The data must outlive the state (the node that owns both keeps it alive).
-    explicit AnimationState(SkeletonData* data) : _data(data) {}
+    explicit AnimationState(SkeletonData* data);
     AnimationState(const AnimationState&) = delete;
     AnimationState& operator=(const AnimationState&) = delete;
     ~AnimationState();

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/VectorStash.h"
+
 namespace kb {
 
 float Bone::getWorldRotation() const { return radiansToDegrees(std::atan2(c, a)); }
@@ -18,14 +20,23 @@ void Bone::setToSetupPose() {
     shearY = _data->shearY;
 }
 
-Skeleton::Skeleton(const SkeletonData* data) : _data(data) {
-    _bones.resize(data->getBones().size());
+// The pose lists take the storage of skeletons gone before (skeletons stream in and out with
+// their objects), so a new skeleton allocates only for names too long to keep inline.
+Skeleton::Skeleton(const SkeletonData* data)
+    : _data(data),
+      _bones(VectorStash<Bone>::take(data->getBones().size())),
+      _slots(VectorStash<Slot>::take(data->getSlots().size())),
+      _drawOrder(VectorStash<int>::take(data->getSlots().size())) {
     for (size_t i = 0; i < _bones.size(); ++i) _bones[i]._data = &data->getBones()[i];
-    _slots.resize(data->getSlots().size());
     for (size_t i = 0; i < _slots.size(); ++i) _slots[i]._data = &data->getSlots()[i];
-    _drawOrder.resize(_slots.size());
     setToSetupPose();
     updateWorldTransform();
+}
+
+Skeleton::~Skeleton() {
+    VectorStash<Bone>::give(std::move(_bones));
+    VectorStash<Slot>::give(std::move(_slots));
+    VectorStash<int>::give(std::move(_drawOrder));
 }
 
 Bone* Skeleton::findBone(const std::string& name) {

@@ -64,6 +64,7 @@ public:
     explicit Skeleton(const SkeletonData* data);
     Skeleton(const Skeleton&) = delete;
     Skeleton& operator=(const Skeleton&) = delete;
+    ~Skeleton();
 
     const SkeletonData& getData() const { return *_data; }
     std::vector<Bone>& getBones() { return _bones; }

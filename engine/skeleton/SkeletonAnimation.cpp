@@ -40,9 +40,9 @@ bool SkeletonAnimation::init(SkeletonData* data) {
     if (!Node::init()) return false;
     _data = data;
     if (!data) return true;  // an empty node: nothing to pose or draw
-    _skeleton = std::make_unique<Skeleton>(data);
+    _skeleton.emplace(data);
     _skeleton->setSkin(data->getDefaultSkin());
-    _state = std::make_unique<AnimationState>(data);
+    _state.emplace(data);
     _state->setListener([this](TrackEntry* entry, TrackEventType type) { onTrackEvent(entry, type); });
     _poseDirty = true;
     return true;

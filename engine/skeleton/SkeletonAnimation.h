@@ -16,6 +16,7 @@
 // entries and their listeners, so a counted reference there would keep it alive for ever.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@ public:
     /// The posed skeleton (posed as of the last update), or null without data.
     Skeleton* getSkeleton() const {
         const_cast<SkeletonAnimation*>(this)->refreshPose();
-        return _skeleton.get();
+        return _skeleton ? &*_skeleton : nullptr;
     }
-    AnimationState* getState() const { return _state.get(); }
+    AnimationState* getState() const { return _state ? &*_state : nullptr; }
     /// Switches the skin ("default" or a named skin such as "skin_2"). False, one log line and no
     /// change when there is no such skin.
     bool setSkin(const std::string& skinName);
@@ -105,8 +106,10 @@ private:
     void refreshPose();
 
     RefPtr<SkeletonData> _data;
-    std::unique_ptr<Skeleton> _skeleton;
-    std::unique_ptr<AnimationState> _state;
+    // Held in the node (whose memory is recycled) rather than on the heap of their own. Mutable
+    // as the pointers were: the accessors hand out the pose and state of a const node.
+    mutable std::optional<Skeleton> _skeleton;
+    mutable std::optional<AnimationState> _state;
     TrackListener _startListener, _completeListener, _endListener;
     bool _poseDirty = true;
     std::vector<Vertex> _vertices;

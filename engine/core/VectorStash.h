@@ -1,0 +1,58 @@
+#pragma once
+// Spare vector storage of one element type, per thread: an object that holds vectors gives them
+// back when it goes, and the next one of its kind takes their capacity instead of the heap's.
+// Objects streamed in and out of a level (skeletons, animation states) settle without allocating.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace kb {
+
+template <typename T>
+class VectorStash {
+public:
+    /// A vector of n value-initialised elements, in storage given back earlier when there is some.
+    static std::vector<T> take(std::size_t n) {
+        std::vector<T> v;
+        if (!Spares::destroyed) {
+            std::vector<std::vector<T>>& spares = instance().vectors;
+            // The most recently given vector that is large enough (usually the last one).
+            for (std::size_t i = spares.size(); i-- > 0;) {
+                if (spares[i].capacity() < n) continue;
+                v.swap(spares[i]);
+                spares[i].swap(spares.back());
+                spares.pop_back();
+                break;
+            }
+        }
+        v.resize(n);
+        return v;
+    }
+
+    /// Keeps v's storage for a later take (up to kKept vectors; beyond that it is freed).
+    static void give(std::vector<T>&& v) {
+        v.clear();
+        if (Spares::destroyed || v.capacity() == 0) return;
+        std::vector<std::vector<T>>& spares = instance().vectors;
+        if (spares.size() >= kKept) return;
+        if (spares.capacity() == 0) spares.reserve(kKept);
+        spares.push_back(std::move(v));
+    }
+
+private:
+    static constexpr std::size_t kKept = 256;
+    struct Spares {
+        std::vector<std::vector<T>> vectors;
+        // Plain thread-local flag: still readable while thread-locals are destroyed at exit, so an
+        // object destroyed after the stash frees its own storage.
+        static inline thread_local bool destroyed = false;
+        ~Spares() { destroyed = true; }
+    };
+    static Spares& instance() {
+        thread_local Spares spares;
+        return spares;
+    }
+};
+
+}  // namespace kb
