@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Node.h"
+#include "core/VectorStash.h"
 
 namespace kb {
 
@@ -275,16 +276,25 @@ DelayTime* DelayTime::reverse() const { return DelayTime::create(_duration); }
 
 // Sequence ------------------------------------------------------------------------------------
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     auto* s = new Sequence();
+    // The list takes the storage of a sequence gone before: sequences are made per event in play.
+    s->_actions = VectorStash<RefPtr<FiniteTimeAction>>::take(0);
+    s->_actions.reserve(count);
     float total = 0;
-    for (auto* a : actions) {
+    for (size_t i = 0; i < count; ++i) {
+        FiniteTimeAction* a = actions[i];
         if (!a) continue;
         s->_actions.emplace_back(a);
         total += a->getDuration();
     }
     s->initWithDuration(total);
     return autoreleased(s);
+}
+
+Sequence::~Sequence() {
+    _actions.clear();
+    VectorStash<RefPtr<FiniteTimeAction>>::give(std::move(_actions));
 }
 
 Sequence* Sequence::clone() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Actions that take time: movement, scale, rotation, fades, delays, and their combinations.
 
+#include <array>
 #include <vector>
 
 #include "actions/Action.h"
@@ -153,9 +154,17 @@ public:
 /// Runs actions one after another.
 class Sequence : public ActionInterval {
 public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+        return create(actions.data(), actions.size());
+    }
     template <typename... A>
-    static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    static Sequence* create(A*... actions) {
+        const std::array<FiniteTimeAction*, sizeof...(A)> list{actions...};
+        return create(list.data(), list.size());
+    }
+    /// The `count` actions at `actions` (nulls skipped).
+    static Sequence* create(FiniteTimeAction* const* actions, size_t count);
+    ~Sequence() override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
     void startWithTarget(Node* target) override;
