@@ -6,6 +6,7 @@
 #include "core/Director.h"
 #include "core/Scene.h"
 #include "core/SmallVector.h"
+#include "core/VectorStash.h"
 #include "events/EventDispatcher.h"
 
 namespace kb {
@@ -48,7 +49,7 @@ Node::~Node() {
         child->_parent = nullptr;
         child->release();
     }
-    _children.clear();
+    VectorStash<Node*>::give(std::move(_children));
     Director* director = Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
@@ -90,6 +91,8 @@ void Node::insertChild(Node* child, int localZOrder) {
     child->_parent = this;
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival++;
+    // A node's first child: the list takes the storage of a node gone before.
+    if (_children.capacity() == 0) _children = VectorStash<Node*>::take(0);
     _children.push_back(child);
     _childrenNeedSort = true;
 }
