@@ -8,7 +8,47 @@ namespace {
 // Accumulated float steps drift; a timer due within this margin fires on this tick, so that a
 // 0.5 s timer fires on the 30th tick of 1/60 s and not the 31st.
 constexpr double kTimeEpsilon = 1e-5;
+
+// The shared callbacks' blocks (control block and function together) come from a free list, so
+// that objects scheduling their update as they stream in reuse the blocks of those gone before.
+template <typename T>
+struct RecyclingAllocator {
+    using value_type = T;
+    RecyclingAllocator() = default;
+    template <typename U>
+    RecyclingAllocator(const RecyclingAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n == 1 && freeList) {
+            Block* b = freeList;
+            freeList = b->next;
+            return reinterpret_cast<T*>(b);
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T) < sizeof(Block) ? sizeof(Block) : n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (n != 1) {
+            ::operator delete(p);
+            return;
+        }
+        Block* b = reinterpret_cast<Block*>(p);
+        b->next = freeList;
+        freeList = b;
+    }
+    template <typename U>
+    bool operator==(const RecyclingAllocator<U>&) const { return true; }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static inline thread_local Block* freeList = nullptr;  // kept for the thread's life
+};
+
 }  // namespace
+
+std::shared_ptr<const Scheduler::Callback> Scheduler::makeShared(Callback fn) {
+    return std::allocate_shared<const Callback>(RecyclingAllocator<Callback>(), std::move(fn));
+}
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback fn) {
     for (auto& e : _updates)
@@ -17,7 +57,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
             _needsCompaction = true;
         }
     if (pausedTarget(target)) paused = true;
-    UpdateEntry entry{target, priority, _nextOrder++, std::make_shared<const Callback>(std::move(fn)), paused};
+    UpdateEntry entry{target, priority, _nextOrder++, makeShared(std::move(fn)), paused};
     // Entries are kept sorted; a new one goes after every live entry of equal priority.
     auto it = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
@@ -57,7 +97,7 @@ const Scheduler::Timer* Scheduler::findTimer(const void* target, const std::stri
 void Scheduler::schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
                          float delay, bool paused) {
     if (pausedTarget(target)) paused = true;
-    auto shared = std::make_shared<const Callback>(std::move(fn));
+    auto shared = makeShared(std::move(fn));
     if (Timer* existing = findTimer(target, key)) {
         existing->fn = std::move(shared);
         existing->interval = interval;

@@ -79,6 +79,7 @@ private:
         bool fresh = true;  // added during the current tick: first runs next tick
         uint64_t id = 0;    // unique per scheduling: tells this timer from a later one of the same key
     };
+    static SharedCallback makeShared(Callback fn);
     Timer* findTimer(const void* target, const std::string& key);
     const Timer* findTimer(const void* target, const std::string& key) const;
     void runTimer(Timer& timer, double dt);
