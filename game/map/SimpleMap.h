@@ -285,6 +285,9 @@ private:
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
     void startDeathSequence();
     MapHost* host() const;
+    /// Puts memory for the scenery that streams in and out (one view of `visibleColumns` at a
+    /// time) into the object pool at load, so that play builds it without the heap.
+    void reserveStreamingMemory(int visibleColumns);
     /// A recorded support, wall or ceiling is leaving the map: forget it as its separation would.
     void forgetContactNode(kb::Node* node);
     bool onPlayerContactBegin(kb::Node* other, uint32_t category);

@@ -1,6 +1,7 @@
 // Building objects as their cells come into view and letting them go behind the camera; the
 // objects' two ways out (forgotten for good, or written back into their spawn cell).
 #include <algorithm>
+#include <vector>
 
 #include "core/Log.h"
 #include "render/ParticleSystemQuad.h"
@@ -8,6 +9,7 @@
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
+#include "objects/ObjectFactory.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -36,11 +38,33 @@ void SimpleMap::computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow,
     minRow = std::max(c0.row, 0);
 }
 
+void SimpleMap::reserveStreamingMemory(int visibleColumns) {
+    // Scenery is built as its column comes into view and goes when the column leaves on the left:
+    // at most the records of one view's width of columns (plus the one arriving) live at once.
+    constexpr GAME_OBJECT_TYPE_2 kinds[] = {TYPE_ROCK, TYPE_WEAK_ROCK, TYPE_GROUND};
+    const int window = std::max(visibleColumns, 1) + 1;
+    for (GAME_OBJECT_TYPE_2 kind : kinds) {
+        std::vector<int> perColumn(static_cast<size_t>(std::max(columnCount, 0)), 0);
+        for (int c = 0; c < columnCount; ++c)
+            for (int r = 0; r < rowCount; ++r)
+                if (const CELL* cell = getCell(r, c))
+                    for (const TILE_MAP_DATA& record : cell->objects) perColumn[c] += record.type == kind;
+        int inWindow = 0, most = 0;
+        for (int c = 0; c < columnCount; ++c) {
+            inWindow += perColumn[c];
+            if (c >= window) inWindow -= perColumn[c - window];
+            most = std::max(most, inWindow);
+        }
+        if (most > 0) reserveObjectMemory(kind, static_cast<size_t>(most));
+    }
+}
+
 void SimpleMap::prepareVisibleAreaFirstTime() {
     // What the objects of the level will read while it plays is read now, before the first frame.
     for (const CELL& cell : grid)
         for (const TILE_MAP_DATA& record : cell.objects) BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
     computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
+    reserveStreamingMemory(cachedMaxColumn - cachedMinColumn + 1);
     for (int c = cachedMinColumn; c <= cachedMaxColumn; ++c)
         for (int r = cachedMinRow; r <= cachedMaxRow; ++r) prepareGameObjectOnMap(getCell(r, c));
 }

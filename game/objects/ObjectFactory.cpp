@@ -3,6 +3,7 @@
 #include "objects/BaseBonus.h"
 #include "objects/BaseEnemy.h"
 #include "objects/BaseTerrain.h"
+#include "objects/BreakableTerrain.h"
 
 namespace kobrisk {
 
@@ -26,6 +27,15 @@ GameObject* createGameObject(TILE_MAP_DATA& data) {
         case TYPE_SPIKE:
         case TYPE_FLAME_ROOT: return BaseEnemy::create(data);
         default: return nullptr;  // empty, burns, projectiles and the hero are never read from a level
+    }
+}
+
+void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count) {
+    switch (kind) {
+        case TYPE_ROCK: kb::Ref::reserveBlocks(sizeof(Rock), count); break;
+        case TYPE_WEAK_ROCK: kb::Ref::reserveBlocks(sizeof(WeakRock), count); break;
+        case TYPE_GROUND: kb::Ref::reserveBlocks(sizeof(Ground), count); break;
+        default: break;
     }
 }
 

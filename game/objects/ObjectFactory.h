@@ -9,6 +9,10 @@ namespace kobrisk {
 
 /// Builds the object of a record, or null (empty kinds, failed sprite initialisation).
 GameObject* createGameObject(TILE_MAP_DATA& data);
+/// Makes sure memory for `count` more objects of a streamed scenery kind (rock, weak rock,
+/// ground) waits in the object pool, so that building them in play takes none from the heap.
+/// Other kinds: nothing.
+void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count);
 /// The family readers of the level's tile layers.
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
 void parseBonusTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
