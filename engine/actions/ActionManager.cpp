@@ -10,6 +10,7 @@ namespace kb {
 ActionManager::~ActionManager() {
     // The process is ending; the targets' own destructors must not come back here.
     _elements.clear();
+    _spareElements.clear();
     _order.clear();
 }
 
@@ -27,14 +28,33 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Element* e = find(target);
     if (!e) {
-        Element fresh{target, {}, paused};
         target->retain();
-        e = &_elements.emplace(target, std::move(fresh)).first->second;
+        if (!_spareElements.empty()) {
+            Elements::node_type spare = std::move(_spareElements.back());
+            _spareElements.pop_back();
+            spare.key() = target;
+            spare.mapped().target = target;
+            spare.mapped().paused = paused;
+            e = &_elements.insert(std::move(spare)).position->second;
+        } else {
+            Element fresh{target, {}, paused};
+            e = &_elements.emplace(target, std::move(fresh)).first->second;
+        }
         _order.push_back(target);
     }
     e->dying = false;
     e->actions.emplace_back(action);
     action->startWithTarget(target);
+}
+
+void ActionManager::eraseElement(const Node* target) {
+    constexpr size_t kKept = 64;
+    Elements::node_type spare = _elements.extract(target);
+    if (!spare || _spareElements.size() >= kKept) return;
+    spare.mapped().actions.clear();
+    spare.mapped().dying = false;
+    if (_spareElements.capacity() == 0) _spareElements.reserve(kKept);
+    _spareElements.push_back(std::move(spare));
 }
 
 void ActionManager::dropAction(Element& element, size_t index) {
@@ -51,7 +71,7 @@ void ActionManager::releaseElementIfEmpty(const Node* target) {
         return;
     }
     Node* node = e->target;
-    _elements.erase(target);
+    eraseElement(target);
     _order.erase(std::remove(_order.begin(), _order.end(), target), _order.end());
     node->release();  // may destroy the node, whose destructor calls back: the element is gone
 }
@@ -150,7 +170,7 @@ void ActionManager::update(float dt) {
         Element* e = find(*it);
         if (e && e->actions.empty()) {
             released.push_back(e->target);
-            _elements.erase(*it);
+            eraseElement(*it);
             it = _order.erase(it);
         } else {
             if (e) e->dying = false;

@@ -44,8 +44,12 @@ private:
     const Element* find(const Node* target) const;
     void dropAction(Element& element, size_t index);
     void releaseElementIfEmpty(const Node* target);
+    /// Forgets a target's element, keeping its map node (and its list's storage) for the next target.
+    void eraseElement(const Node* target);
 
-    std::unordered_map<const Node*, Element> _elements;
+    using Elements = std::unordered_map<const Node*, Element>;
+    Elements _elements;
+    std::vector<Elements::node_type> _spareElements;  // objects come and go: their elements are reused
     std::vector<const Node*> _order;  // targets in the order they got their first action
     bool _updating = false;
     // update()'s working lists, kept so a frame reuses their storage.
