@@ -109,6 +109,9 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     actions.swap(e->actions);
     for (auto& a : actions)
         if (a->getTarget()) a->stop();
+    actions.clear();
+    // The element keeps its list's storage for the target's next actions (or the next target's).
+    if (Element* again = find(target); again && again->actions.empty()) again->actions.swap(actions);
     releaseElementIfEmpty(target);
 }
 
