@@ -82,6 +82,8 @@ void Ref::reserveBlocks(std::size_t size, std::size_t count) {
     while (freeLists[cls].count < count) pushBlock(::operator new(cls * kGranule), cls);
 }
 
+bool Ref::recyclesMemory() { return KB_REF_POOL; }
+
 std::size_t Ref::freeBlocks(std::size_t size) {
     const std::size_t cls = sizeClass(size);
     return KB_REF_POOL && cls < kClasses ? freeLists[cls].count : 0;

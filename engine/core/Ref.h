@@ -40,6 +40,8 @@ public:
     static void reserveBlocks(std::size_t size, std::size_t count);
     /// Blocks of `size` bytes waiting in this thread's free list.
     static std::size_t freeBlocks(std::size_t size);
+    /// False in sanitizer builds, where every object comes from the heap and goes back to it.
+    static bool recyclesMemory();
 
 protected:
     Ref();

@@ -1,6 +1,7 @@
 // A running scene in steady state allocates nothing per frame: update entries and timers whose
 // callbacks do not fit in a std::function's own storage, keys longer than a short string, targets
-// paused and resumed every frame, running actions, and a draw queue sorted every frame.
+// paused and resumed every frame, running actions, a draw queue sorted every frame, and objects
+// made and dropped every frame once some have gone.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,66 @@ TEST_F(SteadyFrame, SchedulerActionsAndDrawQueueAllocateNothing) {
     EXPECT_EQ(ticks - ticksBefore, 120);
     EXPECT_NEAR(fired - firedBefore, 20, 1);
     EXPECT_EQ(queue.commands().size(), 22u);
+}
+
+// An object streamed in every frame and gone a little later, as a level's scenery and enemies
+// are: a node with children, its own update and a sequence that removes it. Once one of each has
+// gone, the next takes its memory, and a frame allocates nothing.
+class Streamed : public kb::Node {
+public:
+    static Streamed* create() { return kb::createAutoreleased<Streamed>(); }
+    bool init() override {
+        if (!Node::init()) return false;
+        for (int i = 0; i < 3; ++i) addChild(kb::Node::create());
+        runAction(kb::Sequence::create(kb::DelayTime::create(0.25f),
+                                       kb::CallFunc::create([this] { removeFromParentAndCleanup(true); })));
+        return true;
+    }
+    void onEnter() override {
+        Node::onEnter();
+        scheduleUpdate();
+    }
+    void update(float) override { setPositionX(getPositionX() + 1); }
+};
+
+TEST_F(SteadyFrame, ObjectsMadeAndDroppedEveryFrameReuseTheMemoryOfThoseGone) {
+    if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
+    auto frame = [&] {
+        scene->addChild(Streamed::create());
+        director->mainLoop(kbtest::kFrame);
+    };
+    for (int i = 0; i < 60; ++i) frame();  // the first ones have gone
+    const long live = kb::Ref::getLiveCount();
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (int i = 0; i < 120; ++i) frame();
+              }),
+              0u);
+    EXPECT_EQ(kb::Ref::getLiveCount(), live);  // as many come as go: nothing piles up
+    EXPECT_NEAR(static_cast<double>(scene->getChildrenCount()), 15, 1);
+}
+
+struct Blob : kb::Ref {
+    bool init() { return true; }
+    char bytes[1000] = {};  // a size of its own among the test's objects
+};
+
+TEST(RefPool, ObjectsOfOneSizeTakeTheMemoryOfThoseGoneAndReservedBlocksWait) {
+    if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
+    kb::Ref::reserveBlocks(sizeof(Blob), 4);
+    EXPECT_GE(kb::Ref::freeBlocks(sizeof(Blob)), 4u);
+    const size_t before = kb::Ref::freeBlocks(sizeof(Blob));
+    void* first = nullptr;
+    {
+        kb::RefPtr<Blob> a(kb::createAutoreleased<Blob>());
+        first = a.get();
+        EXPECT_EQ(kb::Ref::freeBlocks(sizeof(Blob)), before - 1);
+        kb::AutoreleasePool::getInstance().clear();
+    }
+    EXPECT_EQ(kb::Ref::freeBlocks(sizeof(Blob)), before);
+    kb::RefPtr<Blob> b(kb::createAutoreleased<Blob>());
+    EXPECT_EQ(b.get(), first);  // the block just given back
+    EXPECT_EQ(b->bytes[999], 0);
+    kb::AutoreleasePool::getInstance().clear();
 }
 
 TEST(DrawQueueTest, SortsByGlobalZKeepingVisitOrderForTies) {
