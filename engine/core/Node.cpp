@@ -19,6 +19,7 @@ uint64_t nextOrderOfArrival = 1;
 class ChildrenSnapshot {
 public:
     explicit ChildrenSnapshot(const std::vector<Node*>& children) {
+        if (children.empty()) return;
         for (Node* child : children) {
             child->retain();
             _nodes.push_back(child);

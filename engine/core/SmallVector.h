@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    std::array<T, N> _inline{};
+    std::array<T, N> _inline;  // not cleared: only the first _size elements are ever read
     std::vector<T> _heap;
     size_t _size = 0;
     bool _spilled = false;
