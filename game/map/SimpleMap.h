@@ -285,6 +285,8 @@ private:
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
     void startDeathSequence();
     MapHost* host() const;
+    /// computeVisibleIndex from the visible area's origin already in map space.
+    void visibleIndexFrom(kb::Vec2 origin, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
     /// Puts memory for the scenery that streams in and out (one view of `visibleColumns` at a
     /// time) into the object pool at load, so that play builds it without the heap.
     void reserveStreamingMemory(int visibleColumns);

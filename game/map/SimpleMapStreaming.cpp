@@ -24,7 +24,10 @@ bool isSpikeKind(GAME_OBJECT_TYPE_2 t) { return t == TYPE_SPIKE || t == TYPE_FLA
 }  // namespace
 
 void SimpleMap::computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const {
-    kb::Vec2 p0 = convertToNodeSpace(visibleAreaOrigin);
+    visibleIndexFrom(convertToNodeSpace(visibleAreaOrigin), minColumn, maxColumn, maxRow, minRow);
+}
+
+void SimpleMap::visibleIndexFrom(kb::Vec2 p0, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const {
     kb::Vec2 p1 = p0 + kb::Vec2(visibleAreaSize.width, visibleAreaSize.height);
     p0.x = std::max(p0.x, 0.0f);
     p0.y = std::max(p0.y, 0.0f);
@@ -70,8 +73,11 @@ void SimpleMap::prepareVisibleAreaFirstTime() {
 }
 
 void SimpleMap::updateVisibleTerrainArea() {
+    // The visible area's origin in map space, once per frame: the cell range and the regions'
+    // test both start from it.
+    const kb::Vec2 visibleOrigin = convertToNodeSpace(visibleAreaOrigin);
     int minColumn = 0, maxColumn = 0, maxRow = 0, minRow = 0;
-    computeVisibleIndex(minColumn, maxColumn, maxRow, minRow);
+    visibleIndexFrom(visibleOrigin, minColumn, maxColumn, maxRow, minRow);
 
     // One column, row or side at a time, whatever the size of the step.
     if (cachedMinColumn < minColumn) {
@@ -91,7 +97,7 @@ void SimpleMap::updateVisibleTerrainArea() {
     cachedMaxRow = maxRow;
     cachedMinRow = minRow;
 
-    streamRegions(kb::Rect(convertToNodeSpace(visibleAreaOrigin), visibleAreaSize));
+    streamRegions(kb::Rect(visibleOrigin, visibleAreaSize));
 }
 
 void SimpleMap::removeInstance(kb::Node* node) {
