@@ -156,6 +156,28 @@ DefinitionCache& definitions() {
     return cache;
 }
 
+
+// The file's definition, read on first use and kept; null (logged) when it cannot be read.
+const ParticleDefinition* definitionOf(const std::string& plistFile) {
+    DefinitionCache& cache = definitions();
+    if (auto known = cache.byFile.find(plistFile); known != cache.byFile.end()) return &known->second;
+    std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
+    if (full.empty()) {
+        KB_LOGW(kTag, "particle file \"%s\" not found", plistFile.c_str());
+        return nullptr;
+    }
+    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(full);
+    if (!text) return nullptr;
+    PlistParseResult parsed = parsePropertyList(*text);
+    if (!parsed.ok() || !parsed.root.isDictionary()) {
+        KB_LOGW(kTag, "particle file \"%s\" is not a property list: %s", plistFile.c_str(),
+                parsed.ok() ? "the root is not a dictionary" : parsed.error.c_str());
+        return nullptr;
+    }
+    ParticleDefinition definition;
+    if (!readDefinition(parsed.root, FileUtils::directoryOf(full), plistFile, definition)) return nullptr;
+    return &cache.byFile.emplace(plistFile, std::move(definition)).first->second;
+}
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
@@ -172,30 +194,13 @@ ParticleSystemQuad* ParticleSystemQuad::createWithConfig(const ParticleConfig& c
     return nullptr;
 }
 
+bool ParticleSystemQuad::preloadFile(const std::string& plistFile) { return definitionOf(plistFile) != nullptr; }
+
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {
-    DefinitionCache& cache = definitions();
-    if (auto known = cache.byFile.find(plistFile); known != cache.byFile.end()) {
-        setPosition(known->second.position);
-        return initWithConfig(known->second.config, known->second.texture.get());
-    }
-    std::string full = FileUtils::getInstance().fullPathForFilename(plistFile);
-    if (full.empty()) {
-        KB_LOGW(kTag, "particle file \"%s\" not found", plistFile.c_str());
-        return false;
-    }
-    std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(full);
-    if (!text) return false;
-    PlistParseResult parsed = parsePropertyList(*text);
-    if (!parsed.ok() || !parsed.root.isDictionary()) {
-        KB_LOGW(kTag, "particle file \"%s\" is not a property list: %s", plistFile.c_str(),
-                parsed.ok() ? "the root is not a dictionary" : parsed.error.c_str());
-        return false;
-    }
-    ParticleDefinition definition;
-    if (!readDefinition(parsed.root, FileUtils::directoryOf(full), plistFile, definition)) return false;
-    const ParticleDefinition& kept = cache.byFile.emplace(plistFile, std::move(definition)).first->second;
-    setPosition(kept.position);
-    return initWithConfig(kept.config, kept.texture.get());
+    const ParticleDefinition* known = definitionOf(plistFile);
+    if (!known) return false;
+    setPosition(known->position);
+    return initWithConfig(known->config, known->texture.get());
 }
 
 bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::string& directory,

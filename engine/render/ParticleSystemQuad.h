@@ -57,6 +57,9 @@ public:
     /// Reads a particle file along the search paths; null (one log line) when it cannot be read.
     /// A texture that cannot be loaded is logged and replaced by a soft round dot.
     static ParticleSystemQuad* create(const std::string& plistFile);
+    /// Reads and keeps a particle file now, so that a later create reads nothing; false (logged)
+    /// when it cannot be read.
+    static bool preloadFile(const std::string& plistFile);
     /// A system from a configuration (texture null: the round dot).
     static ParticleSystemQuad* createWithConfig(const ParticleConfig& config, Texture2D* texture = nullptr);
     bool initWithFile(const std::string& plistFile);

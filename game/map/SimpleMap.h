@@ -285,6 +285,8 @@ private:
     /// hero vanishes (or drops out of the screen) and the game-over dialog opens.
     void startDeathSequence();
     MapHost* host() const;
+    /// The confetti at the finish line, read when the map loads.
+    static constexpr const char* kFinishConfetti = "particle/confetti_1.plist";
     /// computeVisibleIndex from the visible area's origin already in map space.
     void visibleIndexFrom(kb::Vec2 origin, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
     /// Puts memory for the scenery that streams in and out (one view of `visibleColumns` at a

@@ -285,7 +285,7 @@ struct SimpleMap::PlayerContactRules {
     static bool completeLine(const Touch& t) {
         if (MapHost* h = t.map.host()) h->setIsComplete(true);
         const kb::Rect& line = t.map.levelCompleteRect;
-        t.map.runParticle("particle/confetti_1.plist", kb::Vec2(line.origin.x - 64, line.origin.y + 320));
+        t.map.runParticle(SimpleMap::kFinishConfetti, kb::Vec2(line.origin.x - 64, line.origin.y + 320));
         return false;
     }
 
