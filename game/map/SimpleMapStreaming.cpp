@@ -65,7 +65,8 @@ void SimpleMap::reserveStreamingMemory(int visibleColumns) {
 void SimpleMap::prepareVisibleAreaFirstTime() {
     // What the objects of the level will read while it plays is read now, before the first frame.
     for (const CELL& cell : grid)
-        for (const TILE_MAP_DATA& record : cell.objects) BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
+        for (const TILE_MAP_DATA& record : cell.objects)
+            BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
     kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
     computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
     reserveStreamingMemory(cachedMaxColumn - cachedMinColumn + 1);
