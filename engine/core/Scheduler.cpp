@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/Ref.h"
+
 namespace kb {
 
 namespace {
@@ -18,7 +20,7 @@ struct RecyclingAllocator {
     template <typename U>
     RecyclingAllocator(const RecyclingAllocator<U>&) {}
     T* allocate(std::size_t n) {
-        if (n == 1 && freeList) {
+        if (n == 1 && freeList) {  // (never filled in sanitizer builds: see deallocate)
             Block* b = freeList;
             freeList = b->next;
             return reinterpret_cast<T*>(b);
@@ -26,7 +28,7 @@ struct RecyclingAllocator {
         return static_cast<T*>(::operator new(n * sizeof(T) < sizeof(Block) ? sizeof(Block) : n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) {
-        if (n != 1) {
+        if (n != 1 || !Ref::recyclesMemory()) {
             ::operator delete(p);
             return;
         }
