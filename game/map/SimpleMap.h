@@ -289,9 +289,10 @@ private:
     static constexpr const char* kFinishConfetti = "particle/confetti_1.plist";
     /// computeVisibleIndex from the visible area's origin already in map space.
     void visibleIndexFrom(kb::Vec2 origin, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
-    /// Puts memory for the scenery that streams in and out (one view of `visibleColumns` at a
-    /// time) into the object pool at load, so that play builds it without the heap.
-    void reserveStreamingMemory(int visibleColumns);
+    /// At load: reads what the objects will read in play (breaking skeletons, the finish
+    /// confetti) and puts memory for the scenery that streams in and out (one view of
+    /// `visibleColumns` at a time) into the object pool, so that play does neither.
+    void prepareStreaming(int visibleColumns);
     /// A recorded support, wall or ceiling is leaving the map: forget it as its separation would.
     void forgetContactNode(kb::Node* node);
     bool onPlayerContactBegin(kb::Node* other, uint32_t category);

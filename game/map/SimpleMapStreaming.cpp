@@ -1,16 +1,17 @@
 // Building objects as their cells come into view and letting them go behind the camera; the
 // objects' two ways out (forgotten for good, or written back into their spawn cell).
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "core/Log.h"
-#include "render/ParticleSystemQuad.h"
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
 #include "objects/ObjectFactory.h"
 #include "player/Player.h"
+#include "render/ParticleSystemQuad.h"
 #include "scene/LevelScore.h"
 #include "skeleton/SkeletonAnimation.h"
 
@@ -41,35 +42,42 @@ void SimpleMap::visibleIndexFrom(kb::Vec2 p0, int& minColumn, int& maxColumn, in
     minRow = std::max(c0.row, 0);
 }
 
-void SimpleMap::reserveStreamingMemory(int visibleColumns) {
-    // Scenery is built as its column comes into view and goes when the column leaves on the left:
-    // at most the records of one view's width of columns (plus the one arriving) live at once.
+void SimpleMap::prepareStreaming(int visibleColumns) {
+    // One pass over the level's records. What the objects will read while the level plays (the
+    // breaking skeletons) is read now, before the first frame. And scenery is built as its column
+    // comes into view and goes when the column leaves on the left: at most the records of one
+    // view's width of columns (plus the one arriving) live at once, and memory for that many
+    // waits in the object pool.
     constexpr GAME_OBJECT_TYPE_2 kinds[] = {TYPE_ROCK, TYPE_WEAK_ROCK, TYPE_GROUND};
-    const int window = std::max(visibleColumns, 1) + 1;
-    for (GAME_OBJECT_TYPE_2 kind : kinds) {
-        std::vector<int> perColumn(static_cast<size_t>(std::max(columnCount, 0)), 0);
-        for (int c = 0; c < columnCount; ++c)
-            for (int r = 0; r < rowCount; ++r)
-                if (const CELL* cell = getCell(r, c))
-                    for (const TILE_MAP_DATA& record : cell->objects) perColumn[c] += record.type == kind;
+    constexpr size_t kKinds = std::size(kinds);
+    const size_t columns = static_cast<size_t>(std::max(columnCount, 0));
+    std::vector<int> perColumn(columns * kKinds, 0);
+    for (int c = 0; c < columnCount; ++c)
+        for (int r = 0; r < rowCount; ++r) {
+            const CELL* cell = getCell(r, c);
+            if (!cell) continue;
+            for (const TILE_MAP_DATA& record : cell->objects) {
+                BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
+                for (size_t k = 0; k < kKinds; ++k)
+                    if (record.type == kinds[k]) ++perColumn[static_cast<size_t>(c) * kKinds + k];
+            }
+        }
+    const size_t window = static_cast<size_t>(std::max(visibleColumns, 1) + 1);
+    for (size_t k = 0; k < kKinds; ++k) {
         int inWindow = 0, most = 0;
-        for (int c = 0; c < columnCount; ++c) {
-            inWindow += perColumn[c];
-            if (c >= window) inWindow -= perColumn[c - window];
+        for (size_t c = 0; c < columns; ++c) {
+            inWindow += perColumn[c * kKinds + k];
+            if (c >= window) inWindow -= perColumn[(c - window) * kKinds + k];
             most = std::max(most, inWindow);
         }
-        if (most > 0) reserveObjectMemory(kind, static_cast<size_t>(most));
+        if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
     }
+    kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
 }
 
 void SimpleMap::prepareVisibleAreaFirstTime() {
-    // What the objects of the level will read while it plays is read now, before the first frame.
-    for (const CELL& cell : grid)
-        for (const TILE_MAP_DATA& record : cell.objects)
-            BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
-    kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
     computeVisibleIndex(cachedMinColumn, cachedMaxColumn, cachedMaxRow, cachedMinRow);
-    reserveStreamingMemory(cachedMaxColumn - cachedMinColumn + 1);
+    prepareStreaming(cachedMaxColumn - cachedMinColumn + 1);
     for (int c = cachedMinColumn; c <= cachedMaxColumn; ++c)
         for (int r = cachedMinRow; r <= cachedMaxRow; ++r) prepareGameObjectOnMap(getCell(r, c));
 }
