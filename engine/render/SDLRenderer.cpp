@@ -44,6 +44,7 @@ std::unique_ptr<SDLRenderer> SDLRenderer::createOffscreen(int width, int height)
         return nullptr;
     }
     r->_software = true;
+    r->_cutOverdraw = false;  // it blits whole rectangles faster than it fills their pieces
     r->updateOutputSize();
     return r;
 }
@@ -65,6 +66,7 @@ std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window, co
         return nullptr;
     }
     r->_software = r->getDriverName() == "software";
+    r->_cutOverdraw = !r->_software;
     r->updateOutputSize();
     return r;
 }
@@ -186,6 +188,31 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
     if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
     SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(_renderer) : nullptr;
     if (texture && !sdlTexture) return;
+    const bool opaqueTexture = texture && texture->isOpaque();
+    // Large pictures with see-through parts (the parallax strips, panels) cost a GPU without
+    // spare fill rate most: their clear parts are skipped and their solid parts not blended.
+    if (_cutOverdraw && sdlTexture && !opaqueTexture && !texture->isRenderTarget() &&
+        (blend == BlendMode::NORMAL || blend == BlendMode::ADDITIVE) && vertexCount % 4 == 0 &&
+        indexCount == vertexCount / 4 * 6) {
+        size_t pending = 0;  // the first quad not yet handed on
+        for (size_t q = 0; q < vertexCount / 4; ++q) {
+            const uint16_t* i = indices + q * 6;
+            const uint16_t b = static_cast<uint16_t>(q * 4);
+            if (!(i[0] == b && i[1] == b + 1 && i[2] == b + 2 && i[3] == b && i[4] == b + 2 && i[5] == b + 3)) {
+                addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend);
+                return;
+            }
+        }
+        for (size_t q = 0; q < vertexCount / 4; ++q) {
+            const Vertex* quad = vertices + q * 4;
+            if (!isLargeQuad(texture, quad)) continue;
+            if (q > pending) addQuads(sdlTexture, vertices + pending * 4, q - pending, blend);
+            if (!splitQuad(texture, sdlTexture, quad, blend)) addQuads(sdlTexture, quad, 1, blend);
+            pending = q + 1;
+        }
+        if (pending < vertexCount / 4) addQuads(sdlTexture, vertices + pending * 4, vertexCount / 4 - pending, blend);
+        return;
+    }
     // The software renderer blits a turned rectangle far faster than it fills two textured
     // triangles; quads drawn the standard way (0 1 2, 0 2 3 per four vertices) that are
     // rectangles with one colour go that way, in order with the batch.
@@ -208,7 +235,99 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
         }
     }
     addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend,
-                 texture && blend == BlendMode::NORMAL && texture->isOpaque());
+                 opaqueTexture && blend == BlendMode::NORMAL);
+}
+
+void SDLRenderer::addQuads(SDL_Texture* sdlTexture, const Vertex* quads, size_t quadCount, BlendMode blend,
+                           bool opaqueTexture) {
+    standardQuadIndices(quadCount);
+    addTriangles(sdlTexture, quads, quadCount * 4, _pieceIndices.data(), quadCount * 6, blend, opaqueTexture);
+}
+
+void SDLRenderer::standardQuadIndices(size_t quadCount) {
+    for (size_t q = _pieceIndices.size() / 6; q < quadCount; ++q) {
+        const uint16_t b = static_cast<uint16_t>(q * 4);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) _pieceIndices.push_back(static_cast<uint16_t>(b + i));
+    }
+}
+
+namespace {
+constexpr float kLargeQuadTexels = 128 * 128;  // smaller quads are drawn whole
+}  // namespace
+
+bool SDLRenderer::isLargeQuad(const Texture2D* texture, const Vertex* v) {
+    const float du = std::fabs(v[2].uv.x - v[0].uv.x) * static_cast<float>(texture->getPixelsWide());
+    const float dv = std::fabs(v[2].uv.y - v[0].uv.y) * static_cast<float>(texture->getPixelsHigh());
+    return du * dv >= kLargeQuadTexels;
+}
+
+bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const Vertex* v, BlendMode blend) {
+    // Corners 0 1 2 3 run around the quad; s goes from corner 0 to 1, t from corner 0 to 3.
+    for (int i = 1; i < 4; ++i)
+        if (!(v[i].color == v[0].color)) return false;
+    const Vec2 skew = v[0].position + v[2].position - v[1].position - v[3].position;
+    if (std::fabs(skew.x) > 1e-3f || std::fabs(skew.y) > 1e-3f) return false;
+    // The texture runs along the edges: u along s and v along t, or (a turned atlas frame) the other way.
+    bool uAlongS;
+    if (v[0].uv.y == v[1].uv.y && v[1].uv.x == v[2].uv.x && v[2].uv.y == v[3].uv.y && v[3].uv.x == v[0].uv.x)
+        uAlongS = true;
+    else if (v[0].uv.x == v[1].uv.x && v[1].uv.y == v[2].uv.y && v[2].uv.x == v[3].uv.x && v[3].uv.y == v[0].uv.y)
+        uAlongS = false;
+    else
+        return false;
+    const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    // The texture coordinate at s = 0 and s = 1, t = 0 and t = 1.
+    const float uS0 = v[0].uv.x, uS1 = uAlongS ? v[1].uv.x : v[3].uv.x;
+    const float vT0 = v[0].uv.y, vT1 = uAlongS ? v[3].uv.y : v[1].uv.y;
+    if (uS0 == uS1 || vT0 == vT1) return false;
+    const float uMin = std::min(uS0, uS1), uMax = std::max(uS0, uS1);
+    const float vMin = std::min(vT0, vT1), vMax = std::max(vT0, vT1);
+    // Blocks the texture rectangle touches (a hair inside, so a rectangle ending on a block's
+    // edge does not reach into the next).
+    constexpr int B = Texture2D::kCoverageBlock;
+    const int bx0 = static_cast<int>(std::floor((uMin * tw + 0.01f) / B));
+    const int bx1 = static_cast<int>(std::ceil((uMax * tw - 0.01f) / B));
+    const int by0 = static_cast<int>(std::floor((vMin * th + 0.01f) / B));
+    const int by1 = static_cast<int>(std::ceil((vMax * th - 0.01f) / B));
+    if (bx1 <= bx0 || by1 <= by0) return false;
+    // A block's edge in texture coordinates, the rectangle's own at its ends.
+    auto uEdge = [&](int bx) { return bx <= bx0 ? uMin : bx >= bx1 ? uMax : static_cast<float>(bx * B) / tw; };
+    auto vEdge = [&](int by) { return by <= by0 ? vMin : by >= by1 ? vMax : static_cast<float>(by * B) / th; };
+    auto lerp = [](const Vec2& a, const Vec2& b, float f) { return f <= 0 ? a : f >= 1 ? b : a + (b - a) * f; };
+    // The point of the quad showing texture coordinate (u, v).
+    auto at = [&](float u, float vv) {
+        float fu = (u - uS0) / (uS1 - uS0), fv = (vv - vT0) / (vT1 - vT0);
+        const float s = uAlongS ? fu : fv, t = uAlongS ? fv : fu;
+        return lerp(lerp(v[0].position, v[3].position, t), lerp(v[1].position, v[2].position, t), s);
+    };
+    _blendedPieces.clear();
+    _opaquePieces.clear();
+    bool split = false;
+    for (int by = by0; by < by1; ++by)
+        for (int bx = bx0; bx < bx1;) {
+            const Texture2D::Coverage kind = texture->getBlockCoverage(bx, by);
+            int end = bx + 1;
+            while (end < bx1 && texture->getBlockCoverage(end, by) == kind) ++end;
+            if (kind != Texture2D::Coverage::MIXED) split = true;
+            const bool skip = kind == Texture2D::Coverage::TRANSPARENT;  // adds nothing, blended or added
+            if (!skip) {
+                std::vector<Vertex>& out =
+                    kind == Texture2D::Coverage::OPAQUE && blend == BlendMode::NORMAL ? _opaquePieces : _blendedPieces;
+                const float u0 = uEdge(bx), u1 = uEdge(end), va = vEdge(by), vb = vEdge(by + 1);
+                // Corners in the quad's own order, so each piece keeps its turn and mirroring.
+                const float su0 = uS0 < uS1 ? u0 : u1, su1 = uS0 < uS1 ? u1 : u0;
+                const float tv0 = vT0 < vT1 ? va : vb, tv1 = vT0 < vT1 ? vb : va;
+                const Vec2 uv0(su0, tv0), uv1 = uAlongS ? Vec2(su1, tv0) : Vec2(su0, tv1), uv2(su1, tv1),
+                    uv3 = uAlongS ? Vec2(su0, tv1) : Vec2(su1, tv0);
+                for (const Vec2& uv : {uv0, uv1, uv2, uv3}) out.push_back({at(uv.x, uv.y), uv, v[0].color});
+            }
+            bx = end;
+        }
+    if (!split) return false;
+    // The pieces do not overlap: the blended ones, then the solid ones, in place of the quad.
+    if (!_blendedPieces.empty()) addQuads(sdlTexture, _blendedPieces.data(), _blendedPieces.size() / 4, blend);
+    if (!_opaquePieces.empty()) addQuads(sdlTexture, _opaquePieces.data(), _opaquePieces.size() / 4, blend, true);
+    return true;
 }
 
 void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, size_t vertexCount,

@@ -59,6 +59,10 @@ public:
     void updateOutputSize();
     /// Name of the SDL render driver in use ("opengl", "software", ...).
     std::string getDriverName() const;
+    /// Large see-through quads drawn in pieces: clear parts skipped, solid parts not blended
+    /// (the same picture; on by default except on SDL's software renderer).
+    void setCutOverdraw(bool on) { _cutOverdraw = on; }
+    bool getCutOverdraw() const { return _cutOverdraw; }
     bool isOffscreen() const { return _surface != nullptr; }
     SDL_Renderer* getSDLRenderer() const { return _renderer; }
 
@@ -69,6 +73,14 @@ private:
     void breakTransposedQuads(size_t firstVertex);
     void addTriangles(SDL_Texture* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
                       size_t indexCount, BlendMode blend, bool opaqueTexture = false);
+    /// Draws one large quad in pieces along the texture's coverage blocks: transparent pieces are
+    /// left out, opaque ones drawn without blending. False (nothing drawn) when the quad does not
+    /// qualify: small, not a parallelogram, several colours, or a texture not laid along its edges.
+    static bool isLargeQuad(const Texture2D* texture, const Vertex* quad);
+    /// Adds quads whose corners run 0 1 2 3 around each (indices 0 1 2, 0 2 3).
+    void addQuads(SDL_Texture* texture, const Vertex* quads, size_t quadCount, BlendMode blend, bool opaqueTexture = false);
+    void standardQuadIndices(size_t quadCount);
+    bool splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const Vertex* quad, BlendMode blend);
     /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
     bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend);
 
@@ -79,11 +91,14 @@ private:
     // the batch being collected
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
+    std::vector<Vertex> _blendedPieces, _opaquePieces;  // splitQuad's scratch, kept between frames
+    std::vector<uint16_t> _pieceIndices;
     SDL_Texture* _batchTexture = nullptr;
     BlendMode _batchBlend = BlendMode::NORMAL;
     bool _batchOpaque = false;  // an opaque texture at full alpha: drawn without blending
     unsigned _drawCalls = 0;
     bool _software = false;
+    bool _cutOverdraw = true;
     Texture2D* _target = nullptr;  // the render target being drawn into, or null for the frame
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -82,6 +83,10 @@ bool Texture2D::initWithSurface(SDL_Surface* surface) {
     _surface = surface;
     _width = surface->w;
     _height = surface->h;
+    // New pixels: what was worked out about the old ones no longer holds.
+    _opaque = -1;
+    _coverage.clear();
+    _coverageColumns = 0;
     dropSDLTexture();
     return true;
 }
@@ -132,6 +137,35 @@ bool Texture2D::isOpaque() const {
         }
     }
     return _opaque == 1;
+}
+
+Texture2D::Coverage Texture2D::getBlockCoverage(int column, int row) const {
+    if (!_surface || _width <= 0 || _height <= 0) return Coverage::MIXED;
+    if (_coverage.empty()) {
+        const int columns = (_width + kCoverageBlock - 1) / kCoverageBlock;
+        const int rows = (_height + kCoverageBlock - 1) / kCoverageBlock;
+        _coverageColumns = columns;
+        _coverage.assign(static_cast<size_t>(columns) * rows, Coverage::MIXED);
+        for (int by = 0; by < rows; ++by)
+            for (int bx = 0; bx < columns; ++bx) {
+                // The block and a one-pixel ring, clipped by the image (sampling clamps at its edge).
+                const int x0 = std::max(0, bx * kCoverageBlock - 1), x1 = std::min(_width, (bx + 1) * kCoverageBlock + 1);
+                const int y0 = std::max(0, by * kCoverageBlock - 1), y1 = std::min(_height, (by + 1) * kCoverageBlock + 1);
+                bool opaque = true, transparent = true;
+                for (int y = y0; y < y1 && (opaque || transparent); ++y) {
+                    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x0 * 4 + 3;
+                    for (int x = x0; x < x1; ++x, p += 4) {
+                        opaque = opaque && *p == 255;
+                        transparent = transparent && *p == 0;
+                    }
+                }
+                _coverage[static_cast<size_t>(by) * columns + bx] =
+                    opaque ? Coverage::OPAQUE : transparent ? Coverage::TRANSPARENT : Coverage::MIXED;
+            }
+    }
+    const int rows = static_cast<int>(_coverage.size()) / _coverageColumns;
+    if (column < 0 || row < 0 || column >= _coverageColumns || row >= rows) return Coverage::MIXED;
+    return _coverage[static_cast<size_t>(row) * _coverageColumns + column];
 }
 
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Math.h"
 #include "core/Ref.h"
@@ -45,6 +46,16 @@ public:
     /// True when every pixel is fully opaque (worked out once, on the first call): the renderer
     /// then draws it without blending.
     bool isOpaque() const;
+    /// How blending sees a square block of pixels: drawn over anything, a TRANSPARENT block
+    /// leaves it as it was and an OPAQUE one replaces it, so the renderer may skip the first and
+    /// draw the second without blending.
+    enum class Coverage : uint8_t { MIXED, OPAQUE, TRANSPARENT };
+    static constexpr int kCoverageBlock = 32;  // pixels on a side
+    /// The coverage of block (column, row), blocks of kCoverageBlock pixels from the top-left
+    /// (the last ones clipped by the image). A block counts as opaque or transparent only when
+    /// the one-pixel ring around it does too, so linear sampling at its edges sees nothing else.
+    /// Worked out for the whole image on the first call; MIXED outside it and for render targets.
+    Coverage getBlockCoverage(int column, int row) const;
     /// Replaces the pixels (takes ownership); the renderer re-uploads on the next draw.
     bool updateWithSurface(SDL_Surface* surface);
     /// One RGBA pixel (x right, y down from the top); transparent black outside the image.
@@ -70,6 +81,8 @@ private:
 
     SDL_Surface* _surface = nullptr;
     mutable int _opaque = -1;  // unknown, 0 or 1
+    mutable std::vector<Coverage> _coverage;  // per block, row by row; empty until asked
+    mutable int _coverageColumns = 0;
     int _width = 0, _height = 0;
     std::string _path;
     SDL_Texture* _sdlTexture = nullptr;
