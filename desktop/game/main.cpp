@@ -74,8 +74,17 @@ struct Options {
     kb::AppHostConfig host;
     int level = 0, world = 0, frames = 0, screenshotEvery = 0;
     std::string assets, mapFile, dataDir, scriptFile, screenshotDir, traceFile, replayFile, inputFile, fpsLog;
-    bool version = false, help = false;
+    bool version = false, help = false, renderScaleGiven = false;
 };
+
+/// A render scale: 0.25 to 1, the whole text.
+bool readScale(const std::string& text, float& out) {
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || !end || *end || !(v >= 0.25f && v <= 1.0f)) return false;
+    out = v;
+    return true;
+}
 
 /// The options, stored into `o`. A path named on the command line is relative to where the
 /// command runs (the simulator takes its paths the same way).
@@ -111,6 +120,14 @@ std::vector<kobrisk::cli::Option> optionTable(Options& o) {
         intOption("--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir", o.screenshotEvery, 1),
         textOption("--screenshot-dir", "DIR", "where --screenshot-every writes (window-NNNNN.png)", o.screenshotDir),
         switchOption("--headless", "no window (draws off-screen)", o.host.headless),
+        {"--render-scale", "S",
+         "draw at S (0.25 to 1) of the window's pixels, stretched over it, for a slow GPU (the \"renderScale\" "
+         "setting; 1 by default)",
+         [&o](const std::string& text, std::string& error) {
+             if (readScale(text, o.host.renderScale)) return o.renderScaleGiven = true;
+             error = "--render-scale needs a number from 0.25 to 1, not \"" + text + "\"";
+             return false;
+         }},
         {"--software", nullptr, "SDL's software renderer",
          [&o](const std::string&, std::string&) { return o.host.renderDriver = "software", true; }},
         switchOption("--version", "print the version", o.version),
@@ -259,6 +276,12 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(options.dataDir, ec);
         kb::FileUtils::getInstance().setWritablePath(options.dataDir);
         kb::UserDefault::getInstance().reload();
+    }
+    // The command line wins over the stored setting; a stored value out of range is logged and left out.
+    if (!options.renderScaleGiven && kb::UserDefault::getInstance().hasKey("renderScale")) {
+        const float stored = kb::UserDefault::getInstance().getFloatForKey("renderScale", 1);
+        if (stored >= 0.25f && stored <= 1.0f) options.host.renderScale = stored;
+        else KB_LOGW("kobrisk", "ignoring the renderScale setting %g: it must be 0.25 to 1", stored);
     }
     // Play logic reads the time from a clock that moves with the logic steps, so an attempt
     // replayed step by step (a swipe's 500 ms, the Back key's two seconds) decides alike.

@@ -73,9 +73,10 @@ bool AppHost::init(const AppHostConfig& config) {
         }
         _renderer = SDLRenderer::createForWindow(_window, _config.renderDriver, _config.vsync);
         if (!_renderer) return false;
-        KB_LOGI(kTag, "window %dx%d, renderer \"%s\", display %.0f Hz", _config.width, _config.height,
-                _renderer->getDriverName().c_str(), 1.0 / refreshPeriod());
+        KB_LOGI(kTag, "window %dx%d, renderer \"%s\", display %.0f Hz, render scale %.2f", _config.width,
+                _config.height, _renderer->getDriverName().c_str(), 1.0 / refreshPeriod(), _renderer->getRenderScale());
     }
+    _renderer->setRenderScale(_config.renderScale);
     // Game controllers: the ones plugged in now and later arrive as CONTROLLERDEVICEADDED.
     if (_sdlStarted) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) _subsystems |= SDL_INIT_GAMECONTROLLER;

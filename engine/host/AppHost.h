@@ -42,6 +42,8 @@ struct AppHostConfig {
     /// SDL render driver for the window ("opengl"; "software" to compare).
     std::string renderDriver = "opengl";
     bool vsync = true;
+    /// A window's frames are drawn at this fraction of its pixels (0.25 to 1) and stretched over it.
+    float renderScale = 1;
     /// Stop after this many drawn frames (0: run until the window closes or the director ends;
     /// a headless host without a count draws one frame).
     unsigned maxFrames = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -73,6 +74,7 @@ std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window, co
 
 SDLRenderer::~SDLRenderer() {
     if (_renderer) {
+        if (_scaledFrame) SDL_DestroyTexture(_scaledFrame);
         Texture2D::releaseTexturesFor(_renderer);
         SDL_DestroyRenderer(_renderer);
     }
@@ -87,12 +89,51 @@ std::string SDLRenderer::getDriverName() const {
 
 void SDLRenderer::updateOutputSize() {
     if (_surface) {
-        _outputWidth = _surface->w;
-        _outputHeight = _surface->h;
+        _fullWidth = _surface->w;
+        _fullHeight = _surface->h;
     } else {
-        SDL_GetRendererOutputSize(_renderer, &_outputWidth, &_outputHeight);
+        SDL_GetRendererOutputSize(_renderer, &_fullWidth, &_fullHeight);
+    }
+    _outputWidth = _fullWidth;
+    _outputHeight = _fullHeight;
+    if (_renderScale < 1) {
+        _outputWidth = std::max(1, static_cast<int>(std::lround(_fullWidth * _renderScale)));
+        _outputHeight = std::max(1, static_cast<int>(std::lround(_fullHeight * _renderScale)));
     }
     updateProjection();
+}
+
+void SDLRenderer::setRenderScale(float scale) {
+    if (!std::isfinite(scale)) scale = 1;
+    scale = std::clamp(scale, 0.25f, 1.0f);
+    if (scale == _renderScale) return;
+    flush();
+    _renderScale = scale;
+    updateOutputSize();
+}
+
+SDL_Texture* SDLRenderer::scaledFrame() {
+    if (_renderScale >= 1) return nullptr;
+    if (_scaledFrame && _scaledFrameWidth == _outputWidth && _scaledFrameHeight == _outputHeight) return _scaledFrame;
+    if (_scaledFrame) SDL_DestroyTexture(_scaledFrame);
+    _scaledFrame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputWidth, _outputHeight);
+    if (!_scaledFrame) {
+        // Without render targets the frame is drawn at the window's size.
+        KB_LOGW("Renderer", "cannot draw at render scale %.2f: %s", _renderScale, SDL_GetError());
+        _renderScale = 1;
+        updateOutputSize();
+        return nullptr;
+    }
+    _scaledFrameWidth = _outputWidth;
+    _scaledFrameHeight = _outputHeight;
+    SDL_SetTextureScaleMode(_scaledFrame, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(_scaledFrame, SDL_BLENDMODE_NONE);
+    return _scaledFrame;
+}
+
+void SDLRenderer::drawIntoFrame() {
+    SDL_Texture* frame = scaledFrame();
+    if (frame || SDL_GetRenderTarget(_renderer)) SDL_SetRenderTarget(_renderer, frame);
 }
 
 void SDLRenderer::updateProjection() {
@@ -105,6 +146,8 @@ void SDLRenderer::beginFrame(const Color4B& clear) {
     _drawCalls = 0;
     _vertices.clear();
     _indices.clear();
+    _target = nullptr;
+    drawIntoFrame();
     updateProjection();
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
@@ -399,11 +442,16 @@ bool SDLRenderer::setRenderTarget(Texture2D* target, const Color4B& clear) {
     SDL_Texture* texture = target ? target->getSDLTexture(_renderer) : nullptr;
     if (target && (!target->isRenderTarget() || !texture)) return false;
     flush();
+    if (!texture) {
+        drawIntoFrame();
+        _target = nullptr;
+        return true;
+    }
     if (SDL_SetRenderTarget(_renderer, texture) != 0) {
         static bool logged = false;
         if (!logged) KB_LOGW("Renderer", "cannot draw into a render target: %s", SDL_GetError());
         logged = true;
-        SDL_SetRenderTarget(_renderer, nullptr);
+        drawIntoFrame();
         _target = nullptr;
         return false;
     }
@@ -419,12 +467,19 @@ bool SDLRenderer::setRenderTarget(Texture2D* target, const Color4B& clear) {
 void SDLRenderer::endFrame() {
     if (_target) setRenderTarget(nullptr, Color4B());
     flush();
+    if (SDL_Texture* frame = _renderScale < 1 ? _scaledFrame : nullptr) {
+        // One smooth stretch over the window; what was drawn covers it, no blending.
+        SDL_SetRenderTarget(_renderer, nullptr);
+        SDL_RenderCopy(_renderer, frame, nullptr, nullptr);
+        ++_drawCalls;
+    }
     SDL_RenderPresent(_renderer);
 }
 
 Image SDLRenderer::readPixels() {
     if (_target) setRenderTarget(nullptr, Color4B());
     flush();
+    drawIntoFrame();  // after the frame was shown: the scaled picture it was stretched from
     Image image;
     image.width = _outputWidth;
     image.height = _outputHeight;

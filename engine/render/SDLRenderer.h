@@ -50,11 +50,19 @@ public:
     Texture2D* createRenderTarget() override;
     bool setRenderTarget(Texture2D* target, const Color4B& clear) override;
 
-    /// The pixels drawn so far in this frame.
+    /// The pixels drawn so far in this frame (the last frame's after it was shown), at the drawing size.
     Image readPixels();
-    /// Target size in pixels.
-    int getOutputWidth() const { return _outputWidth; }
-    int getOutputHeight() const { return _outputHeight; }
+    /// Target size in pixels (the window's, whatever the render scale).
+    int getOutputWidth() const { return _fullWidth; }
+    int getOutputHeight() const { return _fullHeight; }
+    /// Draws frames at `scale` (0.25 to 1) of the target's pixels, then stretches each over it
+    /// once, smoothly: for a GPU that cannot fill every pixel of a large window in time.
+    /// readPixels and screenshots give the frame at the size it was drawn. From the next frame on.
+    void setRenderScale(float scale);
+    float getRenderScale() const { return _renderScale; }
+    /// Size of what is drawn into in pixels (the output size times the render scale).
+    int getDrawWidth() const { return _outputWidth; }
+    int getDrawHeight() const { return _outputHeight; }
     /// Re-reads the target size (after the window was resized).
     void updateOutputSize();
     /// Name of the SDL render driver in use ("opengl", "software", ...).
@@ -84,9 +92,18 @@ private:
     /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
     bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend);
 
+    /// The scaled frame's picture, made or remade for the current size (null at scale 1).
+    SDL_Texture* scaledFrame();
+    /// Where drawing goes when no render target is chosen: the scaled frame or the window.
+    void drawIntoFrame();
+
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // off-screen target, owned
-    int _outputWidth = 0, _outputHeight = 0;
+    int _fullWidth = 0, _fullHeight = 0;      // the window's (or surface's) pixels
+    int _outputWidth = 0, _outputHeight = 0;  // what is drawn into: the full size times the scale
+    float _renderScale = 1;
+    SDL_Texture* _scaledFrame = nullptr;  // owned
+    int _scaledFrameWidth = 0, _scaledFrameHeight = 0;
     float _scaleX = 1, _scaleY = 1;
     // the batch being collected
     std::vector<SDL_Vertex> _vertices;

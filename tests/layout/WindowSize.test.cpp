@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <string>
 
 #include "TestEnvironment.h"
@@ -40,6 +42,33 @@ TEST(WindowSizeTest, TheLastFrameIsWrittenAtTheSizeAsked) {
     // Sizes that cannot be a window are refused with the usage text.
     for (const char* bad : {"640", "0x480", "640x", "x480", "640x480x2", "-640x480", "99999x480"})
         EXPECT_NE(runGame(std::string("--size ") + bad + " --frames 1 --data-dir " + dir), 0) << bad;
+}
+
+TEST(WindowSizeTest, ARenderScaleDrawsTheFrameSmallerFromTheOptionOrTheSetting) {
+    const std::string game = kbtest::buildDir() + "/desktop/game/kobrisk";
+    if (!std::filesystem::exists(game)) GTEST_SKIP() << "no " << game;
+    const std::string dir = kbtest::makeTempDir("kobrisk-scale");
+    auto shotSize = [&](const std::string& args, const std::string& dataDir) {
+        const std::string shot = dir + "/shot.png";
+        std::filesystem::remove(shot);
+        EXPECT_EQ(runGame("--size 960x720 --frames 3 --screenshot " + shot + " --data-dir " + dataDir + " " + args), 0);
+        SDL_Surface* image = IMG_Load(shot.c_str());
+        std::pair<int, int> size{0, 0};
+        if (image) size = {image->w, image->h};
+        if (image) SDL_FreeSurface(image);
+        return size;
+    };
+    EXPECT_EQ(shotSize("--render-scale 0.5", dir), std::make_pair(480, 360));
+    // The stored setting, and the option over it.
+    const std::string stored = kbtest::makeTempDir("kobrisk-scale-setting");
+    std::ofstream(stored + "/UserDefault.json") << "{\"renderScale\": 0.75}";
+    EXPECT_EQ(shotSize("", stored), std::make_pair(720, 540));
+    EXPECT_EQ(shotSize("--render-scale 1", stored), std::make_pair(960, 720));
+    // A stored value out of range is left out; one on the command line is refused.
+    std::ofstream(stored + "/UserDefault.json") << "{\"renderScale\": 7}";
+    EXPECT_EQ(shotSize("", stored), std::make_pair(960, 720));
+    for (const char* bad : {"0", "0.2", "1.5", "half", "nan"})
+        EXPECT_NE(runGame(std::string("--render-scale ") + bad + " --frames 1 --data-dir " + dir), 0) << bad;
 }
 
 }  // namespace

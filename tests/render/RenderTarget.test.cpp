@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <cmath>
+#include <vector>
+
 #include "RenderFixture.h"
 #include "core/Director.h"
 #include "core/Scene.h"
@@ -64,6 +69,49 @@ TEST_F(RenderTargetTest, AFrameEndedWhileDrawingIntoATargetGoesBackToTheScreen) 
     EXPECT_TRUE(colorNear(_renderer->readPixels().at(5, 5), kBlack));
     _renderer->drawSolidRect(DrawContext(), Rect(0, 0, W, H), kBlue);
     EXPECT_TRUE(colorNear(_renderer->readPixels().at(5, 5), kBlue));
+}
+
+TEST_F(RenderTargetTest, AtARenderScaleTheFrameIsDrawnSmallAndStretchedOverTheTarget) {
+    for (float asked : {0.0f, 2.0f, std::nanf("")}) {
+        _renderer->setRenderScale(asked);
+        EXPECT_GE(_renderer->getRenderScale(), 0.25f);
+        EXPECT_LE(_renderer->getRenderScale(), 1.0f);
+    }
+    _renderer->setRenderScale(0.5f);
+    EXPECT_EQ(_renderer->getOutputWidth(), W);  // the target keeps its size
+    EXPECT_EQ(_renderer->getDrawWidth(), W / 2);
+    EXPECT_EQ(_renderer->getDrawHeight(), H / 2);
+    // A transition's picture is the size of what is drawn.
+    RefPtr<Texture2D> target = _renderer->createRenderTarget();
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->getPixelsWide(), W / 2);
+
+    // The same points land in the same place: red over the left half, in half the pixels.
+    _renderer->beginFrame(kBlack);
+    const Size visible = Director::getInstance()->getVisibleSize();
+    _renderer->drawSolidRect(DrawContext(), Rect(0, 0, visible.width / 2, visible.height), kRed);
+    Image drawn = _renderer->readPixels();
+    ASSERT_EQ(drawn.width, W / 2);
+    EXPECT_TRUE(colorNear(drawn.at(W / 4 - 2, H / 4), kRed));
+    EXPECT_TRUE(colorNear(drawn.at(W / 4 + 2, H / 4), kBlack));
+    _renderer->endFrame();
+    // Shown: stretched over the whole target.
+    SDL_Renderer* sdl = _renderer->getSDLRenderer();
+    SDL_SetRenderTarget(sdl, nullptr);
+    std::vector<uint8_t> shown(static_cast<size_t>(W) * H * 4);
+    ASSERT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, shown.data(), W * 4), 0) << SDL_GetError();
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &shown[(static_cast<size_t>(y) * W + x) * 4];
+        return Color4B(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(colorNear(at(W / 2 - 4, H / 2), kRed));
+    EXPECT_TRUE(colorNear(at(W / 2 + 4, H / 2), kBlack));
+    EXPECT_TRUE(colorNear(at(2, H - 2), kRed));
+
+    // Back at full scale nothing is stretched.
+    _renderer->setRenderScale(1);
+    EXPECT_EQ(_renderer->getDrawWidth(), W);
+    EXPECT_EQ(renderFrame().width, W);
 }
 
 }  // namespace
