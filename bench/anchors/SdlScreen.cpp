@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,10 +24,11 @@ ScreenSprite screenSpriteAt(int i, unsigned frame) {
 BareSdlScreen::BareSdlScreen(SDL_Renderer* renderer, const ScreenTextures& textures, const char* fontFile,
                              float pixelsPerPoint)
     : _renderer(renderer), _textures(textures), _px(pixelsPerPoint) {
-    int w = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &_height);
-    for (SDL_Texture* t : {textures.background, textures.strip1, textures.strip2, textures.sheet})
+    SDL_GetRendererOutputSize(renderer, &_width, &_height);
+    for (SDL_Texture* t : {textures.strip1, textures.strip2, textures.sheet})
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // The background has no see-through pixel: drawn without blending, as the engine draws it.
+    if (textures.background) SDL_SetTextureBlendMode(textures.background, SDL_BLENDMODE_NONE);
     if (!TTF_WasInit()) TTF_Init();
     for (int i = 0; i < kScreenLabels; ++i) {
         TTF_Font* f = TTF_OpenFont(fontFile, static_cast<int>((14 + i) * _px));
@@ -58,6 +60,13 @@ void BareSdlScreen::flush() {
 }
 
 void BareSdlScreen::quad(SDL_Texture* texture, const SDL_FPoint corners[4], const SDL_FPoint uv[4], SDL_Color color) {
+    // Wholly off the screen: left out, as the engine's sprites leave themselves out.
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, corners[k].x), x1 = std::max(x1, corners[k].x);
+        y0 = std::min(y0, corners[k].y), y1 = std::max(y1, corners[k].y);
+    }
+    if (x1 < 0 || y1 < 0 || x0 > _width || y0 > _height) return;
     if (texture != _batchTexture) {
         flush();
         _batchTexture = texture;

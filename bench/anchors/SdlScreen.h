@@ -47,7 +47,7 @@ private:
     SDL_Renderer* _renderer;
     ScreenTextures _textures;
     float _px;
-    int _height;
+    int _width = 0, _height = 0;
     std::vector<void*> _fonts;  // TTF_Font*
     std::vector<SDL_Texture*> _labels;
     std::vector<SDL_Rect> _labelRects;

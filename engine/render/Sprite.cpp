@@ -249,6 +249,21 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
         if (_flippedY) y = h - y;
         return t.apply(Vec2(x, y));
     };
+    // Off the screen (the director's visible area, which the renderer maps onto its target):
+    // nothing to hand on.
+    {
+        float x0 = _quads[0].local.getMinX(), x1 = _quads[0].local.getMaxX();
+        float y0 = _quads[0].local.getMinY(), y1 = _quads[0].local.getMaxY();
+        for (const Quad& q : _quads) {
+            x0 = std::min(x0, q.local.getMinX()), x1 = std::max(x1, q.local.getMaxX());
+            y0 = std::min(y0, q.local.getMinY()), y1 = std::max(y1, q.local.getMaxY());
+        }
+        const Vec2 a = place(x0, y0), b = place(x1, y0), c = place(x1, y1), d = place(x0, y1);
+        const Size visible = Director::getInstance()->getVisibleSize();
+        if (std::max({a.x, b.x, c.x, d.x}) < 0 || std::min({a.x, b.x, c.x, d.x}) > visible.width ||
+            std::max({a.y, b.y, c.y, d.y}) < 0 || std::min({a.y, b.y, c.y, d.y}) > visible.height)
+            return;
+    }
     // One scratch for every sprite (drawing is on the main thread and the renderer copies what it
     // is given): it grows to the largest sprite once, and no new sprite allocates to draw.
     static std::vector<Vertex> scratchVertices;

@@ -238,3 +238,34 @@ TEST_F(SpriteTest, OpaqueTexturesCoverWhatIsBehindAndBlendOnceTranslucent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteTest, ASpriteWhollyOffTheScreenIsNotHandedToTheRenderer) {
+    writeSolidPNG("red.png", 10, 10, kbtest::kRed);
+    Sprite* s = Sprite::create("red.png");
+    ASSERT_TRUE(s);
+    s->setAnchorPoint(Vec2(0, 0));
+    scene()->addChild(s);
+    struct Case {
+        Vec2 position;
+        float rotation;
+        bool drawn;
+    };
+    for (const Case& c : {Case{{-11, 20}, 0, false}, Case{{-9, 20}, 0, true}, Case{{20, W + 1.0f}, 0, false},
+                          Case{{20, -9}, 0, true}, Case{{W + 1.0f, 20}, 0, false},
+                          // Turned half round about its corner it reaches back onto the screen.
+                          Case{{W + 5.0f, 20}, 180, true}}) {
+        s->setPosition(c.position);
+        s->setRotation(c.rotation);
+        Image img = renderFrame();
+        EXPECT_EQ(_renderer->getDrawCallCount(), c.drawn ? 1u : 0u) << c.position.x << "," << c.position.y;
+    }
+    // Mirrored, the part on the screen is still the one drawn.
+    s->setRotation(0);
+    s->setFlippedX(true);
+    s->setPosition(-5, 20);
+    EXPECT_TRUE(colorNear(renderFrame().at(2, row(25)), kbtest::kRed));
+}
+
+}  // namespace
