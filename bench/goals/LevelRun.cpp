@@ -41,6 +41,7 @@
 #include "ChipmunkReplay.h"
 #include "PugixmlLevel.h"
 #include "SimScript.h"
+#include "SpaceDump.h"
 #include "Simulator.h"
 #include "SyntheticInput.h"
 #include "app/GameApplication.h"
@@ -118,51 +119,6 @@ std::string levelFile(int level) {
     return kb::formatString("%s/sync_assets/Level%d.tmx", KOBRISK_DEFAULT_ASSET_DIR, level);
 }
 
-// One line per body and shape of the space, in the format ChipmunkReplay reads.
-void dumpSpace(kb::PhysicsWorld* world, std::ostream& out, int frame) {
-    out << "snapshot " << frame << "\n";
-    out.precision(9);
-    for (const kb::RefPtr<kb::PhysicsBody>& b : world->getAllBodies()) {
-        cpBody* cp = b->getCpBody();
-        cpBodyType type = cpBodyGetType(cp);
-        cpVect p = cpBodyGetPosition(cp), v = cpBodyGetVelocity(cp);
-        char t = type == CP_BODY_TYPE_DYNAMIC ? 'd' : type == CP_BODY_TYPE_KINEMATIC ? 'k' : 's';
-        double moment = type == CP_BODY_TYPE_DYNAMIC ? cpBodyGetMoment(cp) : 0;
-        if (!std::isfinite(moment)) moment = 0;
-        out << "body " << t << ' ' << p.x << ' ' << p.y << ' ' << cpBodyGetAngle(cp) << ' ' << v.x << ' ' << v.y << ' '
-            << cpBodyGetAngularVelocity(cp) << ' ' << (type == CP_BODY_TYPE_DYNAMIC ? cpBodyGetMass(cp) : 0) << ' '
-            << moment << ' ' << (b->isGravityEnabled() ? 1 : 0) << "\n";
-        for (const auto& s : b->getShapes()) {
-            cpShape* shape = s->getCpShape();
-            cpShapeFilter f = cpShapeGetFilter(shape);
-            std::ostringstream head;
-            head.precision(9);
-            head << b->getCategoryBitmask() << ' ' << b->getCollisionBitmask() << ' ' << (cpShapeGetSensor(shape) ? 1 : 0)
-                 << ' ' << cpShapeGetElasticity(shape) << ' ' << cpShapeGetFriction(shape) << ' ' << f.categories << ' '
-                 << f.mask;
-            switch (s->getType()) {
-                case kb::PhysicsShape::Type::EDGE_SEGMENT: {
-                    cpVect a = cpSegmentShapeGetA(shape), c = cpSegmentShapeGetB(shape);
-                    out << "shape s " << head.str() << ' ' << a.x << ' ' << a.y << ' ' << c.x << ' ' << c.y << ' '
-                        << cpSegmentShapeGetRadius(shape) << "\n";
-                    break;
-                }
-                case kb::PhysicsShape::Type::BOX: {
-                    int n = cpPolyShapeGetCount(shape);
-                    out << "shape p " << head.str() << ' ' << cpPolyShapeGetRadius(shape) << ' ' << n;
-                    for (int i = 0; i < n; ++i) {
-                        cpVect q = cpPolyShapeGetVert(shape, i);
-                        out << ' ' << q.x << ' ' << q.y;
-                    }
-                    out << "\n";
-                    break;
-                }
-            }
-        }
-    }
-    out << "end\n";
-}
-
 struct PlayOptions {
     int level = 1;
     std::string mapFile;  // "" = the shipped level
@@ -199,8 +155,7 @@ PlayResult play(const PlayOptions& o) {
     director->mainLoop(0);
     if (o.snapshots) {
         kb::PhysicsWorld* world = scene->getPhysicsWorld();
-        cpVect g = cpSpaceGetGravity(world->getSpace());
-        *o.snapshots << "space " << g.x << ' ' << g.y << ' ' << cpSpaceGetIterations(world->getSpace()) << "\n";
+        kbbench::dumpSpaceHeader(world, *o.snapshots);
     }
     kobrisk::SyntheticInput input;
     size_t next = 0;
@@ -226,7 +181,7 @@ PlayResult play(const PlayOptions& o) {
         kobrisk::SimpleMap* map = game ? game->getMap() : nullptr;
         if (o.snapshots && map && !map->getIsLevelOver() && frame >= startFrame &&
             (frame - startFrame) % o.snapshotEvery == 0)
-            dumpSpace(director->getRunningScene()->getPhysicsWorld(), *o.snapshots, frame);
+            kbbench::dumpSpace(director->getRunningScene()->getPhysicsWorld(), *o.snapshots, frame);
         if (!map || map->getIsLevelOver()) {
             r.outcome = map && game->getIsComplete() ? "complete" : "over";
             break;

@@ -4,18 +4,23 @@
 //
 //   bench-objects --benchmark_repetitions=3
 //
-// BM_FullFrame times, per frame, the three physics steps (contacts resolved inside) and the
-// map's frame step after them (support, streaming, the objects' fixed-step updates, camera);
-// the engine's frame (skeleton animations, actions, release pool) is timed apart. BM_BarePhysics
-// times only the three steps of the same screen, with nothing of the game run between them.
-// Counters are medians of the per-frame samples in microseconds.
+// BM_FullFrame times whole frames as the game runs them: the three physics steps (contacts
+// resolved inside), the map's frame step after them (support, streaming, the objects' fixed-step
+// updates, camera) and the engine's frame (skeleton animations, actions, the release pool); its
+// parts are reported apart. In the same run it writes the screen's physics space out every 60
+// frames and steps those snapshots with bare Chipmunk (bench/anchors/ChipmunkReplay): the
+// bare_chipmunk counters and the ratio full ÷ bare. BM_PhysicsLayerSteps times only our physics
+// layer's three steps of the same screen. Counters are medians of the per-frame samples in
+// microseconds.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sstream>
 #include <vector>
 
 #include "BenchLevel.h"
+#include "ChipmunkReplay.h"
 #include "MapFixture.h"
 #include "TestEnvironment.h"
 #include "core/FileUtils.h"
@@ -25,6 +30,7 @@
 #include "physics/PhysicsWorld.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
+#include "SpaceDump.h"
 
 namespace {
 
@@ -36,6 +42,7 @@ constexpr int kKunai = 5;
 constexpr float kKunaiLaneY = 336;   // row 10: nothing else flies there but rising flames
 constexpr float kKunaiWrapX = 560;   // thrown again from the left before the border takes them
 constexpr int kWarmUpFrames = 120;
+constexpr int kSnapshotEvery = 60;  // frames the bare replay steps each snapshot of the space
 
 /// 20 columns × 11 rows, the hero at (1, 1) on a ground floor.
 std::string writeScreen() {
@@ -141,19 +148,24 @@ void BM_FullFrame(benchmark::State& state) {
     }
     std::vector<double> full, physics, mapStep, engine;
     size_t projectiles = 0, enemies = 0, bodies = 0;
+    std::ostringstream dump;
+    kbbench::dumpSpaceHeader(screen.scene.world(), dump);
+    int frame = 0;
     for (auto _ : state) {
         screen.tendKunai();
+        if (frame++ % kSnapshotEvery == 0) kbbench::dumpSpace(screen.scene.world(), dump, frame);
         Clock::time_point t0 = Clock::now();
         screen.scene.stepPhysics();
-        double p = secondsSince(t0);
         Clock::time_point t1 = Clock::now();
         screen.map->balanceAfterCollide(screen.map->getPlayer()->getPosition());
-        double m = secondsSince(t1);
         Clock::time_point t2 = Clock::now();
         screen.scene.engineFrame();
-        double e = secondsSince(t2);
-        state.SetIterationTime(p + m);
-        full.push_back(p + m);
+        Clock::time_point t3 = Clock::now();
+        const double p = std::chrono::duration<double>(t1 - t0).count();
+        const double m = std::chrono::duration<double>(t2 - t1).count();
+        const double e = std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(p + m + e);
+        full.push_back(p + m + e);
         physics.push_back(p);
         mapStep.push_back(m);
         engine.push_back(e);
@@ -161,22 +173,34 @@ void BM_FullFrame(benchmark::State& state) {
         bodies += screen.scene.world()->getBodyCount();
         enemies += screen.map->getMovingEnemies().size() + screen.map->getSpikes().size();
     }
+    // The other side, in the same run: Chipmunk alone stepping the same bodies.
+    kbanchor::ChipmunkReplay bare = kbanchor::replayChipmunk(dump.str(), kSnapshotEvery);
+    if (!bare.error.empty()) {
+        state.SkipWithError(bare.error.c_str());
+        return;
+    }
+    std::vector<double> bareSeconds;
+    for (double us : bare.frameMicros) bareSeconds.push_back(us / 1e6);
     const double n = static_cast<double>(full.size());
-    state.counters["full_frame_median_us"] = kbbench::percentile(full, 0.5) * 1e6;
+    const double fullMedian = kbbench::percentile(full, 0.5), bareMedian = kbbench::percentile(bareSeconds, 0.5);
+    state.counters["full_frame_median_us"] = fullMedian * 1e6;
     state.counters["physics_median_us"] = kbbench::percentile(physics, 0.5) * 1e6;
     state.counters["map_step_median_us"] = kbbench::percentile(mapStep, 0.5) * 1e6;
     state.counters["engine_frame_median_us"] = kbbench::percentile(engine, 0.5) * 1e6;
+    state.counters["bare_chipmunk_median_us"] = bareMedian * 1e6;
+    state.counters["full_vs_bare_chipmunk"] = bareMedian > 0 ? fullMedian / bareMedian : 0;
     state.counters["mean_projectiles"] = n > 0 ? static_cast<double>(projectiles) / n : 0;
     state.counters["mean_enemies"] = n > 0 ? static_cast<double>(enemies) / n : 0;
     state.counters["mean_bodies"] = n > 0 ? static_cast<double>(bodies) / n : 0;
 }
 BENCHMARK(BM_FullFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
-/// The three steps alone. Argument 0: nothing runs between the frames' steps (the objects stand
+/// Our physics layer's three steps alone (not bare Chipmunk: the world's contact dispatch and
+/// body sync are in). Argument 0: nothing runs between the frames' steps (the objects stand
 /// still in time: no spikes switch, no flames are shot); 1: the engine's frame runs, untimed,
 /// between them (skeletons and actions go on; the map's step does not); 2: the engine's frame and
 /// the map's step run, untimed, between them — the physics part of a full frame.
-void BM_BarePhysics(benchmark::State& state) {
+void BM_PhysicsLayerSteps(benchmark::State& state) {
     CrowdedScreen screen;
     if (!screen.map) {
         state.SkipWithError("the screen was not built");
@@ -200,7 +224,7 @@ void BM_BarePhysics(benchmark::State& state) {
     state.counters["physics_median_us"] = kbbench::percentile(physics, 0.5) * 1e6;
     state.counters["mean_bodies"] = physics.empty() ? 0 : static_cast<double>(bodies) / static_cast<double>(physics.size());
 }
-BENCHMARK(BM_BarePhysics)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_PhysicsLayerSteps)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 }  // namespace
 
