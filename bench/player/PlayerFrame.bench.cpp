@@ -1,14 +1,16 @@
-// The hero's frame step in steady running: SimpleMap::run(), that is his movement step and the
-// balancing after it (support, streaming, object updates, camera, death check). The three
-// physics steps and the engine's frame run between samples and are not timed or counted.
+// The hero's level in steady running, whole frames as the game runs them: the three physics
+// steps, SimpleMap::run() (his movement step and the balancing after it: support, streaming,
+// object updates, camera, death check) and the engine's frame. The figure is the whole frame;
+// run() alone is reported beside it.
 //
 //   bench-player --benchmark_repetitions=5
 //
-// Counters: allocs_per_frame is operator new calls inside run() per frame (it should be 0 in
-// steady running); frame_median_ns is the median of the timed steps. On levels with tiles the
-// frames in which a column enters or leaves the view are also reported apart
-// (allocs_per_streaming_frame, allocs_per_other_frame). KOBRISK_ALLOC_TRACE=N prints where the
-// first N counted allocations come from.
+// Counters: frame_median_ns and frame_p99_ns are whole frames; run_median_ns is run() alone;
+// allocs_per_frame is operator new calls per whole frame (it should be 0 in steady running) and
+// allocs_in_run_per_frame those inside run(). On levels with tiles the frames in which a column
+// enters or leaves the view are also reported apart (allocs_per_streaming_frame,
+// allocs_per_other_frame, whole frames). KOBRISK_ALLOC_TRACE=N prints where the first N counted
+// allocations come from.
 
 #include <benchmark/benchmark.h>
 
@@ -54,29 +56,38 @@ void runHero(benchmark::State& state, const kbbench::LevelPlan& plan) {
     };
     for (int i = 0; i < kWarmUpFrames; ++i) frame();
 
-    std::vector<double> samples;
+    std::vector<double> samples, runSamples;
     samples.reserve(kFrames);
-    uint64_t allocations = 0, streamingAllocations = 0;
+    runSamples.reserve(kFrames);
+    uint64_t allocations = 0, runAllocations = 0, streamingAllocations = 0;
     int streamingFrames = 0, framesInAir = 0;
     // The streaming step inside run() works on the camera the previous frame left: a frame
     // streams when the visible range at its start differs from the one at the previous start.
     VisibleRange previous = visibleRange(*map);
     for (auto _ : state) {
-        scene.stepPhysics();
         const VisibleRange current = visibleRange(*map);
         const bool streams = !(current == previous);
         previous = current;
         const uint64_t counted = kbbench::countedAllocations();
-        Clock::time_point t0 = Clock::now();
+        uint64_t inRun = 0;
+        Clock::time_point t0 = Clock::now(), t1, t2;
         {
             kbbench::AllocationScope counting;
+            scene.stepPhysics();
+            t1 = Clock::now();
+            const uint64_t beforeRun = kbbench::countedAllocations();
             map->run();
+            inRun = kbbench::countedAllocations() - beforeRun;
+            t2 = Clock::now();
+            scene.engineFrame();
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         const uint64_t made = kbbench::countedAllocations() - counted;
         state.SetIterationTime(seconds);
         samples.push_back(seconds);
+        runSamples.push_back(std::chrono::duration<double>(t2 - t1).count());
         allocations += made;
+        runAllocations += inRun;
         if (streams) {
             ++streamingFrames;
             streamingAllocations += made;
@@ -86,12 +97,13 @@ void runHero(benchmark::State& state, const kbbench::LevelPlan& plan) {
             state.SkipWithError("the hero's run ended");
             break;
         }
-        scene.engineFrame();
     }
     const double frames = static_cast<double>(samples.size());
     const int otherFrames = static_cast<int>(samples.size()) - streamingFrames;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / frames : 0;
+    state.counters["allocs_in_run_per_frame"] = frames ? static_cast<double>(runAllocations) / frames : 0;
     state.counters["frame_median_ns"] = kbbench::percentile(samples, 0.5) * 1e9;
+    state.counters["run_median_ns"] = kbbench::percentile(runSamples, 0.5) * 1e9;
     state.counters["frame_p99_ns"] = kbbench::percentile(samples, 0.99) * 1e9;
     state.counters["streaming_frames"] = streamingFrames;
     state.counters["allocs_per_streaming_frame"] =
