@@ -1,5 +1,7 @@
 // Loading a level-sized map (400 × 24 tiles, three tile layers, two object groups) against
-// pugixml's bare parse of the same text, in the two layer formats levels are likely saved in.
+// pugixml and zlib alone reading the same text into the same things (tile properties by id, every
+// layer's tile ids, every object with its points), in the two layer formats levels are likely
+// saved in. BM_PugixmlParse is the XML parse alone, the floor under both.
 //
 //   bench-tilemap --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
 
@@ -8,7 +10,10 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -126,6 +131,116 @@ void BM_PugixmlParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
 
+// The bare reader: what a program on pugixml and zlib alone does to get the level's contents.
+struct BareObject {
+    float x = 0, y = 0, width = 0, height = 0;
+    std::vector<std::pair<float, float>> points;
+};
+
+struct BareMap {
+    std::unordered_map<uint32_t, std::vector<std::pair<std::string, std::string>>> tileProperties;
+    std::vector<std::vector<uint32_t>> layers;
+    std::vector<std::vector<BareObject>> groups;
+};
+
+bool decodeBase64(const char* text, std::vector<uint8_t>& out) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    uint32_t bits = 0;
+    int count = 0;
+    for (const char* p = text; *p && *p != '='; ++p) {
+        const int v = value(*p);
+        if (v < 0) continue;  // white space
+        bits = bits << 6 | static_cast<uint32_t>(v);
+        if ((count += 6) >= 8) {
+            count -= 8;
+            out.push_back(static_cast<uint8_t>(bits >> count));
+        }
+    }
+    return true;
+}
+
+bool readBare(const std::string& xml, BareMap& map) {
+    pugi::xml_document document;
+    if (!document.load_buffer(xml.data(), xml.size())) return false;
+    pugi::xml_node root = document.child("map");
+    const int width = root.attribute("width").as_int(), height = root.attribute("height").as_int();
+    for (pugi::xml_node tileset : root.children("tileset")) {
+        const uint32_t first = tileset.attribute("firstgid").as_uint();
+        for (pugi::xml_node tile : tileset.children("tile")) {
+            auto& properties = map.tileProperties[first + tile.attribute("id").as_uint()];
+            for (pugi::xml_node p : tile.child("properties").children("property"))
+                properties.emplace_back(p.attribute("name").value(), p.attribute("value").value());
+        }
+    }
+    for (pugi::xml_node layer : root.children("layer")) {
+        std::vector<uint32_t>& gids = map.layers.emplace_back();
+        gids.reserve(static_cast<size_t>(width) * height);
+        pugi::xml_node data = layer.child("data");
+        if (std::string(data.attribute("encoding").value()) == "csv") {
+            // Digits decoded by hand: the numbers are plain, unsigned and comma-separated.
+            uint32_t gid = 0;
+            bool inNumber = false;
+            for (const char* p = data.child_value(); *p; ++p) {
+                if (*p >= '0' && *p <= '9') {
+                    gid = gid * 10 + static_cast<uint32_t>(*p - '0');
+                    inNumber = true;
+                } else if (inNumber) {
+                    gids.push_back(gid);
+                    gid = 0;
+                    inNumber = false;
+                }
+            }
+            if (inNumber) gids.push_back(gid);
+        } else {
+            std::vector<uint8_t> packed;
+            decodeBase64(data.child_value(), packed);
+            std::vector<uint8_t> raw(static_cast<size_t>(width) * height * 4);
+            uLongf size = raw.size();
+            if (uncompress(raw.data(), &size, packed.data(), packed.size()) != Z_OK) return false;
+            for (size_t i = 0; i + 3 < size; i += 4)
+                gids.push_back(raw[i] | raw[i + 1] << 8 | raw[i + 2] << 16 | static_cast<uint32_t>(raw[i + 3]) << 24);
+        }
+    }
+    for (pugi::xml_node group : root.children("objectgroup")) {
+        std::vector<BareObject>& objects = map.groups.emplace_back();
+        for (pugi::xml_node o : group.children("object")) {
+            BareObject& object = objects.emplace_back();
+            object.x = o.attribute("x").as_float();
+            object.y = o.attribute("y").as_float();
+            object.width = o.attribute("width").as_float();
+            object.height = o.attribute("height").as_float();
+            const char* p = o.child("polyline").attribute("points").value();
+            while (*p) {
+                char* end = nullptr;
+                const float x = std::strtof(p, &end);
+                if (end == p || *end != ',') break;
+                const float y = std::strtof(end + 1, &end);
+                object.points.emplace_back(x, y);
+                p = end;
+                while (*p == ' ') ++p;
+            }
+        }
+    }
+    return true;
+}
+
+void BM_PugixmlLevelRead(benchmark::State& state) {
+    const std::string xml = levelXML(state.range(0) != 0);
+    for (auto _ : state) {
+        BareMap map;
+        if (!readBare(xml, map)) state.SkipWithError("the bare reader failed");
+        benchmark::DoNotOptimize(map.layers.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
+}
+
 void BM_TMXTiledMapLoad(benchmark::State& state) {
     const std::string xml = levelXML(state.range(0) != 0);
     for (auto _ : state) {
@@ -140,6 +255,7 @@ void BM_TMXTiledMapLoad(benchmark::State& state) {
 
 // Argument: 0 = CSV layers, 1 = base64 zlib layers.
 BENCHMARK(BM_PugixmlParse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PugixmlLevelRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TMXTiledMapLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
