@@ -152,9 +152,20 @@ TEST_F(GameDb, HasTheThreeTablesWithTheirColumnsInOrder) {
             EXPECT_EQ(actual[i].type, columns[i].type) << table << "." << columns[i].name;
             EXPECT_EQ(actual[i].defaultValue, columns[i].defaultValue) << table << "." << columns[i].name;
         }
-        // Shipped empty: the game seeds the rows on first use.
-        EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM " + table), 0) << table;
     }
+    // Shipped with the starting rows, so that a first launch has nothing to write.
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM config WHERE on_music = 1 AND on_sound = 1 AND is_first = 1 AND "
+                          "max_level = 0"),
+              1);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM config"), 1);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM worlds"), 3);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM worlds WHERE unlocked = 1 AND id = 1"), 1);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels"), 45);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE unlocked = 1"), 1);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE unlocked = 1 AND id = 1"), 1);
+    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE world_id = (id - 1) / 15 + 1 AND max_score = 0 AND "
+                          "lastest_score = 0 AND star = 0"),
+              45);
     // No keys, indexes or other objects.
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM sqlite_master"), 3);
 }

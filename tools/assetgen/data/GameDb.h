@@ -1,6 +1,7 @@
 #pragma once
-// The prepared game database shipped as "database/gamedb": the three progress tables, empty
-// (the game seeds them on first use), created with the very statements the game itself uses.
+// The prepared game database shipped as "database/gamedb": the three progress tables, created
+// with the very statements the game itself uses, holding the starting rows the game would add on
+// first use (the settings row, three worlds and 45 levels, the first of each unlocked).
 
 #include <string>
 
