@@ -149,9 +149,31 @@ void SDLRenderer::beginFrame(const Color4B& clear) {
     _target = nullptr;
     drawIntoFrame();
     updateProjection();
+    // Cleared before the first thing is drawn, unless that covers the whole frame, solid.
+    _clearColor = clear;
+    _clearPending = true;
+}
+
+void SDLRenderer::clearNow() {
+    _clearPending = false;
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
+    SDL_SetRenderDrawColor(_renderer, _clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     SDL_RenderClear(_renderer);
+}
+
+bool SDLRenderer::coversTheFrame(size_t first) const {
+    // An upright rectangle (each corner on the box's edges) reaching past every side.
+    if (first + 4 != _vertices.size()) return false;
+    float x0 = _vertices[first].position.x, x1 = x0, y0 = _vertices[first].position.y, y1 = y0;
+    for (size_t i = first + 1; i < first + 4; ++i) {
+        x0 = std::min(x0, _vertices[i].position.x), x1 = std::max(x1, _vertices[i].position.x);
+        y0 = std::min(y0, _vertices[i].position.y), y1 = std::max(y1, _vertices[i].position.y);
+    }
+    for (size_t i = first; i < first + 4; ++i) {
+        const SDL_FPoint& p = _vertices[i].position;
+        if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+    }
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(_outputWidth) && y1 >= static_cast<float>(_outputHeight);
 }
 
 bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
@@ -176,6 +198,7 @@ bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
 }
 
 void SDLRenderer::flush() {
+    if (_clearPending) clearNow();
     if (_indices.empty()) return;
     if (_batchOpaque && _batchTexture) SDL_SetTextureBlendMode(_batchTexture, SDL_BLENDMODE_NONE);
     else applyBlend(_batchTexture, _batchBlend);
@@ -190,7 +213,8 @@ void SDLRenderer::flush() {
     _indices.clear();
 }
 
-bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* v, BlendMode blend) {
+bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* v, BlendMode blend,
+                           bool opaqueTexture) {
     // Screen positions of bottom-left, bottom-right, top-right, top-left (pixels, y down).
     auto screen = [this](const Vertex& q) { return Vec2(q.position.x * _scaleX, _outputHeight - q.position.y * _scaleY); };
     Vec2 bl = screen(v[0]), br = screen(v[1]), tr = screen(v[2]), tl = screen(v[3]);
@@ -218,6 +242,14 @@ bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, co
     Vec2 centre = (bl + tr) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     double angle = radiansToDegrees(std::atan2(e1.y, e1.x));
+    if (_clearPending) {
+        // The frame's first quad: solid and upright over all of it, the clear would be painted over.
+        const bool covers = opaqueTexture && c.a == 255 && blend == BlendMode::NORMAL && e1.y == 0 && e1.x > 0 &&
+                            dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(_outputWidth) &&
+                            dst.y + dst.h >= static_cast<float>(_outputHeight);
+        if (covers) _clearPending = false;
+        else clearNow();
+    }
     applyBlend(texture, blend);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
@@ -271,7 +303,7 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
             for (size_t q = 0; q < vertexCount / 4; ++q) {
                 flush();
                 const Vertex* quad = vertices + q * 4;
-                if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend))
+                if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend, opaqueTexture))
                     addTriangles(sdlTexture, quad, 4, quadIndices, 6, blend);
             }
             return;
@@ -396,6 +428,17 @@ void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, 
         _vertices.push_back(out);
     }
     if (_software && vertexCount % 4 == 0) breakTransposedQuads(base);
+    if (_clearPending) {
+        // The frame's first quad: solid over all of it, the clear would be painted over at once.
+        const bool standardQuad = indexCount == 6 && indices[0] == 0 && indices[1] == 1 && indices[2] == 2 &&
+                                  indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
+        if (opaque && standardQuad && coversTheFrame(static_cast<size_t>(base))) {
+            _clearPending = false;
+        } else {
+            // Nothing is queued yet (a pending clear means nothing was drawn): clear, then queue.
+            clearNow();
+        }
+    }
     for (size_t i = 0; i < indexCount; ++i) {
         if (indices[i] >= vertexCount) continue;  // a bad index would read past the caller's array
         _indices.push_back(base + indices[i]);

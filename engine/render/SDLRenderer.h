@@ -90,8 +90,12 @@ private:
     void standardQuadIndices(size_t quadCount);
     bool splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const Vertex* quad, BlendMode blend);
     /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
-    bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend);
+    bool copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* quad, BlendMode blend,
+                  bool opaqueTexture);
 
+    void clearNow();
+    /// The quad queued from vertex `first` on (the last four) is an upright rectangle over the whole target.
+    bool coversTheFrame(size_t first) const;
     /// The scaled frame's picture, made or remade for the current size (null at scale 1).
     SDL_Texture* scaledFrame();
     /// Where drawing goes when no render target is chosen: the scaled frame or the window.
@@ -113,6 +117,8 @@ private:
     SDL_Texture* _batchTexture = nullptr;
     BlendMode _batchBlend = BlendMode::NORMAL;
     bool _batchOpaque = false;  // an opaque texture at full alpha: drawn without blending
+    Color4B _clearColor;
+    bool _clearPending = false;  // the frame is not cleared yet, and nothing is drawn in it
     unsigned _drawCalls = 0;
     bool _software = false;
     bool _cutOverdraw = true;

@@ -269,3 +269,29 @@ TEST_F(SpriteTest, ASpriteWhollyOffTheScreenIsNotHandedToTheRenderer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpriteTest, AFrameIsClearedUnlessItsFirstSpriteCoversItSolid) {
+    writeSolidPNG("blue.png", W, H, kbtest::kBlue);
+    writeSolidPNG("green.png", 8, 8, kbtest::kGreen);
+    Sprite* cover = Sprite::create("blue.png");
+    Sprite* small = Sprite::create("green.png");
+    cover->setPosition(W / 2, H / 2);
+    small->setPosition(10, 10);
+    scene()->addChild(cover);
+    scene()->addChild(small);
+    Image img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(40, 40), kbtest::kBlue));
+    EXPECT_TRUE(colorNear(img.at(10, row(10)), kbtest::kGreen));
+    // See-through, the cover needs the clear under it; moved aside, the rest is cleared.
+    cover->setOpacity(128);
+    EXPECT_TRUE(colorNear(renderFrame().at(40, 40), Color4B(0, 0, 128, 255), 4));
+    cover->setOpacity(255);
+    cover->setPosition(W / 2 + 20, H / 2);
+    img = renderFrame();
+    EXPECT_TRUE(colorNear(img.at(5, 40), kbtest::kBlack));
+    EXPECT_TRUE(colorNear(img.at(40, 40), kbtest::kBlue));
+}
+
+}  // namespace
