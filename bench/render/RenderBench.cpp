@@ -6,9 +6,10 @@
 // sprites and 10 labels. With a display it uses SDL's OpenGL renderer in a window (run it under
 // `xvfb-run -a` for Mesa's llvmpipe), without one SDL's software renderer off screen.
 //
-// Each benchmark reports the median frame time in ms and as a fraction of the 16.7 ms budget; the
-// end of the run prints both medians and the ratio ours ÷ bare SDL, and with --json-goal one line
-// {"goal":"draw-vs-sdl",...} for scripts/bench.
+// Each benchmark reports the median frame time in ms and as a fraction of the 16.7 ms budget;
+// BM_Interleaved draws the two sides in turn, frame by frame, so that the machine's load falls on
+// both alike. The end of the run prints the medians and the ratio ours ÷ bare SDL, and with
+// --json-goal one line {"goal":"draw-vs-sdl",...} (from the interleaved run) for scripts/bench.
 
 #include <benchmark/benchmark.h>
 
@@ -118,51 +119,50 @@ void finishFrame(SDL_Renderer* r) {
     SDL_RenderPresent(r);
 }
 
-void BM_Engine(benchmark::State& state) {
-    if (!setUp()) {
-        state.SkipWithError("no renderer");
-        return;
-    }
-    Shared& sh = shared();
-    Director* d = Director::getInstance();
-    d->reset();
-    Size win = d->getVisibleSize();
-    Scene* scene = Scene::create();
-    Sprite* bg = Sprite::createWithTexture(sh.background.get());
-    bg->setAnchorPoint(Vec2::ZERO);
-    bg->setScale(win.width / bg->getContentSize().width, win.height / bg->getContentSize().height);
-    scene->addChild(bg);
-    std::vector<Sprite*> strips;
-    for (int k = 0; k < 2; ++k)
-        for (int i = 0; i < kStripItems; ++i) {
-            Texture2D* tex = k == 0 ? sh.strip1.get() : sh.strip2.get();
-            Sprite* item = Sprite::createWithTexture(tex);
-            item->setAnchorPoint(Vec2::ZERO);
-            item->setScale(0.5f);
-            item->setPosition(i * 128.0f, k == 0 ? 60.0f : 0.0f);
-            scene->addChild(item);
-            strips.push_back(item);
+/// The busy screen through the engine: scene graph, sprites, labels, the batching renderer.
+class EngineScreen {
+public:
+    EngineScreen() {
+        Shared& sh = shared();
+        Director* d = Director::getInstance();
+        d->reset();
+        Size win = d->getVisibleSize();
+        Scene* scene = Scene::create();
+        Sprite* bg = Sprite::createWithTexture(sh.background.get());
+        bg->setAnchorPoint(Vec2::ZERO);
+        bg->setScale(win.width / bg->getContentSize().width, win.height / bg->getContentSize().height);
+        scene->addChild(bg);
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < kStripItems; ++i) {
+                Texture2D* tex = k == 0 ? sh.strip1.get() : sh.strip2.get();
+                Sprite* item = Sprite::createWithTexture(tex);
+                item->setAnchorPoint(Vec2::ZERO);
+                item->setScale(0.5f);
+                item->setPosition(i * 128.0f, k == 0 ? 60.0f : 0.0f);
+                scene->addChild(item);
+                strips.push_back(item);
+            }
+        for (int i = 0; i < kSprites; ++i) {
+            SpriteState st = spriteAt(i, 0);
+            Sprite* s = Sprite::createWithTexture(sh.sheet.get(), Rect((st.cell % 8) * 16.0f, (st.cell / 8) * 16.0f, 16, 16));
+            scene->addChild(s);
+            sprites.push_back(s);
         }
-    std::vector<Sprite*> sprites;
-    for (int i = 0; i < kSprites; ++i) {
-        SpriteState st = spriteAt(i, 0);
-        Sprite* s = Sprite::createWithTexture(sh.sheet.get(), Rect((st.cell % 8) * 16.0f, (st.cell / 8) * 16.0f, 16, 16));
-        scene->addChild(s);
-        sprites.push_back(s);
+        for (int i = 0; i < kLabels; ++i) {
+            Label* l = Label::createWithTTF(formatString("Label %d: 12345", i), kFont, 14 + i);
+            l->setPosition(80 + (i % 5) * 120.0f, win.height - 20 - (i / 5) * 30.0f);
+            scene->addChild(l);
+            labels.push_back(l);
+        }
+        d->runWithScene(scene);
     }
-    std::vector<Label*> labels;
-    for (int i = 0; i < kLabels; ++i) {
-        Label* l = Label::createWithTTF(formatString("Label %d: 12345", i), kFont, 14 + i);
-        l->setPosition(80 + (i % 5) * 120.0f, win.height - 20 - (i / 5) * 30.0f);
-        scene->addChild(l);
-        labels.push_back(l);
-    }
-    d->runWithScene(scene);
-    unsigned frame = 0;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        ++frame;
+    ~EngineScreen() { Director::getInstance()->reset(); }
+    EngineScreen(const EngineScreen&) = delete;
+    EngineScreen& operator=(const EngineScreen&) = delete;
+
+    /// Frame `frame`: moved, drawn, and waited for.
+    void draw(unsigned frame) {
+        Shared& sh = shared();
         for (size_t i = 0; i < strips.size(); ++i) {
             float speed = i < kStripItems ? 0.5f : 1.0f;
             strips[i]->setPositionX(std::fmod((i % kStripItems) * 128.0f - frame * speed, 768.0f) - 64);
@@ -176,14 +176,59 @@ void BM_Engine(benchmark::State& state) {
         }
         labels[0]->setString(formatString("Score %u", frame));
         sh.renderer->beginFrame(Color4B(0, 0, 0, 255));
-        d->mainLoop(1.0f / 60.0f);
+        Director::getInstance()->mainLoop(1.0f / 60.0f);
         sh.renderer->flush();
         finishFrame(sh.renderer->getSDLRenderer());
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
-    state.counters["draw_calls"] = sh.renderer->getDrawCallCount();
+
+private:
+    std::vector<Sprite*> strips, sprites;
+    std::vector<Label*> labels;
+};
+
+/// The same screen through bare SDL (bench/anchors/SdlScreen). Its background covers the screen
+/// solid, so, like the engine's renderer, it does not clear first.
+class BareScreen {
+public:
+    BareScreen() : screen(shared().renderer->getSDLRenderer(), textures(), kFont, 2) {}
+    void draw(unsigned frame) {
+        screen.draw(frame);
+        finishFrame(shared().renderer->getSDLRenderer());
+    }
+
+private:
+    static kbanchor::ScreenTextures textures() {
+        Shared& sh = shared();
+        SDL_Renderer* r = sh.renderer->getSDLRenderer();
+        kbanchor::ScreenTextures t;
+        t.background = sh.background->getSDLTexture(r);
+        t.strip1 = sh.strip1->getSDLTexture(r);
+        t.strip2 = sh.strip2->getSDLTexture(r);
+        t.sheet = sh.sheet->getSDLTexture(r);
+        return t;
+    }
+    kbanchor::BareSdlScreen screen;
+};
+
+double millisSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_Engine(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    EngineScreen screen;
+    unsigned frame = 0;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        screen.draw(++frame);
+        ms.push_back(millisSince(t0));
+    }
+    state.counters["draw_calls"] = shared().renderer->getDrawCallCount();
     report(state, ms, "engine");
-    d->reset();
 }
 
 void BM_BareSDL(benchmark::State& state) {
@@ -191,30 +236,46 @@ void BM_BareSDL(benchmark::State& state) {
         state.SkipWithError("no renderer");
         return;
     }
-    Shared& sh = shared();
-    SDL_Renderer* r = sh.renderer->getSDLRenderer();
-    kbanchor::ScreenTextures textures;
-    textures.background = sh.background->getSDLTexture(r);
-    textures.strip1 = sh.strip1->getSDLTexture(r);
-    textures.strip2 = sh.strip2->getSDLTexture(r);
-    textures.sheet = sh.sheet->getSDLTexture(r);
-    kbanchor::BareSdlScreen screen(r, textures, kFont, 2);
+    BareScreen screen;
     unsigned frame = 0;
     std::vector<double> ms;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        ++frame;
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        screen.draw(frame);
-        finishFrame(r);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        screen.draw(++frame);
+        ms.push_back(millisSince(t0));
     }
     report(state, ms, "bare_sdl");
 }
 
+/// Both, frame by frame in turn (which goes first alternates), so a change in the machine's load
+/// falls on both sides alike: the figures the goal line quotes.
+void BM_Interleaved(benchmark::State& state) {
+    if (!setUp()) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    EngineScreen engine;
+    BareScreen bare;
+    unsigned frame = 0;
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        ++frame;
+        for (int side = 0; side < 2; ++side) {
+            const bool engineSide = (side == 0) == (frame % 2 == 0);
+            auto t0 = std::chrono::steady_clock::now();
+            if (engineSide) engine.draw(frame);
+            else bare.draw(frame);
+            (engineSide ? ours : theirs).push_back(millisSince(t0));
+        }
+    }
+    report(state, theirs, "bare_sdl_interleaved");
+    report(state, ours, "engine_interleaved");
+    state.counters["bare_median_ms"] = medians()["bare_sdl_interleaved"];
+}
+
 BENCHMARK(BM_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareSDL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Interleaved)->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 }  // namespace
 
@@ -236,10 +297,14 @@ int main(int argc, char** argv) {
         std::printf("engine   median %.3f ms = %.3f of 16.7 ms\n", m["engine"], m["engine"] / kBudgetMs);
         std::printf("bare SDL median %.3f ms = %.3f of 16.7 ms\n", m["bare_sdl"], m["bare_sdl"] / kBudgetMs);
         std::printf("ratio engine / bare SDL = %.2f\n", m["engine"] / m["bare_sdl"]);
+    }
+    if (m.count("engine_interleaved") && m.count("bare_sdl_interleaved")) {
+        const double ours = m["engine_interleaved"], bare = m["bare_sdl_interleaved"];
+        std::printf("interleaved: engine %.3f ms, bare SDL %.3f ms, ratio %.2f\n", ours, bare, ours / bare);
         if (jsonGoal)
             std::printf("{\"goal\":\"draw-vs-sdl\",\"ours\":%.3f,\"anchor\":%.3f,\"ratio\":%.3f,\"unit\":\"ms/frame\","
-                        "\"renderer\":\"%s\"}\n",
-                        m["engine"], m["bare_sdl"], m["engine"] / m["bare_sdl"], shared().mode.c_str());
+                        "\"renderer\":\"%s\",\"interleaved\":true}\n",
+                        ours, bare, ours / bare, shared().mode.c_str());
     }
     Director::getInstance()->setRenderer(nullptr);
     shared().renderer.reset();
