@@ -5,6 +5,7 @@
 #include <zstd_errors.h>
 
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "core/Log.h"
@@ -23,6 +24,15 @@ constexpr std::array<int8_t, 256> makeBase64Table() {
 constexpr auto kBase64 = makeBase64Table();
 
 bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+/// Whether the eight bytes at p are "0,0,0,0,".
+bool fourEmptyTiles(const char* p) {
+    static constexpr char kRun[8] = {'0', ',', '0', ',', '0', ',', '0', ','};
+    uint64_t bytes, run;
+    std::memcpy(&bytes, p, 8);
+    std::memcpy(&run, kRun, 8);
+    return bytes == run;
+}
 
 }  // namespace
 
@@ -151,6 +161,14 @@ bool parseCSV(std::string_view text, size_t count, std::vector<uint32_t>& out, s
     auto unexpected = [&] { return fault(formatString("CSV data has an unexpected character at offset %td", p - begin)); };
     while (p != end && isSpace(*p)) ++p;
     while (p != end) {
+        // Most of a level is empty tiles: a run of "0," is taken eight bytes, four ids, at a time.
+        while (last - dst >= 4 && end - p >= 8 && fourEmptyTiles(p)) {
+            dst[0] = dst[1] = dst[2] = dst[3] = 0;
+            dst += 4;
+            p += 8;
+        }
+        while (p != end && isSpace(*p)) ++p;  // the run may end a line
+        if (p == end) break;
         unsigned digit = static_cast<unsigned>(*p - '0');
         if (digit > 9) return unexpected();
         uint64_t value = 0;

@@ -120,6 +120,33 @@ TEST(TMXLayerDataTest, CSVReadsTheEditorsLinesAndRejectsGaps) {
     }
 }
 
+// Runs of empty tiles, which are read four at a time, end anywhere: at a longer id, a line's
+// end, the text's end, or past the layer's size.
+TEST(TMXLayerDataTest, CSVRunsOfEmptyTilesEndAnywhere) {
+    struct Case {
+        const char* text;
+        size_t count;
+        std::vector<uint32_t> ids;  // empty: rejected
+    };
+    const Case cases[] = {
+        {"0,0,0,0,0,0,0,0,0,0,0,0", 12, std::vector<uint32_t>(12, 0)},
+        {"0,0,0,0,00,0,0,0,07,0", 10, {0, 0, 0, 0, 0, 0, 0, 0, 7, 0}},
+        {"0,0,0,0,\n0,0,0,0,\n0,0,0,10", 12, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10}},
+        {"0,0,0,0,0,0,0,0,0,", 9, std::vector<uint32_t>(9, 0)},
+        {"0,0,0,0,0,0,0,0,0,", 6, {}},
+        {"0,0,0,0,0,0,0,0,", 10, {}},
+        {"0,0,0,0,0,0,0,0,x", 9, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> out;
+        std::string error;
+        EXPECT_EQ(kb::tmx::parseCSV(c.text, c.count, out, error), !c.ids.empty()) << c.text << ": " << error;
+        if (!c.ids.empty()) {
+            EXPECT_EQ(out, c.ids) << c.text;
+        }
+    }
+}
+
 TEST(TMXLayerDataTest, IdsAreLittleEndianWithFlipBitsKept) {
     std::vector<uint32_t> out;
     std::string error;
