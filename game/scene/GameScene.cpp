@@ -125,12 +125,18 @@ bool GameScene::init() {
 }
 
 void GameScene::buildBorder() {
-    const kb::Size size = kb::Director::getInstance()->getVisibleSize();
+    border = kb::Node::create();
+    fitBorder(kb::Director::getInstance()->getVisibleSize());
+    addChild(border);
+}
+
+void GameScene::fitBorder(const kb::Size& screen) {
+    if (!border || screen == borderScreen) return;
+    borderScreen = screen;
     const kb::Vec2 origin = kb::Director::getInstance()->getVisibleOrigin();
-    kb::Node* border = kb::Node::create();
-    border->setPosition(origin.x + size.width * 0.5f, origin.y + size.height * 0.5f);
+    border->setPosition(origin.x + screen.width * 0.5f, origin.y + screen.height * 0.5f);
     // Wider and taller than the screen: objects that leave the visible area touch it and are removed.
-    kb::PhysicsBody* body = kb::PhysicsBody::createEdgeBox(kb::Size(size.width + 320, size.height + 192),
+    kb::PhysicsBody* body = kb::PhysicsBody::createEdgeBox(kb::Size(screen.width + 320, screen.height + 192),
                                                            kb::PHYSICSBODY_MATERIAL_DEFAULT, 1);
     if (body) {
         body->setMass(1000);
@@ -139,9 +145,9 @@ void GameScene::buildBorder() {
         body->setCategoryBitmask(CATEGORY_BORDER);
         body->setContactTestBitmask(CONTACT_MASK_BORDER);
         body->setCollisionBitmask(0);
-        border->setPhysicsBody(body);
     }
-    addChild(border);
+    // A new screen size gets a box of its own; the old one leaves the world with it.
+    border->setPhysicsBody(body);
 }
 
 void GameScene::loadGameSceneAfterLoadResource() {
@@ -215,6 +221,7 @@ void GameScene::loadGameSceneAfterLoadResource() {
         const float sw = screen.width, sh = screen.height;
         winSize = screen;
         setContentSize(screen);
+        fitBorder(screen);
         if (far) far->setPosition(0, sh - far->getContentSize().height);
         if (nearParallax && currentWorld == 1) nearParallax->setPosition(0, sh * 0.5f);
         if (runButton) runButton->setPosition(55.5f, 47.75f);
@@ -261,6 +268,7 @@ void GameScene::onExit() {
     removeAllChildrenWithCleanup(true);
     map = nullptr;
     runButton = shootButton = touchToStartSprite = nullptr;
+    border = nullptr;
     pauseButton = nullptr;
     scoreBoard = nullptr;
     nearParallax = farParallax = nullptr;

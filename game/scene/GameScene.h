@@ -114,6 +114,8 @@ public:
     kb::MenuItem* getPauseButton() const { return pauseButton; }
     kb::Sprite* getTouchToStartSprite() const { return touchToStartSprite; }
     ScoreBoard* getScoreBoard() const { return scoreBoard; }
+    /// The box around the screen that tells what has left it.
+    kb::Node* getBorder() const { return border; }
     EnvironmentParallax* getFarParallax() const { return farParallax; }
     EnvironmentParallax* getNearParallax() const { return nearParallax; }
     /// Where a touch hits the stop and throw buttons (layer space).
@@ -122,6 +124,8 @@ public:
 
 private:
     void buildBorder();
+    /// Sizes and centres the off-screen box on a screen of that size (nothing when it already is).
+    void fitBorder(const kb::Size& screen);
     void loadGameSceneAfterLoadResource();
     void setRunButtonActive(bool active);
     void setShootButtonActive(bool active);
@@ -136,6 +140,8 @@ private:
     kb::MenuItem* pauseButton = nullptr;
     kb::Sprite* touchToStartSprite = nullptr;
     ScoreBoard* scoreBoard = nullptr;
+    kb::Node* border = nullptr;  // child
+    kb::Size borderScreen;       // the screen size the border's box was made for
     // Counted: a remembered touch keeps its address, so a later touch can never be mistaken for it.
     kb::RefPtr<kb::Touch> runTouch;
     kb::RefPtr<kb::Touch> shootTouch;

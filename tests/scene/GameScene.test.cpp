@@ -1,6 +1,9 @@
 // The game scene's controls: the first touch, the stop and throw buttons, jumps and swipes, the
 // Back key and pause, on a flat fixture level.
+#include <chipmunk.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "SceneFixture.h"
 #include "TestEnvironment.h"
@@ -266,6 +269,54 @@ TEST_F(SceneTest, ATutorialSignSuspendsPlayUntilItsDialogCloses) {
     EXPECT_TRUE(scene->isFrameStepScheduled());
     step(10);
     EXPECT_GT(hero(scene)->getPositionX(), x);
+}
+
+// The box around the screen that removes what leaves it (and tells the hero has fallen behind)
+// is the screen's own size plus its margins, also after the window is resized in mid-level.
+TEST_F(SceneTest, TheOffScreenBoxFollowsAResizedWindow) {
+    GameScene* scene = startLevel();
+    ASSERT_NE(scene, nullptr);
+    startPlaying(10);
+    kb::Director* director = kb::Director::getInstance();
+    const kb::Size frame = director->getFrameSize();
+    struct FrameBack {  // the suite's later tests get the screen they started with, pass or fail
+        kb::Director* director;
+        kb::Size frame;
+        ~FrameBack() { director->setFrameSize(frame); }
+    } frameBack{director, frame};
+    struct Box {
+        kb::Vec2 centre;
+        kb::Rect edges;  // around the body's origin
+        bool inWorld;
+    };
+    auto box = [&] {
+        kb::PhysicsBody* body = scene->getBorder() ? scene->getBorder()->getPhysicsBody() : nullptr;
+        Box b{{}, {}, false};
+        if (!body) return b;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const auto& shape : body->getShapes())
+            for (cpVect p : {cpSegmentShapeGetA(shape->getCpShape()), cpSegmentShapeGetB(shape->getCpShape())}) {
+                x0 = std::min(x0, float(p.x)), y0 = std::min(y0, float(p.y));
+                x1 = std::max(x1, float(p.x)), y1 = std::max(y1, float(p.y));
+            }
+        return Box{body->getPosition(), kb::Rect(x0, y0, x1 - x0, y1 - y0), body->isInWorld()};
+    };
+    const kb::Size before = director->getVisibleSize();
+    Box b = box();
+    ASSERT_TRUE(b.inWorld);
+    EXPECT_EQ(b.centre, kb::Vec2(before.width * 0.5f, before.height * 0.5f));
+    EXPECT_EQ(b.edges.size, kb::Size(before.width + 320, before.height + 192));
+
+    director->setFrameSize(kb::Size(frame.width * 1.5f, frame.height));
+    const kb::Size after = director->getVisibleSize();
+    ASSERT_NE(after, before);
+    step(2);
+    b = box();
+    EXPECT_TRUE(b.inWorld);
+    EXPECT_EQ(b.centre, kb::Vec2(after.width * 0.5f, after.height * 0.5f));
+    EXPECT_EQ(b.edges.size, kb::Size(after.width + 320, after.height + 192));
+    EXPECT_EQ(b.edges.getMidX(), 0);
+    EXPECT_EQ(scene->getGameState(), GameScene::kStatePlaying) << "the hero is still on the screen";
 }
 
 }  // namespace
