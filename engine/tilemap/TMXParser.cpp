@@ -68,7 +68,11 @@ struct AttributeReader {
 
     bool integer(const pugi::xml_node& node, const char* name, long long lo, long long hi, long long fallback,
                  bool required, long long& out) {
-        pugi::xml_attribute attribute = node.attribute(name);
+        return integer(node, node.attribute(name), name, lo, hi, fallback, required, out);
+    }
+    /// The same for an attribute already found (null when the node has none of that name).
+    bool integer(const pugi::xml_node& node, const pugi::xml_attribute& attribute, const char* name, long long lo,
+                 long long hi, long long fallback, bool required, long long& out) {
         if (!attribute) {
             if (required) {
                 if (error->empty()) *error = formatString("%s has no \"%s\"", describe(node).c_str(), name);
@@ -83,7 +87,10 @@ struct AttributeReader {
     }
 
     bool number(const pugi::xml_node& node, const char* name, float fallback, float& out) {
-        pugi::xml_attribute attribute = node.attribute(name);
+        return number(node, node.attribute(name), name, fallback, out);
+    }
+    bool number(const pugi::xml_node& node, const pugi::xml_attribute& attribute, const char* name, float fallback,
+                float& out) {
         if (!attribute) {
             out = fallback;
             return true;
@@ -352,18 +359,69 @@ bool TMXParser::readObjectGroup(const pugi::xml_node& node, const Vec2& offset) 
     return true;
 }
 
+namespace {
+
+/// The attributes and children an object is read from, found in one pass over each (the first of
+/// a name counts, as a lookup by name would find it).
+struct ObjectParts {
+    pugi::xml_attribute id, gid, x, y, width, height, rotation, templateName, name, type, className;
+    pugi::xml_node ellipse, point, polygon, polyline;
+
+    explicit ObjectParts(const pugi::xml_node& node) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view n = a.name();
+            pugi::xml_attribute* slot = n == "id"         ? &id
+                                        : n == "gid"      ? &gid
+                                        : n == "x"        ? &x
+                                        : n == "y"        ? &y
+                                        : n == "width"    ? &width
+                                        : n == "height"   ? &height
+                                        : n == "rotation" ? &rotation
+                                        : n == "template" ? &templateName
+                                        : n == "name"     ? &name
+                                        : n == "type"     ? &type
+                                        : n == "class"    ? &className
+                                                          : nullptr;
+            if (slot && !*slot) *slot = a;
+        }
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            const std::string_view n = child.name();
+            pugi::xml_node* slot = n == "ellipse"   ? &ellipse
+                                   : n == "point"   ? &point
+                                   : n == "polygon" ? &polygon
+                                   : n == "polyline" ? &polyline
+                                                     : nullptr;
+            if (slot && !*slot) *slot = child;
+        }
+    }
+};
+
+/// The keys every object's map holds, in the map's order, with null values: a copy is made
+/// without a comparison of keys.
+const PropertyMap& objectKeys() {
+    static const PropertyMap keys = [] {
+        PropertyMap map;
+        for (const char* key : {"height", "id", "name", "rotation", "type", "width", "x", "y"}) map.emplace(key, PropertyValue());
+        return map;
+    }();
+    return keys;
+}
+
+}  // namespace
+
 bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& group, PropertyList& objects) {
     AttributeReader read{&_error};
+    const ObjectParts parts(node);
     long long id, gid;
     float x, y, width, height, rotation;
-    if (!read.integer(node, "id", 0, 0x7FFFFFFF, 0, false, id) ||
-        !read.integer(node, "gid", 0, 0xFFFFFFFFll, 0, false, gid) || !read.number(node, "x", 0, x) ||
-        !read.number(node, "y", 0, y) || !read.number(node, "width", 0, width) ||
-        !read.number(node, "height", 0, height) || !read.number(node, "rotation", 0, rotation))
+    if (!read.integer(node, parts.id, "id", 0, 0x7FFFFFFF, 0, false, id) ||
+        !read.integer(node, parts.gid, "gid", 0, 0xFFFFFFFFll, 0, false, gid) ||
+        !read.number(node, parts.x, "x", 0, x) || !read.number(node, parts.y, "y", 0, y) ||
+        !read.number(node, parts.width, "width", 0, width) || !read.number(node, parts.height, "height", 0, height) ||
+        !read.number(node, parts.rotation, "rotation", 0, rotation))
         return false;
     auto where = [&] { return formatString("object %lld of group \"%s\"", id, group._name.c_str()); };
-    if (node.attribute("template"))
-        return fail(where() + " uses a template; save the map with templates detached");
+    if (parts.templateName) return fail(where() + " uses a template; save the map with templates detached");
 
     PropertyMap object;
     if (!readProperties(node, object, where)) return false;
@@ -374,19 +432,32 @@ bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& gro
     // The file measures y downward to the object's top edge, except for tile objects, whose y
     // is already their bottom edge.
     const float bottom = y + offset.y + (gid != 0 ? 0.0f : height);
-    // The keys go in in the map's own order with the end as the hint, so each insert is a step
-    // at the end of the tree (a custom property of the same name is overwritten, as before).
-    auto set = [&object](const char* key, PropertyValue value) {
-        object.insert_or_assign(object.end(), key, std::move(value));
+    PropertyValue common[] = {
+        height / scale,
+        static_cast<int>(id),
+        std::string(parts.name.value()),
+        rotation,
+        std::string(parts.type ? parts.type.value() : parts.className.value()),
+        width / scale,
+        (x + offset.x) / scale,
+        (mapHeight - bottom) / scale,
     };
-    if (node.child("ellipse")) set("ellipse", true);
+    if (object.empty()) {
+        // Most objects have no properties of their own: their keys are copied in place, in order.
+        object = objectKeys();
+        auto at = object.begin();
+        for (PropertyValue& value : common) (at++)->second = std::move(value);
+    } else {
+        // The keys win over a custom property of the same name.
+        auto key = objectKeys().begin();
+        for (PropertyValue& value : common) object.insert_or_assign((key++)->first, std::move(value));
+    }
+    auto set = [&object](const char* key, PropertyValue value) { object.insert_or_assign(key, std::move(value)); };
+    if (parts.ellipse) set("ellipse", true);
     if (gid != 0) set("gid", static_cast<int>(static_cast<uint32_t>(gid) & TMX_GID_MASK));
-    set("height", height / scale);
-    set("id", static_cast<int>(id));
-    set("name", std::string(node.attribute("name").value()));
-    if (node.child("point")) set("point", true);
+    if (parts.point) set("point", true);
     for (const char* shape : {"polygon", "polyline"}) {
-        pugi::xml_node points = node.child(shape);
+        const pugi::xml_node points = shape[4] == 'g' ? parts.polygon : parts.polyline;
         if (!points) continue;
         PropertyList list;
         std::string_view text = points.attribute("points").value();
@@ -409,13 +480,8 @@ bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& gro
             list.emplace_back(std::move(point));
             i = end;
         }
-        set(std::string(shape) == "polygon" ? "polygonPoints" : "polylinePoints", std::move(list));
+        set(shape[4] == 'g' ? "polygonPoints" : "polylinePoints", std::move(list));
     }
-    set("rotation", rotation);
-    set("type", std::string(node.attribute("type") ? node.attribute("type").value() : node.attribute("class").value()));
-    set("width", width / scale);
-    set("x", (x + offset.x) / scale);
-    set("y", (mapHeight - bottom) / scale);
     objects.push_back(std::move(object));
     return true;
 }
