@@ -8,6 +8,8 @@
 // touch the world's structure (joining, leaving, static/dynamic, masks) made during a step are
 // applied when the step ends.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -23,6 +25,47 @@ struct cpBody;
 namespace kb {
 
 class PhysicsWorld;
+
+/// The shapes of one body, in the order they were added. The first few live inside the list, so
+/// a box or an edge box never touches the heap for it; beyond those everything moves into a vector.
+class PhysicsShapeList {
+public:
+    using Item = std::unique_ptr<PhysicsShape>;
+    static constexpr size_t kInline = 4;
+
+    bool empty() const { return _size == 0; }
+    size_t size() const { return _size; }
+    const Item* begin() const { return _spilled ? _heap.data() : _inline.data(); }
+    const Item* end() const { return begin() + _size; }
+    const Item& operator[](size_t i) const { return begin()[i]; }
+    const Item& front() const { return begin()[0]; }
+
+    void push_back(Item shape) {
+        if (!_spilled && _size < kInline) {
+            _inline[_size++] = std::move(shape);
+            return;
+        }
+        if (!_spilled) {
+            _heap.reserve(kInline * 2);
+            for (size_t i = 0; i < _size; ++i) _heap.push_back(std::move(_inline[i]));
+            _spilled = true;
+        }
+        _heap.push_back(std::move(shape));
+        ++_size;
+    }
+    void clear() {
+        for (auto& s : _inline) s.reset();
+        _heap.clear();
+        _size = 0;
+        _spilled = false;
+    }
+
+private:
+    std::array<Item, kInline> _inline;
+    std::vector<Item> _heap;
+    size_t _size = 0;
+    bool _spilled = false;
+};
 
 class PhysicsBody : public NodeAttachment {
 public:
@@ -55,7 +98,7 @@ public:
     /// Adds a box; the mass grows by density × area unless it was set explicitly.
     PhysicsShape* addBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset);
     PhysicsShape* addEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material, float border);
-    const std::vector<std::unique_ptr<PhysicsShape>>& getShapes() const { return _shapes; }
+    const PhysicsShapeList& getShapes() const { return _shapes; }
     PhysicsShape* getFirstShape() const { return _shapes.empty() ? nullptr : _shapes.front().get(); }
 
     // kind and mass
@@ -133,7 +176,7 @@ private:
     void updateVelocityFunc();
 
     cpBody* _body = nullptr;
-    std::vector<std::unique_ptr<PhysicsShape>> _shapes;
+    PhysicsShapeList _shapes;
     Node* _node = nullptr;
     PhysicsWorld* _world = nullptr;
     size_t _worldIndex = 0;        // position in the world's body list while listed there

@@ -2,6 +2,8 @@
 
 #include <chipmunk.h>
 
+#include "core/Ref.h"
+
 namespace kb {
 
 PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material,
@@ -13,6 +15,10 @@ PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const P
 }
 
 PhysicsShape::~PhysicsShape() { cpShapeFree(_shape); }
+
+void* PhysicsShape::operator new(std::size_t size) { return Ref::operator new(size); }
+
+void PhysicsShape::operator delete(void* p, std::size_t size) noexcept { Ref::operator delete(p, size); }
 
 void PhysicsShape::setRestitution(float restitution) {
     _material.restitution = restitution;

@@ -1,6 +1,8 @@
 #pragma once
 // One collision shape of a physics body: an owning, non-copyable wrapper of a cpShape.
 
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 #include "core/Math.h"
@@ -22,6 +24,11 @@ public:
     ~PhysicsShape();
     PhysicsShape(const PhysicsShape&) = delete;
     PhysicsShape& operator=(const PhysicsShape&) = delete;
+
+    // Shapes come and go with the bodies of streamed objects: their memory comes from the same
+    // per-size free lists as the objects' own (see Ref), not from the heap each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     /// The body this shape belongs to (never null).
     PhysicsBody* getBody() const { return _body; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 #include "core/Director.h"
@@ -88,9 +89,11 @@ PhysicsWorld::~PhysicsWorld() {
     }
     _listeners.clear();
     while (!_bodies.empty()) removeFromSpace(_bodies.back().get());
-    for (auto& p : _pending)
-        if (p.body->_world == this) p.body->_world = nullptr;
+    for (auto* list : {&_pending, &_pendingBatch})
+        for (auto& p : *list)
+            if (p.body->_world == this) p.body->_world = nullptr;
     _pending.clear();
+    _pendingBatch.clear();
     _stepRetained.clear();
     _releaseBuffer.clear();
     _spaceNode = nullptr;
@@ -432,11 +435,23 @@ void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
 
 void PhysicsWorld::flushPending() {
     // Applying a change may call separate, whose listeners may ask for more: loop until quiet.
-    while (!_pending.empty()) {
-        std::vector<Pending> batch;
-        batch.swap(_pending);
-        for (auto& p : batch) reconcile(p.body.get());
+    // The outermost flush works through a batch the world keeps, so neither vector gives its
+    // storage away; a flush inside it (a removal applied while applying) takes a batch of its own.
+    if (_flushing) {
+        while (!_pending.empty()) {
+            std::vector<Pending> batch;
+            batch.swap(_pending);
+            for (auto& p : batch) reconcile(p.body.get());
+        }
+        return;
     }
+    _flushing = true;
+    while (!_pending.empty()) {
+        _pendingBatch.swap(_pending);
+        for (auto& p : _pendingBatch) reconcile(p.body.get());
+        _pendingBatch.clear();
+    }
+    _flushing = false;
 }
 
 // contact listeners -----------------------------------------------------------------------

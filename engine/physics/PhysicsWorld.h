@@ -127,6 +127,8 @@ private:
     uint64_t _retainGeneration = 1;
     std::vector<RefPtr<PhysicsBody>> _bodies;
     std::vector<Pending> _pending;
+    std::vector<Pending> _pendingBatch;  // what the outermost flushPending is applying
+    bool _flushing = false;
     RefPtr<Node> _spaceNode;
     bool _spaceNodeUsable = false;  // in this scene, unrotated and unscaled: the origin follows it
     struct {

@@ -210,3 +210,51 @@ TEST_F(WorldTest, ARotatedSpaceNodeLeavesTheWorldInSceneSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects streaming through a level: every frame a box and an edge box join, and a contact
+// callback takes away what landed (its leaving waits for the end of the step). Once the first
+// ones have gone, bodies, shapes and the waiting changes reuse memory: nothing is allocated.
+TEST_F(WorldTest, BodiesJoiningAndLeavingEveryFrameAllocateNothingOnceSettled) {
+    addBox({0, 0}, {4000, 20}, false)->getPhysicsBody()->setContactTestBitmask(1);
+    int landed = 0;
+    auto* listener = kb::EventListenerPhysicsContact::create();
+    listener->onContactBegin = [&landed](kb::PhysicsContact& c) {
+        for (kb::PhysicsShape* s : {c.getShapeA(), c.getShapeB()})
+            if (s->getBody()->isDynamic()) {
+                s->getBody()->getNode()->removeFromParent();
+                ++landed;
+            }
+        return true;
+    };
+    world->addContactListener(listener, scene);
+    auto stream = [this](int i) {
+        Node* box = addBox({static_cast<float>(i % 50) * 40 - 1000, 16}, {8, 8}, true);
+        box->getPhysicsBody()->setContactTestBitmask(1);
+        Node* frame = Node::create();
+        frame->setPosition(static_cast<float>(i % 50) * 40 - 1000, 300);
+        frame->setPhysicsBody(PhysicsBody::createEdgeBox({30, 30}));
+        scene->addChild(frame);
+        if (Node* old = scene->getChildByTag(1)) old->removeFromParent();
+        frame->setTag(1);
+    };
+    for (int i = 0; i < 60; ++i) {
+        stream(i);
+        frames(1);
+    }
+    const int landedBefore = landed;
+    const size_t bodies = world->getBodyCount();
+    const uint64_t before = kbbench::countedAllocations();
+    kbbench::countAllocations(true);
+    for (int i = 60; i < 180; ++i) {
+        stream(i);
+        frames(1);
+    }
+    kbbench::countAllocations(false);
+    EXPECT_EQ(kbbench::countedAllocations() - before, 0u);
+    EXPECT_GE(landed - landedBefore, 115);
+    EXPECT_EQ(world->getBodyCount(), bodies);
+}
+
+}  // namespace
