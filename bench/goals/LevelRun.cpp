@@ -127,11 +127,13 @@ struct PlayOptions {
     std::ostream* snapshots = nullptr;
     int snapshotEvery = 60;
     bool countAllocations = false;
+    int framesAfterEnd = 0;  // frames played on once the level is over (its dialog and sounds)
 };
 
 struct PlayResult {
     std::vector<double> frameMicros;   // every frame from the first touch on
-    std::vector<uint64_t> allocations;  // per counted frame
+    std::vector<uint64_t> allocations;  // per counted frame, up to the one in which the level ended
+    std::vector<uint64_t> allocationsAfterEnd;  // per frame after that one
     int frames = 0;
     std::string outcome = "running";
 };
@@ -160,6 +162,7 @@ PlayResult play(const PlayOptions& o) {
     kobrisk::SyntheticInput input;
     size_t next = 0;
     const int startFrame = commands.empty() ? 0 : commands.front().frame;
+    int afterEnd = -1;  // frames played since the level ended; -1 while it runs
     for (int frame = 0; frame < o.maxFrames; ++frame) {
         while (next < commands.size() && commands[next].frame <= frame)
             kobrisk::applySimCommand(commands[next++], input, std::cerr);
@@ -172,7 +175,7 @@ PlayResult play(const PlayOptions& o) {
         const auto t1 = Clock::now();
         if (counting) {
             kbbench::countAllocations(false);
-            r.allocations.push_back(kbbench::countedAllocations() - before);
+            (afterEnd < 0 ? r.allocations : r.allocationsAfterEnd).push_back(kbbench::countedAllocations() - before);
         }
         gClock->advance(kFrame);
         if (frame >= startFrame) r.frameMicros.push_back(micros(t0, t1));
@@ -182,9 +185,12 @@ PlayResult play(const PlayOptions& o) {
         if (o.snapshots && map && !map->getIsLevelOver() && frame >= startFrame &&
             (frame - startFrame) % o.snapshotEvery == 0)
             kbbench::dumpSpace(director->getRunningScene()->getPhysicsWorld(), *o.snapshots, frame);
-        if (!map || map->getIsLevelOver()) {
+        if (afterEnd >= 0) {
+            if (++afterEnd > o.framesAfterEnd) break;
+        } else if (!map || map->getIsLevelOver()) {
             r.outcome = map && game->getIsComplete() ? "complete" : "over";
-            break;
+            if (o.framesAfterEnd <= 0 || !map) break;
+            afterEnd = 0;
         }
     }
     director->reset();
@@ -284,18 +290,34 @@ int allocGoal(int level) {
     PlayOptions o;
     o.level = level;
     o.countAllocations = true;
+    o.framesAfterEnd = 180;  // the end dialog comes 1.5 s after the finish
     PlayResult r = play(o);
+    // The figure is steady running: every frame of play before the one in which the level ends.
+    // That frame (the finish or the death: sounds, sequences, the celebration) and the frames
+    // after it (dialog, achievements, labels) are reported on their own.
+    std::vector<uint64_t> steady = r.allocations;
+    uint64_t endFrame = 0;
+    if (!steady.empty() && r.outcome != "running") {
+        endFrame = steady.back();
+        steady.pop_back();
+    }
     uint64_t total = 0, most = 0;
     size_t with = 0;
-    for (uint64_t a : r.allocations) {
+    for (uint64_t a : steady) {
         total += a;
         most = std::max(most, a);
         with += a > 0;
     }
-    const double perFrame = r.allocations.empty() ? 0 : double(total) / double(r.allocations.size());
+    uint64_t afterEnd = 0;
+    for (uint64_t a : r.allocationsAfterEnd) afterEnd += a;
+    const double perFrame = steady.empty() ? 0 : double(total) / double(steady.size());
     std::printf("{\"goal\":\"allocations-per-frame\",\"value\":%.3f,\"unit\":\"allocations/frame\",\"level\":%d,"
-                "\"frames_counted\":%zu,\"frames_with_any\":%zu,\"max_in_a_frame\":%llu,\"outcome\":\"%s\"}\n",
-                perFrame, level, r.allocations.size(), with, static_cast<unsigned long long>(most), r.outcome.c_str());
+                "\"counts\":\"steady frames before the level ends\",\"frames_counted\":%zu,\"frames_with_any\":%zu,"
+                "\"max_in_a_frame\":%llu,\"level_end_frame\":%llu,\"frames_after_end\":%zu,\"after_end\":%llu,"
+                "\"outcome\":\"%s\"}\n",
+                perFrame, level, steady.size(), with, static_cast<unsigned long long>(most),
+                static_cast<unsigned long long>(endFrame), r.allocationsAfterEnd.size(),
+                static_cast<unsigned long long>(afterEnd), r.outcome.c_str());
     return 0;
 }
 
