@@ -41,6 +41,12 @@ struct PairShapes {
     PhysicsBody* bodyB() const { return b->getBody(); }
 };
 
+/// The topmost ancestor (the scene, when the node is in one): getScene without its cast.
+const Node* rootOf(const Node* node) {
+    while (node->getParent()) node = node->getParent();
+    return node;
+}
+
 PairShapes shapesOf(cpArbiter* arb) {
     CP_ARBITER_GET_SHAPES(arb, sa, sb);
     return {static_cast<PhysicsShape*>(cpShapeGetUserData(sa)), static_cast<PhysicsShape*>(cpShapeGetUserData(sb))};
@@ -226,7 +232,7 @@ struct ParentCache {
 void PhysicsWorld::updateSpaceOrigin() {
     double x = 0, y = 0;
     bool usable = false;
-    if (Node* node = _spaceNode.get(); node && node->getScene() == _scene) {
+    if (Node* node = _spaceNode.get(); node && rootOf(node) == _scene) {
         AffineTransform t = node->getNodeToWorldTransform();
         usable = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
         if (usable) x = t.tx, y = t.ty;
@@ -284,6 +290,8 @@ void PhysicsWorld::writeBackBodies() {
         cache.originGeneration = _originGeneration;
     }
     AffineTransform toParent;
+    float parentDegrees = 0;   // the parent's rotation in the simulation's space
+    bool haveDegrees = false;  // worked out for the current parent
     for (size_t i = 0; i < _bodies.size(); ++i) {
         PhysicsBody* body = _bodies[i].get();
         Node* node = body->_node;
@@ -291,14 +299,18 @@ void PhysicsWorld::writeBackBodies() {
         Node* parent = node->getParent();
         bool fresh = !(cache.valid && cache.parent == parent);
         cache.use(parent);
-        if (fresh) toParent = cache.toSpace.inverse();
+        if (fresh) {
+            toParent = cache.toSpace.inverse();
+            haveDegrees = false;
+        }
         cpVect p = cpBodyGetPosition(body->_body);
         Vec2 local = toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
         node->setPosition(local);
         if (body->_rotationEnabled) {
             float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
-            node->setRotation(degrees - (parent ? cache.toSpace.getRotationDegrees() : 0.0f));
+            if (parent && !haveDegrees) parentDegrees = cache.toSpace.getRotationDegrees(), haveDegrees = true;
+            node->setRotation(degrees - (parent ? parentDegrees : 0.0f));
         }
         // Our own write is not a move of the node. (Had it moved the parent too, the parent's
         // versions changed and the next sync catches it.)
