@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
+#include "physics/PhysicsShape.h"
 
 namespace kb {
 
@@ -82,6 +83,17 @@ bool PhysicsWorld::init(Scene* scene) {
     handler->postSolveFunc = postSolveFunc;
     handler->separateFunc = separateFunc;
     handler->userData = this;
+    // Room for a level's worth of bodies and of the changes and contacts of a busy step, taken
+    // now rather than the first time play needs it. Bodies and shapes of streamed objects come
+    // from the object pool: some memory for them waits there from the start, so the first
+    // objects of a level do not take it from the heap either.
+    _bodies.reserve(256);
+    _pending.reserve(64);
+    _pendingBatch.reserve(64);
+    _stepRetained.reserve(64);
+    _releaseBuffer.reserve(64);
+    Ref::reserveBlocks(sizeof(PhysicsBody), 32);
+    Ref::reserveBlocks(sizeof(PhysicsShape), 32);
     setAutoStep(true);
     return true;
 }
