@@ -81,6 +81,20 @@ TEST(LevelBuilder, GateIsWeakRockBeforeAWallToTheTopOverALowerTunnel) {
     }
 }
 
+TEST(LevelBuilder, WallPlansTheClimbFromStandingARunningJumpOrAWaitAtItsFoot) {
+    for (const auto& [source, first] : {std::pair<const char*, const char*>{"wall 6", "blocked tap"},
+                                        {"wall 6 wait=24", "blocked +24 tap"},
+                                        {"wall 6 approach=jump", "x 134 tap"}}) {
+        SCOPED_TRACE(source);
+        const Level level = build(std::string("floor 3\nrun 7\n") + source + "\nrun 10\nfinish\n");
+        EXPECT_TRUE(level.errors.empty());
+        const auto step = std::find(level.plan.begin(), level.plan.end(), first);
+        ASSERT_NE(step, level.plan.end()) << first;
+        ASSERT_NE(step + 1, level.plan.end());
+        EXPECT_EQ(*(step + 1), "anchor tap +16 tap");  // cling, jump off, double jump over the top
+    }
+}
+
 TEST(LevelBuilder, SegmentsPlaceTheirObjects) {
     const Level level = build(
         "floor 3\nrun 12\ntut 2\nrun 4\nslope 8 2\nrun 6\nground 5\nrun 6\ndragon width=3\nrun 6\n"

@@ -149,9 +149,15 @@ private:
                 planAt(takeoff - 130, "tap +15 tap");
             else {
                 // approach=jump: a running jump into the face, so that he clings as the rise
-                // ends; standing at the wall first makes the taps frame-exact.
+                // ends; standing at the wall first makes the taps frame-exact. wait=F has him
+                // stand there F frames before the tap: however early or late he arrives (by
+                // less than F), the climb then starts on the same frame, so an input before the
+                // wall and the taps of the climb itself can each come a few frames off.
+                const int wait = clampInt(cmd.intOption("wait", 0), 0, 60);
                 if (cmd.textOption("approach", "stand") == "jump")
                     planAt(takeoff - 90, "tap");
+                else if (wait > 0)
+                    plan("blocked +" + std::to_string(wait) + " tap");
                 else
                     plan("blocked tap");
                 plan("anchor tap +16 tap");
