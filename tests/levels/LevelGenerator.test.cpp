@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "LevelBuilder.h"
 #include "LevelSource.h"
@@ -82,16 +83,22 @@ TEST(LevelBuilder, GateIsWeakRockBeforeAWallToTheTopOverALowerTunnel) {
 }
 
 TEST(LevelBuilder, WallPlansTheClimbFromStandingARunningJumpOrAWaitAtItsFoot) {
-    for (const auto& [source, first] : {std::pair<const char*, const char*>{"wall 6", "blocked tap"},
-                                        {"wall 6 wait=24", "blocked +24 tap"},
-                                        {"wall 6 approach=jump", "x 134 tap"}}) {
+    // wait=F: he stands F frames at the foot first. slack=F: he stands F frames and clings F
+    // frames before the wall jump, so that neither tap is tied to the frame he stops or clings on.
+    for (const auto& [source, first, second] :
+         {std::tuple<const char*, const char*, const char*>{"wall 6", "blocked tap", "anchor tap +16 tap"},
+          {"wall 6 wait=24", "blocked +24 tap", "anchor tap +16 tap"},
+          {"wall 6 approach=jump", "x 134 tap", "anchor tap +16 tap"},
+          {"wall 6 slack=8", "blocked +8 tap", "anchor +8 tap +16 tap"},
+          {"wall 6 slack=8 wait=20", "blocked +20 tap", "anchor +8 tap +16 tap"},
+          {"wall 6 approach=jump slack=8", "x 134 tap", "anchor tap +16 tap"}}) {
         SCOPED_TRACE(source);
         const Level level = build(std::string("floor 3\nrun 7\n") + source + "\nrun 10\nfinish\n");
         EXPECT_TRUE(level.errors.empty());
-        const auto step = std::find(level.plan.begin(), level.plan.end(), first);
+        const auto step = std::find(level.plan.begin(), level.plan.end(), std::string(first));
         ASSERT_NE(step, level.plan.end()) << first;
         ASSERT_NE(step + 1, level.plan.end());
-        EXPECT_EQ(*(step + 1), "anchor tap +16 tap");  // cling, jump off, double jump over the top
+        EXPECT_EQ(*(step + 1), second);  // cling, jump off, double jump over the top
     }
 }
 

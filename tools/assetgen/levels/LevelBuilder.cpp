@@ -153,14 +153,17 @@ private:
                 // stand there F frames before the tap: however early or late he arrives (by
                 // less than F), the climb then starts on the same frame, so an input before the
                 // wall and the taps of the climb itself can each come a few frames off.
-                const int wait = clampInt(cmd.intOption("wait", 0), 0, 60);
-                if (cmd.textOption("approach", "stand") == "jump")
+                // slack=F has him stand F frames (unless wait says otherwise) and cling F frames
+                // before the wall jump, which gives the jump and the wall jump room on either side.
+                const int slack = clampInt(cmd.intOption("slack", 0), 0, 12);
+                const int wait = clampInt(cmd.intOption("wait", slack), 0, 60);
+                if (cmd.textOption("approach", "stand") == "jump") {
                     planAt(takeoff - 90, "tap");
-                else if (wait > 0)
-                    plan("blocked +" + std::to_string(wait) + " tap");
-                else
-                    plan("blocked tap");
-                plan("anchor tap +16 tap");
+                    plan("anchor tap +16 tap");
+                } else {
+                    plan(wait > 0 ? "blocked +" + std::to_string(wait) + " tap" : "blocked tap");
+                    plan(slack > 0 ? "anchor +" + std::to_string(slack) + " tap +16 tap" : "anchor tap +16 tap");
+                }
             }
             _h += k;
         } else if (n == "down") {
