@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "LevelBuilder.h"
@@ -99,6 +100,30 @@ TEST(LevelBuilder, WallPlansTheClimbFromStandingARunningJumpOrAWaitAtItsFoot) {
         ASSERT_NE(step, level.plan.end()) << first;
         ASSERT_NE(step + 1, level.plan.end());
         EXPECT_EQ(*(step + 1), second);  // cling, jump off, double jump over the top
+    }
+}
+
+TEST(LevelBuilder, RockUnderASlopeFollowsItsLine) {
+    // Rocks are only drawn; the walkable line is the polyline. Over every column the drawn
+    // ground lies within half a cell of the line's middle, above or below it.
+    for (const auto& [width, rise] : {std::pair{8, 2}, std::pair{6, 1}, std::pair{8, -2}, std::pair{4, 3}}) {
+        SCOPED_TRACE(std::to_string(width) + " " + std::to_string(rise));
+        const Level level = build("floor 5\nrun 10\nslope " + std::to_string(width) + " " + std::to_string(rise) +
+                                  "\nrun 10\nfinish\n");
+        ASSERT_TRUE(level.errors.empty());
+        ASSERT_EQ(level.slopes.size(), 1u);
+        const Polyline& line = level.slopes[0];
+        int above = 0, below = 0;
+        for (int c = 10; c < 10 + width; ++c) {
+            int top = level.rows;
+            while (top > 0 && level.gid(Layer::Terrain, top - 1, c) == 0) --top;
+            const double drawn = surfaceOf(top);
+            const double middle = line.y + line.points[1].second * (c - 10 + 0.5) / width;
+            EXPECT_LE(std::fabs(drawn - middle), kCell / 2 + 0.01) << "column " << c;
+            (drawn > middle ? above : below) += drawn != middle;
+        }
+        EXPECT_GT(above, 0);  // not every step drawn under the line, where he would float over it
+        EXPECT_GT(below, 0);
     }
 }
 

@@ -31,7 +31,7 @@ struct Column {
     bool death = false;   // a pit: a death line runs under it
     int ceiling = -1;     // lowest solid row of a ceiling reaching the top of the map, -1 for none
     bool slope = false;   // walked on through a slope polyline
-    double slopeLow = 0;  // lowest point of the slope line over this column
+    double slopeMid = 0;  // height of the slope line over the middle of this column
 };
 
 std::string fmt(double value) {
@@ -262,8 +262,7 @@ private:
                 c.floor = -1;
                 c.death = false;
                 c.slope = true;
-                const double a = y0 + (y1 - y0) * i / w, b = y0 + (y1 - y0) * (i + 1) / w;
-                c.slopeLow = std::min(a, b);
+                c.slopeMid = y0 + (y1 - y0) * (i + 0.5) / w;
             }
             _col += w;
             _h += k;
@@ -387,7 +386,10 @@ private:
         for (int c = 0; c < cols; ++c) {
             const Column& col = _columns[c];
             int top = col.floor;
-            if (col.slope) top = static_cast<int>(std::floor((col.slopeLow + kSurfaceDrop) / kCell));
+            // Under a slope the rock's drawn top (kSurfaceDrop below its top row's upper edge)
+            // is the one nearest the line over the column's middle: the steps straddle the
+            // line, half a cell at most above or below his feet, instead of all lying under it.
+            if (col.slope) top = static_cast<int>(std::lround((col.slopeMid + kSurfaceDrop) / kCell));
             for (int r = 0; r < std::min(top, rows); ++r) solid[static_cast<size_t>(r) * cols + c] = true;
             if (col.ceiling >= 0)
                 for (int r = col.ceiling; r < rows; ++r) solid[static_cast<size_t>(r) * cols + c] = true;
