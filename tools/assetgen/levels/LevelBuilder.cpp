@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
 
 #include "TileCatalog.h"
 
@@ -123,250 +125,331 @@ private:
 
     int maxFloor() const { return _level.rows - 7; }
 
+    using Segment = void (Builder::*)(const Command&, double);
+
+    /// Lays out one segment at the cursor: the handler its name gives, or an error line.
     void apply(const Command& cmd) {
-        const std::string& n = cmd.name;
-        const double x = _col * kCell;  // left edge of the cursor column
-        if (n == "run") {
-            const int w = clampInt(cmd.intArg(0, 8), 1, 200);
-            floorRun(w);
-            _col += w;
-        } else if (n == "up" || n == "wall") {
-            const int k = clampInt(cmd.intArg(0, 1), 1, 8);
-            if (_h + k > maxFloor()) return error(cmd, "floor would rise above the map (ignored)");
-            const int spikes = clampInt(cmd.intOption("spikes", 0), 0, k);
-            const int timer = clampInt(cmd.intOption("timer", 3), 1, 3);
-            double takeoff = x;
-            if (spikes > 0) {
-                // Spikes on the face: the cells just left of the wall, from the floor up.
-                for (int r = 0; r < spikes; ++r) put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
-                takeoff -= kCell;
-            }
-            if (k <= 3)
-                planAt(takeoff - 56, "tap");
-            else if (k <= 5)
-                // Touching the face stops the rise, so the double jump must carry him over it
-                // before he reaches it: take off well before and double jump near the top.
-                planAt(takeoff - 130, "tap +15 tap");
-            else {
-                // approach=jump: a running jump into the face, so that he clings as the rise
-                // ends; standing at the wall first makes the taps frame-exact. wait=F has him
-                // stand there F frames before the tap: however early or late he arrives (by
-                // less than F), the climb then starts on the same frame, so an input before the
-                // wall and the taps of the climb itself can each come a few frames off.
-                // slack=F has him stand F frames (unless wait says otherwise) and cling F frames
-                // before the wall jump, which gives the jump and the wall jump room on either side.
-                const int slack = clampInt(cmd.intOption("slack", 0), 0, 12);
-                const int wait = clampInt(cmd.intOption("wait", slack), 0, 60);
-                if (cmd.textOption("approach", "stand") == "jump") {
-                    planAt(takeoff - 90, "tap");
-                    plan("anchor tap +16 tap");
-                } else {
-                    plan(wait > 0 ? "blocked +" + std::to_string(wait) + " tap" : "blocked tap");
-                    plan(slack > 0 ? "anchor +" + std::to_string(slack) + " tap +16 tap" : "anchor tap +16 tap");
-                }
-            }
-            _h += k;
-        } else if (n == "down") {
-            const int k = clampInt(cmd.intArg(0, 1), 1, 8);
-            if (_h - k < 1) return error(cmd, "floor would sink below the map (ignored)");
-            _h -= k;
-        } else if (n == "pit") {
-            const int w = clampInt(cmd.intArg(0, 2), 1, 5);
-            const int rise = clampInt(cmd.intOption("to", 0), -8, 8);
-            if (_h + rise < 1 || _h + rise > maxFloor()) return error(cmd, "landing height out of the map (ignored)");
-            for (int i = 0; i < w; ++i) {
-                Column& c = column(_col + i);
-                c.floor = -1;
-                c.death = true;
-            }
-            if (rise >= 5) {
-                // The far side is a wall: meeting it stops the rise; the double jump after that
-                // runs up the face far enough to cling, then he jumps off it.
-                planAt(x - 20, "tap +24 tap");
-                plan("anchor tap +16 tap");
-            } else if (w + std::max(rise, 0) <= 3 && rise <= 1) {
-                planAt(x - 28, "tap");
-            } else {
-                planAt(x - 20, "tap +16 tap");
-            }
-            _col += w;
-            _h += rise;
-        } else if (n == "ground") {
-            const int w = clampInt(cmd.intArg(0, 4), 1, 12);
-            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
-            for (int i = 0; i < w; ++i) {
-                Column& c = column(_col + i);
-                c.floor = -1;
-                c.death = true;
-                put(Layer::Terrain, _h - 1, _col + i, "ground_" + std::to_string(v));
-            }
-            _col += w;
-        } else if (n == "weak") {
-            const int w = clampInt(cmd.intArg(0, 4), 1, 12);
-            const int depth = clampInt(cmd.intOption("depth", 3), 1, 3);
-            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
-            if (_h - depth < 1) return error(cmd, "floor too low for a pocket (ignored)");
-            for (int i = 0; i < w; ++i) {
-                Column& c = column(_col + i);
-                c.floor = _h - depth;
-                c.death = false;
-                put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
-                for (int r = _h - depth; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
-            }
-            _col += w;
-        } else if (n == "gate") {
-            const int tunnel = clampInt(cmd.intOption("tunnel", 8), 3, 60);
-            const int depth = clampInt(cmd.intOption("depth", 4), 4, 6);
-            // stomp=air: a wider strip of weak rock, stomped from a jump over its middle;
-            // stomp=wall (the default): four tiles, stomped from a jump off the wall.
-            const bool fromAir = cmd.textOption("stomp", "wall") == "air";
-            const int weak = fromAir ? clampInt(cmd.intOption("weak", 5), 4, 8) : 4;
-            const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
-            if (_h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
-            const int low = _h - depth;
-            for (int i = 0; i < weak; ++i) {
-                Column& c = column(_col + i);
-                c.floor = low;
-                c.death = false;
-                put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
-                for (int r = low; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
-            }
-            for (int i = weak; i < weak + tunnel; ++i) {
-                Column& c = column(_col + i);
-                c.floor = low;
-                c.death = false;
-                c.ceiling = low + 3;
-            }
-            if (fromAir)
-                // Jump onto the weak rock, double jump, stomp down through its middle, well
-                // before the wall: 26 frames at 250 points a second carry him 108 points.
-                planAt(x + weak * kCell / 2 - 108, "tap +14 tap +12 swipe-down");
-            else
-                // The hero stands at the wall; jump, double jump, stomp through the weak rock
-                // (to the frame: against the wall he clings as soon as the rise ends).
-                plan("blocked tap +10 tap +8 swipe-down");
-            _col += weak + tunnel;
-            _h = low;
-        } else if (n == "slope") {
-            const int w = clampInt(cmd.intArg(0, 6), 2, 40);
-            const int k = clampInt(cmd.intArg(1, 1), -8, 8);
-            if (_h + k < 1 || _h + k > maxFloor()) return error(cmd, "slope leaves the map (ignored)");
-            const double y0 = surfaceOf(_h), y1 = surfaceOf(_h + k);
-            Polyline line;
-            line.x = x;
-            line.y = y0;
-            line.points = {{0, 0}, {w * kCell, y1 - y0}};
-            _level.slopes.push_back(line);
-            for (int i = 0; i < w; ++i) {
-                Column& c = column(_col + i);
-                c.floor = -1;
-                c.death = false;
-                c.slope = true;
-                c.slopeMid = y0 + (y1 - y0) * (i + 0.5) / w;
-            }
-            _col += w;
-            _h += k;
-        } else if (n == "tunnel") {
-            const int w = clampInt(cmd.intArg(0, 10), 2, 80);
-            const int height = clampInt(cmd.intOption("height", 3), 2, 6);
-            const bool spikes = cmd.intOption("spikes", 0) != 0;
-            const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
-            floorRun(w);
-            for (int i = 0; i < w; ++i) {
-                column(_col + i).ceiling = _h + height;
-                if (spikes && i % 2 == 1 && i < w - 1)
-                    put(Layer::Enemy, _h + height - 1, _col + i, "spike_Up_" + std::to_string(timer));
-            }
-            _col += w;
-        } else if (n == "spikes") {
-            const int w = clampInt(cmd.intArg(0, 6), 1, 14);
-            const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
-            floorRun(2 + w);
-            for (int i = 0; i < w; ++i) put(Layer::Enemy, _h, _col + 2 + i, "spike_Down_" + std::to_string(timer));
-            planAt(x + 2 * kCell - 40, "wait? 0");
-            _col += 2 + w;
-        } else if (n == "flame") {
-            const std::string dir = cmd.args.empty() ? "Left" : cmd.args[0];
-            const double first = cmd.numberOption("interval", 1.0);
-            static const double kFirst[] = {0.5, 1.0, 1.5, 2.0};
-            double best = kFirst[0];
-            for (double f : kFirst)
-                if (std::fabs(f - first) < std::fabs(best - first)) best = f;
-            std::string label;
-            int row = _h;
-            if (dir == "up") {
-                int ceiling = column(_col).ceiling;
-                if (ceiling < 0 && _col > 0) ceiling = column(_col - 1).ceiling;
-                row = ceiling > 0 ? ceiling - 1 : _h + 5;
-                label = "flame_Up_";
-            } else if (dir == "down") {
-                label = "flame_Down_";
-            } else if (dir == "left") {
-                label = "flame_Left_";
-            } else if (dir == "right") {
-                label = "flame_Right_";
-            } else {
-                return error(cmd, "direction must be up, down, left or right (ignored)");
-            }
-            put(Layer::Enemy, row, _col, label + fmt(best));
-            if (dir == "up" || dir == "down") planAt(x - 48, "wait? 0");
-        } else if (n == "dragon") {
-            const int width = clampInt(cmd.intOption("width", 3), 2, 4);
-            const int top = clampInt(cmd.intOption("top", 5), 3, 8);
-            const int interval = clampInt(cmd.intOption("interval", 3), 2, 4);
-            const std::string dir = cmd.textOption("dir", "Down") == "Up" ? "Up" : "Down";
-            for (int i = 0; i < width; ++i) {
-                Column& c = column(_col + i);
-                c.floor = -1;
-                c.death = true;
-            }
-            const int mid = _col + width / 2;
-            put(Layer::Terrain, 0, mid, "invisible");
-            put(Layer::Terrain, std::min(_h + top, _level.rows - 1), mid, "invisible");
-            put(Layer::Enemy, _h + 1, mid, "dragon_" + dir + "_" + std::to_string(interval));
-            planAt(x - 60, "wait? 0");
-            planAt(x - 28, width <= 3 ? "tap" : "tap +16 tap");
-            _col += width;
-        } else if (n == "fly") {
-            const std::string dir = cmd.textOption("dir", "Left") == "Right" ? "Right" : "Left";
-            const double rate = cmd.numberOption("rate", 0.5) > 0.6 ? 0.7 : 0.5;
-            const int height = clampInt(cmd.intOption("height", 0), 0, 4);
-            put(Layer::Enemy, _h + height, _col, "fly_" + dir + "_" + fmt(rate));
-            planAt(x - 420, "throw?");
-        } else if (n == "dog") {
-            static const char* kDogs[] = {"dog_2_1.5", "dog_1.5_2", "dog_2_3"};
-            const int v = clampInt(cmd.intOption("v", 1), 1, 3);
-            put(Layer::Enemy, _h, _col, kDogs[v - 1]);
-            planAt(x - 64, "tap");
-        } else if (n == "dummy") {
-            const bool stomp = cmd.textOption("by", "kunai") == "stomp";
-            const int height = clampInt(cmd.intOption("height", 0), 0, 5);
-            put(Layer::Enemy, _h + height, _col, "dummy");
-            if (stomp)
-                planAt(x - 84, "tap +16 tap +10 swipe-down");
-            else
-                planAt(x - 320, "throw");
-        } else if (n == "pizza" || n == "mutagen") {
-            const int count = clampInt(cmd.intArg(0, 1), 1, 12);
-            const int height = clampInt(cmd.intOption("height", 1), -3, 8);
-            const int at = clampInt(cmd.intOption("at", 0), -40, 40);
-            for (int i = 0; i < count; ++i) put(Layer::Bonus, _h + height, _col + at + i, n);
-        } else if (n == "ledge") {
-            const int w = clampInt(cmd.intArg(0, 4), 1, 20);
-            const int height = clampInt(cmd.intOption("height", 3), 2, 6);
-            const int at = clampInt(cmd.intOption("at", 0), -40, 40);
-            const int row = _h + height - 1;
-            Rect rect{(_col + at) * kCell, row * kCell, w * kCell, kCell - kSurfaceDrop};
-            _level.platforms.push_back(rect);
-            for (int i = 0; i < w; ++i) _ledgeCells.push_back({row, _col + at + i});
-        } else if (n == "tut") {
-            const int id = clampInt(cmd.intArg(0, 1), 1, 6);
-            put(Layer::Terrain, _h, _col, "tut_" + std::to_string(id));
-        } else if (n == "finish") {
-            finish();
-        } else {
-            error(cmd, "unknown segment (ignored)");
+        static const std::unordered_map<std::string_view, Segment> kSegments = {
+            {"run", &Builder::segRun},
+            {"up", &Builder::segUpOrWall},
+            {"wall", &Builder::segUpOrWall},
+            {"down", &Builder::segDown},
+            {"pit", &Builder::segPit},
+            {"ground", &Builder::segGround},
+            {"weak", &Builder::segWeak},
+            {"gate", &Builder::segGate},
+            {"slope", &Builder::segSlope},
+            {"tunnel", &Builder::segTunnel},
+            {"spikes", &Builder::segSpikes},
+            {"flame", &Builder::segFlame},
+            {"dragon", &Builder::segDragon},
+            {"fly", &Builder::segFly},
+            {"dog", &Builder::segDog},
+            {"dummy", &Builder::segDummy},
+            {"pizza", &Builder::segBonus},
+            {"mutagen", &Builder::segBonus},
+            {"ledge", &Builder::segLedge},
+            {"tut", &Builder::segTut},
+            {"finish", &Builder::segFinish},
+        };
+        const auto found = kSegments.find(cmd.name);
+        if (found == kSegments.end()) return error(cmd, "unknown segment (ignored)");
+        (this->*found->second)(cmd, _col * kCell);  // x: the left edge of the cursor column
+    }
+
+    /// N columns of floor.
+    void segRun(const Command& cmd, double /*x*/) {
+        const int w = clampInt(cmd.intArg(0, 8), 1, 200);
+        floorRun(w);
+        _col += w;
+    }
+
+    /// The floor steps up K rows; a wall (K of 6 to 8) is climbed by cling, wall jump and double jump.
+    void segUpOrWall(const Command& cmd, double x) {
+        const int k = clampInt(cmd.intArg(0, 1), 1, 8);
+        if (_h + k > maxFloor()) return error(cmd, "floor would rise above the map (ignored)");
+        const int spikes = clampInt(cmd.intOption("spikes", 0), 0, k);
+        const int timer = clampInt(cmd.intOption("timer", 3), 1, 3);
+        double takeoff = x;
+        if (spikes > 0) {
+            // Spikes on the face: the cells just left of the wall, from the floor up.
+            for (int r = 0; r < spikes; ++r) put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
+            takeoff -= kCell;
         }
+        if (k <= 3)
+            planAt(takeoff - 56, "tap");
+        else if (k <= 5)
+            // Touching the face stops the rise, so the double jump must carry him over it
+            // before he reaches it: take off well before and double jump near the top.
+            planAt(takeoff - 130, "tap +15 tap");
+        else {
+            // approach=jump: a running jump into the face, so that he clings as the rise
+            // ends; standing at the wall first makes the taps frame-exact. wait=F has him
+            // stand there F frames before the tap: however early or late he arrives (by
+            // less than F), the climb then starts on the same frame, so an input before the
+            // wall and the taps of the climb itself can each come a few frames off.
+            // slack=F has him stand F frames (unless wait says otherwise) and cling F frames
+            // before the wall jump, which gives the jump and the wall jump room on either side.
+            const int slack = clampInt(cmd.intOption("slack", 0), 0, 12);
+            const int wait = clampInt(cmd.intOption("wait", slack), 0, 60);
+            if (cmd.textOption("approach", "stand") == "jump") {
+                planAt(takeoff - 90, "tap");
+                plan("anchor tap +16 tap");
+            } else {
+                plan(wait > 0 ? "blocked +" + std::to_string(wait) + " tap" : "blocked tap");
+                plan(slack > 0 ? "anchor +" + std::to_string(slack) + " tap +16 tap" : "anchor tap +16 tap");
+            }
+        }
+        _h += k;
+    }
+
+    /// The floor steps down K rows.
+    void segDown(const Command& cmd, double /*x*/) {
+        const int k = clampInt(cmd.intArg(0, 1), 1, 8);
+        if (_h - k < 1) return error(cmd, "floor would sink below the map (ignored)");
+        _h -= k;
+    }
+
+    /// A gap of W columns with a death line under it; the far side K rows higher or lower.
+    void segPit(const Command& cmd, double x) {
+        const int w = clampInt(cmd.intArg(0, 2), 1, 5);
+        const int rise = clampInt(cmd.intOption("to", 0), -8, 8);
+        if (_h + rise < 1 || _h + rise > maxFloor()) return error(cmd, "landing height out of the map (ignored)");
+        for (int i = 0; i < w; ++i) {
+            Column& c = column(_col + i);
+            c.floor = -1;
+            c.death = true;
+        }
+        if (rise >= 5) {
+            // The far side is a wall: meeting it stops the rise; the double jump after that
+            // runs up the face far enough to cling, then he jumps off it.
+            planAt(x - 20, "tap +24 tap");
+            plan("anchor tap +16 tap");
+        } else if (w + std::max(rise, 0) <= 3 && rise <= 1) {
+            planAt(x - 28, "tap");
+        } else {
+            planAt(x - 20, "tap +16 tap");
+        }
+        _col += w;
+        _h += rise;
+    }
+
+    /// N crumbling ground tiles bridging a pit.
+    void segGround(const Command& cmd, double /*x*/) {
+        const int w = clampInt(cmd.intArg(0, 4), 1, 12);
+        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+        for (int i = 0; i < w; ++i) {
+            Column& c = column(_col + i);
+            c.floor = -1;
+            c.death = true;
+            put(Layer::Terrain, _h - 1, _col + i, "ground_" + std::to_string(v));
+        }
+        _col += w;
+    }
+
+    /// N weak-rock tiles over a pocket D rows deep.
+    void segWeak(const Command& cmd, double /*x*/) {
+        const int w = clampInt(cmd.intArg(0, 4), 1, 12);
+        const int depth = clampInt(cmd.intOption("depth", 3), 1, 3);
+        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+        if (_h - depth < 1) return error(cmd, "floor too low for a pocket (ignored)");
+        for (int i = 0; i < w; ++i) {
+            Column& c = column(_col + i);
+            c.floor = _h - depth;
+            c.death = false;
+            put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
+            for (int r = _h - depth; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+        }
+        _col += w;
+    }
+
+    /// Weak rock before a wall that reaches the top of the map: the way on is a stomp into a tunnel.
+    void segGate(const Command& cmd, double x) {
+        const int tunnel = clampInt(cmd.intOption("tunnel", 8), 3, 60);
+        const int depth = clampInt(cmd.intOption("depth", 4), 4, 6);
+        // stomp=air: a wider strip of weak rock, stomped from a jump over its middle;
+        // stomp=wall (the default): four tiles, stomped from a jump off the wall.
+        const bool fromAir = cmd.textOption("stomp", "wall") == "air";
+        const int weak = fromAir ? clampInt(cmd.intOption("weak", 5), 4, 8) : 4;
+        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+        if (_h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
+        const int low = _h - depth;
+        for (int i = 0; i < weak; ++i) {
+            Column& c = column(_col + i);
+            c.floor = low;
+            c.death = false;
+            put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
+            for (int r = low; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+        }
+        for (int i = weak; i < weak + tunnel; ++i) {
+            Column& c = column(_col + i);
+            c.floor = low;
+            c.death = false;
+            c.ceiling = low + 3;
+        }
+        if (fromAir)
+            // Jump onto the weak rock, double jump, stomp down through its middle, well
+            // before the wall: 26 frames at 250 points a second carry him 108 points.
+            planAt(x + weak * kCell / 2 - 108, "tap +14 tap +12 swipe-down");
+        else
+            // The hero stands at the wall; jump, double jump, stomp through the weak rock
+            // (to the frame: against the wall he clings as soon as the rise ends).
+            plan("blocked tap +10 tap +8 swipe-down");
+        _col += weak + tunnel;
+        _h = low;
+    }
+
+    /// A polyline platform rising (or falling) K rows over N columns.
+    void segSlope(const Command& cmd, double x) {
+        const int w = clampInt(cmd.intArg(0, 6), 2, 40);
+        const int k = clampInt(cmd.intArg(1, 1), -8, 8);
+        if (_h + k < 1 || _h + k > maxFloor()) return error(cmd, "slope leaves the map (ignored)");
+        const double y0 = surfaceOf(_h), y1 = surfaceOf(_h + k);
+        Polyline line;
+        line.x = x;
+        line.y = y0;
+        line.points = {{0, 0}, {w * kCell, y1 - y0}};
+        _level.slopes.push_back(line);
+        for (int i = 0; i < w; ++i) {
+            Column& c = column(_col + i);
+            c.floor = -1;
+            c.death = false;
+            c.slope = true;
+            c.slopeMid = y0 + (y1 - y0) * (i + 0.5) / w;
+        }
+        _col += w;
+        _h += k;
+    }
+
+    /// A ceiling H rows above the floor, with spikes hanging from every other cell if asked.
+    void segTunnel(const Command& cmd, double /*x*/) {
+        const int w = clampInt(cmd.intArg(0, 10), 2, 80);
+        const int height = clampInt(cmd.intOption("height", 3), 2, 6);
+        const bool spikes = cmd.intOption("spikes", 0) != 0;
+        const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
+        floorRun(w);
+        for (int i = 0; i < w; ++i) {
+            column(_col + i).ceiling = _h + height;
+            if (spikes && i % 2 == 1 && i < w - 1)
+                put(Layer::Enemy, _h + height - 1, _col + i, "spike_Up_" + std::to_string(timer));
+        }
+        _col += w;
+    }
+
+    /// Two columns of floor, then N floor spikes that rise and sink.
+    void segSpikes(const Command& cmd, double x) {
+        const int w = clampInt(cmd.intArg(0, 6), 1, 14);
+        const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
+        floorRun(2 + w);
+        for (int i = 0; i < w; ++i) put(Layer::Enemy, _h, _col + 2 + i, "spike_Down_" + std::to_string(timer));
+        planAt(x + 2 * kCell - 40, "wait? 0");
+        _col += 2 + w;
+    }
+
+    /// A flame root at the cursor, shooting the way its argument names.
+    void segFlame(const Command& cmd, double x) {
+        const std::string dir = cmd.args.empty() ? "Left" : cmd.args[0];
+        const double first = cmd.numberOption("interval", 1.0);
+        static const double kFirst[] = {0.5, 1.0, 1.5, 2.0};
+        double best = kFirst[0];
+        for (double f : kFirst)
+            if (std::fabs(f - first) < std::fabs(best - first)) best = f;
+        std::string label;
+        int row = _h;
+        if (dir == "up") {
+            int ceiling = column(_col).ceiling;
+            if (ceiling < 0 && _col > 0) ceiling = column(_col - 1).ceiling;
+            row = ceiling > 0 ? ceiling - 1 : _h + 5;
+            label = "flame_Up_";
+        } else if (dir == "down") {
+            label = "flame_Down_";
+        } else if (dir == "left") {
+            label = "flame_Left_";
+        } else if (dir == "right") {
+            label = "flame_Right_";
+        } else {
+            return error(cmd, "direction must be up, down, left or right (ignored)");
+        }
+        put(Layer::Enemy, row, _col, label + fmt(best));
+        if (dir == "up" || dir == "down") planAt(x - 48, "wait? 0");
+    }
+
+    /// A pit with a dragon flying up and down it between two invisible markers.
+    void segDragon(const Command& cmd, double x) {
+        const int width = clampInt(cmd.intOption("width", 3), 2, 4);
+        const int top = clampInt(cmd.intOption("top", 5), 3, 8);
+        const int interval = clampInt(cmd.intOption("interval", 3), 2, 4);
+        const std::string dir = cmd.textOption("dir", "Down") == "Up" ? "Up" : "Down";
+        for (int i = 0; i < width; ++i) {
+            Column& c = column(_col + i);
+            c.floor = -1;
+            c.death = true;
+        }
+        const int mid = _col + width / 2;
+        put(Layer::Terrain, 0, mid, "invisible");
+        put(Layer::Terrain, std::min(_h + top, _level.rows - 1), mid, "invisible");
+        put(Layer::Enemy, _h + 1, mid, "dragon_" + dir + "_" + std::to_string(interval));
+        planAt(x - 60, "wait? 0");
+        planAt(x - 28, width <= 3 ? "tap" : "tap +16 tap");
+        _col += width;
+    }
+
+    /// A poison fly above the floor.
+    void segFly(const Command& cmd, double x) {
+        const std::string dir = cmd.textOption("dir", "Left") == "Right" ? "Right" : "Left";
+        const double rate = cmd.numberOption("rate", 0.5) > 0.6 ? 0.7 : 0.5;
+        const int height = clampInt(cmd.intOption("height", 0), 0, 4);
+        put(Layer::Enemy, _h + height, _col, "fly_" + dir + "_" + fmt(rate));
+        planAt(x - 420, "throw?");
+    }
+
+    /// A sleeping crazy dog on the floor.
+    void segDog(const Command& cmd, double x) {
+        static const char* kDogs[] = {"dog_2_1.5", "dog_1.5_2", "dog_2_3"};
+        const int v = clampInt(cmd.intOption("v", 1), 1, 3);
+        put(Layer::Enemy, _h, _col, kDogs[v - 1]);
+        planAt(x - 64, "tap");
+    }
+
+    /// A training dummy, shot or stomped.
+    void segDummy(const Command& cmd, double x) {
+        const bool stomp = cmd.textOption("by", "kunai") == "stomp";
+        const int height = clampInt(cmd.intOption("height", 0), 0, 5);
+        put(Layer::Enemy, _h + height, _col, "dummy");
+        if (stomp)
+            planAt(x - 84, "tap +16 tap +10 swipe-down");
+        else
+            planAt(x - 320, "throw");
+    }
+
+    /// Bonuses in a row (pizza or mutagen, as the segment is named).
+    void segBonus(const Command& cmd, double /*x*/) {
+        const int count = clampInt(cmd.intArg(0, 1), 1, 12);
+        const int height = clampInt(cmd.intOption("height", 1), -3, 8);
+        const int at = clampInt(cmd.intOption("at", 0), -40, 40);
+        for (int i = 0; i < count; ++i) put(Layer::Bonus, _h + height, _col + at + i, cmd.name);
+    }
+
+    /// A floating platform.
+    void segLedge(const Command& cmd, double /*x*/) {
+        const int w = clampInt(cmd.intArg(0, 4), 1, 20);
+        const int height = clampInt(cmd.intOption("height", 3), 2, 6);
+        const int at = clampInt(cmd.intOption("at", 0), -40, 40);
+        const int row = _h + height - 1;
+        Rect rect{(_col + at) * kCell, row * kCell, w * kCell, kCell - kSurfaceDrop};
+        _level.platforms.push_back(rect);
+        for (int i = 0; i < w; ++i) _ledgeCells.push_back({row, _col + at + i});
+    }
+
+    /// A tutorial sign.
+    void segTut(const Command& cmd, double /*x*/) {
+        const int id = clampInt(cmd.intArg(0, 1), 1, 6);
+        put(Layer::Terrain, _h, _col, "tut_" + std::to_string(id));
+    }
+
+    /// The finish line, the end point and a last screen of floor.
+    void segFinish(const Command& /*cmd*/, double /*x*/) {
+        finish();
     }
 
     void finish() {
