@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Director.h"
@@ -214,12 +215,14 @@ double millisSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_Engine(benchmark::State& state) {
+/// One side alone: the same busy screen drawn every frame, each frame's milliseconds kept under `name`.
+template <class Screen>
+void drawAlone(benchmark::State& state, const char* name) {
     if (!setUp()) {
         state.SkipWithError("no renderer");
         return;
     }
-    EngineScreen screen;
+    Screen screen;
     unsigned frame = 0;
     std::vector<double> ms;
     for (auto _ : state) {
@@ -227,25 +230,13 @@ void BM_Engine(benchmark::State& state) {
         screen.draw(++frame);
         ms.push_back(millisSince(t0));
     }
-    state.counters["draw_calls"] = shared().renderer->getDrawCallCount();
-    report(state, ms, "engine");
+    if constexpr (std::is_same_v<Screen, EngineScreen>)
+        state.counters["draw_calls"] = shared().renderer->getDrawCallCount();
+    report(state, ms, name);
 }
 
-void BM_BareSDL(benchmark::State& state) {
-    if (!setUp()) {
-        state.SkipWithError("no renderer");
-        return;
-    }
-    BareScreen screen;
-    unsigned frame = 0;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        screen.draw(++frame);
-        ms.push_back(millisSince(t0));
-    }
-    report(state, ms, "bare_sdl");
-}
+void BM_Engine(benchmark::State& state) { drawAlone<EngineScreen>(state, "engine"); }
+void BM_BareSDL(benchmark::State& state) { drawAlone<BareScreen>(state, "bare_sdl"); }
 
 /// Both, frame by frame in turn (which goes first alternates), so a change in the machine's load
 /// falls on both sides alike: the figures the goal line quotes.
