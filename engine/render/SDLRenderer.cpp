@@ -242,6 +242,16 @@ bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, co
     Vec2 centre = (bl + tr) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
     double angle = radiansToDegrees(std::atan2(e1.y, e1.x));
+    if (std::fabs(e1.y) <= 1e-3f * w && std::fabs(e2.x) <= 1e-3f * h) {
+        // Upright or half turned: the blit cuts its position and size to whole pixels apart, so
+        // tiles side by side at a fraction of a pixel could leave a line between them. Each edge
+        // goes to the nearest pixel boundary instead, the same for the tile on either side of it.
+        const float left = std::round(std::min(bl.x, tr.x)), right = std::round(std::max(bl.x, tr.x));
+        const float top = std::round(std::min(bl.y, tr.y)), bottom = std::round(std::max(bl.y, tr.y));
+        if (right <= left || bottom <= top) return true;  // narrower than a pixel centre: nothing lit
+        dst = SDL_FRect{left, top, right - left, bottom - top};
+        angle = e1.x > 0 ? 0.0 : 180.0;
+    }
     if (_clearPending) {
         // The frame's first quad: solid and upright over all of it, the clear would be painted over.
         const bool covers = opaqueTexture && c.a == 255 && blend == BlendMode::NORMAL && e1.y == 0 && e1.x > 0 &&

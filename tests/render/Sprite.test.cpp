@@ -294,4 +294,31 @@ TEST_F(SpriteTest, AFrameIsClearedUnlessItsFirstSpriteCoversItSolid) {
     EXPECT_TRUE(colorNear(img.at(40, 40), kbtest::kBlue));
 }
 
+TEST_F(SpriteTest, RowsOfTilesAtAFractionalOffsetLeaveNoGapBetweenThem) {
+    // A wall of 2 × 3 tiles the size of a scaled tile (not a whole number of pixels), moved by
+    // fractions of a pixel as a scrolling camera moves the map: every pixel inside stays covered.
+    writeSolidPNG("rock.png", 10, 10, kbtest::kRed);
+    const float tile = 13.37f;
+    std::vector<Sprite*> tiles;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c) {
+            Sprite* s = Sprite::create("rock.png");
+            ASSERT_TRUE(s);
+            s->setAnchorPoint(Vec2(0, 0));
+            s->setScale(tile / 10);
+            scene()->addChild(s);
+            tiles.push_back(s);
+        }
+    for (int step = 0; step < 40; ++step) {
+        const float dx = 5 + step * 0.137f, dy = 7 + step * 0.0913f;
+        for (int i = 0; i < 6; ++i) tiles[i]->setPosition(dx + (i % 2) * tile, dy + (i / 2) * tile);
+        Image img = renderFrame();
+        // Inside the wall's outline, a pixel's width in from every side.
+        for (int y = static_cast<int>(dy) + 2; y < static_cast<int>(dy + 3 * tile) - 1; ++y)
+            for (int x = static_cast<int>(dx) + 2; x < static_cast<int>(dx + 2 * tile) - 1; ++x)
+                ASSERT_TRUE(colorNear(img.at(x, row(static_cast<float>(y))), kbtest::kRed))
+                    << "step " << step << " pixel " << x << "," << y;
+    }
+}
+
 }  // namespace
