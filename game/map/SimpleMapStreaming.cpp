@@ -13,6 +13,7 @@
 #include "player/Player.h"
 #include "render/ParticleSystemQuad.h"
 #include "scene/LevelScore.h"
+#include "services/AchievementManager.h"
 #include "skeleton/SkeletonAnimation.h"
 
 namespace kobrisk {
@@ -73,6 +74,8 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
         if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
     }
     kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
+    // The achievements read their stored counts on first use: here, not at the first bonus eaten.
+    AchievementManager::getInstance();
 }
 
 void SimpleMap::prepareVisibleAreaFirstTime() {
