@@ -53,14 +53,20 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     constexpr size_t kKinds = std::size(kinds);
     const size_t columns = static_cast<size_t>(std::max(columnCount, 0));
     std::vector<int> perColumn(columns * kKinds, 0);
+    size_t records = 0;  // all but the scenery
     for (int c = 0; c < columnCount; ++c)
         for (int r = 0; r < rowCount; ++r) {
             const CELL* cell = getCell(r, c);
             if (!cell) continue;
             for (const TILE_MAP_DATA& record : cell->objects) {
                 BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
+                bool scenery = false;
                 for (size_t k = 0; k < kKinds; ++k)
-                    if (record.type == kinds[k]) ++perColumn[static_cast<size_t>(c) * kKinds + k];
+                    if (record.type == kinds[k]) {
+                        ++perColumn[static_cast<size_t>(c) * kKinds + k];
+                        scenery = true;
+                    }
+                if (!scenery) ++records;
             }
         }
     const size_t window = static_cast<size_t>(std::max(visibleColumns, 1) + 1);
@@ -73,6 +79,11 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
         }
         if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
     }
+    // Room now for every record but the scenery in the lists of live objects, so they do not grow as
+    // the objects stream in.
+    movingEnemies.reserve(records);
+    spikes.reserve(records);
+    updateScratch.reserve(records);
     kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
     // The achievements read their stored counts on first use: here, not at the first bonus eaten.
     AchievementManager::getInstance();
