@@ -163,9 +163,11 @@ void BreakableTerrain::endAfter(kb::SkeletonAnimation* animation, bool hideByOpa
         runAction(kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
         return;
     }
-    animation->setCompleteListener([this, animation, hideByOpacity](kb::TrackEntry*) {
+    // Two pointers: the listener is stored, and copied when it runs, without a heap block.
+    hideEndByOpacity = hideByOpacity;
+    animation->setCompleteListener([this, animation](kb::TrackEntry*) {
         animation->setCompleteListener(nullptr);
-        if (hideByOpacity) animation->setOpacity(0);
+        if (hideEndByOpacity) animation->setOpacity(0);
         else animation->setVisible(false);
         runAction(kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
     });

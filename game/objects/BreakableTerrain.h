@@ -38,6 +38,7 @@ protected:
     virtual uint32_t bodyCategory() const = 0;
 
     int amount = 0;
+    bool hideEndByOpacity = false;  // endAfter's rule, kept here so that its listener fits in place
 };
 
 class WeakRock : public BreakableTerrain {
