@@ -75,7 +75,7 @@ kb::SkeletonAnimation* BaseEnemy::makeSkeleton(GAME_OBJECT_TYPE_2 kind) {
     return skeleton;
 }
 
-void BaseEnemy::playEnemySound(const char* file) { playSoundEffect(file); }
+void BaseEnemy::playEnemySound(const std::string& file) { playSoundEffect(file); }
 
 void BaseEnemy::hideAndThen(std::function<void()> then) {
     if (skeleton) skeleton->setOpacity(0);

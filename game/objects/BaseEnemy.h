@@ -55,7 +55,7 @@ protected:
     /// Makes the kind's skeleton (pool first, else its files) at −44; the caller places and adds it.
     kb::SkeletonAnimation* makeSkeleton(GAME_OBJECT_TYPE_2 kind);
     /// Plays an enemy sound under the sound switch.
-    static void playEnemySound(const char* file);
+    static void playEnemySound(const std::string& file);
     /// After the death animation: hide the skeleton, stop the node's actions and, 0.1 s later,
     /// run `then` (through an action, never inside the skeleton's callback).
     void hideAndThen(std::function<void()> then);

@@ -18,6 +18,8 @@
 namespace kobrisk {
 
 namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kBreakGroundSound = "sync_assets/sound/break_ground.mp3";
 
 template <typename T>
 T* buildBreakable(TILE_MAP_DATA& data) {
@@ -191,7 +193,7 @@ void WeakRock::selfInit(TILE_MAP_DATA& data) {
 
 void WeakRock::broken() {
     if (isDestroyed) return;
-    playSoundEffect("sync_assets/sound/break_ground.mp3");
+    playSoundEffect(kBreakGroundSound);
     isDestroyed = true;
     clearBody();
     removeBody();
@@ -225,7 +227,7 @@ void Ground::createAnim() {
 
 void Ground::broken() {
     if (isDestroyed) return;
-    playSoundEffect("sync_assets/sound/break_ground.mp3");
+    playSoundEffect(kBreakGroundSound);
     isDestroyed = true;
     clearBody();
     removeBody();

@@ -9,6 +9,10 @@
 namespace kobrisk {
 
 namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kCrazyDogSound = "sync_assets/sound/crazy_dog.mp3";
+const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
+
 /// The frame's bottom sits 25.6 points below the cell centre: 9.6 below the cell, on the top of
 /// a ground or weak-rock body in the row below.
 constexpr float kFeetBelowCellCentre = 25.6f;
@@ -116,7 +120,7 @@ void CrazyDog::runAnimBreak() {
     if (isDestroyed) return;
     isDestroyed = true;
     kb::RefPtr<CrazyDog> keep(this);
-    playEnemySound("sync_assets/sound/crazy_dog.mp3");
+    playEnemySound(kCrazyDogSound);
     if (cleanInstanceCallback) cleanInstanceCallback(this);
     clearBody();
     if (physicsBody) {
@@ -145,7 +149,7 @@ void CrazyDog::runAnimateDeath() {
     if (isDestroyed) return;
     isDestroyed = true;
     kb::RefPtr<CrazyDog> keep(this);
-    playEnemySound("sync_assets/sound/enemy_death.mp3");
+    playEnemySound(kEnemyDeathSound);
     if (cleanInstanceCallback) cleanInstanceCallback(this);
     if (physicsBody) physicsBody->setVelocity(kb::Vec2::ZERO);
     clearBody();

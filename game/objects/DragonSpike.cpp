@@ -10,6 +10,11 @@
 
 namespace kobrisk {
 
+namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
+}  // namespace
+
 DragonSpike* DragonSpike::create(TILE_MAP_DATA& data) {
     DragonSpike* dragon = buildFromFrame<DragonSpike>("sprite_dragonspike.png", data);
     if (dragon) dragon->setPosition(data.position);
@@ -126,7 +131,7 @@ void DragonSpike::runAnimateDeath() {
     if (isDying) return;
     isDying = true;
     AchievementManager::getInstance()->incrementAchievement(achievement::DRAGON_KNIGHT);
-    playEnemySound("sync_assets/sound/enemy_death.mp3");
+    playEnemySound(kEnemyDeathSound);
     auto leave = [this] {
         if (skeleton) skeleton->setOpacity(0);
         runAction(kb::CallFunc::create([this] { removeInstance(); }));

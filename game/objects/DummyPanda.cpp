@@ -10,6 +10,9 @@
 namespace kobrisk {
 
 namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kDummyPandaSound = "sync_assets/sound/dummy_panda.mp3";
+
 constexpr float kAboveCellCentre = 16;
 }
 
@@ -62,7 +65,7 @@ void DummyPanda::beAttacked() {
 void DummyPanda::runAnimateDeath() {
     if (isDestroyed) return;
     isDestroyed = true;
-    playEnemySound("sync_assets/sound/dummy_panda.mp3");
+    playEnemySound(kDummyPandaSound);
     LevelScore::getInstance()->changeNumberPandaKill(1);
     kb::TrackEntry* entry = skeleton ? skeleton->setAnimation(0, "bum", true) : nullptr;
     auto leave = [this] { hideAndThen([this] { removeInstance(); }); };

@@ -12,6 +12,11 @@
 
 namespace kobrisk {
 
+namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kFlameThrownSound = "sync_assets/sound/flame_thrown.mp3";
+}  // namespace
+
 FlameRoot* FlameRoot::create(TILE_MAP_DATA& data) { return buildFromFrame<FlameRoot>("TRANSPARENT.png", data); }
 
 void FlameRoot::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
@@ -80,7 +85,7 @@ void FlameRoot::update(float dt) {
 }
 
 void FlameRoot::attack() {
-    playSoundEffect("sync_assets/sound/flame_thrown.mp3");
+    playSoundEffect(kFlameThrownSound);
     Flame* flame = Flame::create(currentDirection);
     if (!flame) return;
     kb::Vec2 p = getPosition();

@@ -11,6 +11,11 @@
 
 namespace kobrisk {
 
+namespace {
+// Sounds by name, made once (a literal argument would build a string each time one plays).
+const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
+}  // namespace
+
 FlyPoison* FlyPoison::create(TILE_MAP_DATA& data) {
     FlyPoison* fly = buildFromFrame<FlyPoison>("sprite_fly.png", data);
     if (fly) fly->setPosition(data.position);
@@ -112,7 +117,7 @@ void FlyPoison::runAnimateDeath() {
     if (isDestroyed) return;
     isDestroyed = true;
     AchievementManager::getInstance()->incrementAchievement(achievement::FLIES_MUST_DIE);
-    playEnemySound("sync_assets/sound/enemy_death.mp3");
+    playEnemySound(kEnemyDeathSound);
     if (physicsBody) physicsBody->setVelocity(kb::Vec2::ZERO);
     clearBody();
     kb::TrackEntry* entry = skeleton ? skeleton->setAnimation(0, "death", false) : nullptr;
