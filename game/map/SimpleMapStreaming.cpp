@@ -2,6 +2,7 @@
 // objects' two ways out (forgotten for good, or written back into their spawn cell).
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "core/Log.h"
@@ -54,6 +55,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     const size_t columns = static_cast<size_t>(std::max(columnCount, 0));
     std::vector<int> perColumn(columns * kKinds, 0);
     size_t records = 0;  // all but the scenery
+    std::map<GAME_OBJECT_TYPE_2, size_t> others;  // bonuses and enemies stay until taken or killed
     for (int c = 0; c < columnCount; ++c)
         for (int r = 0; r < rowCount; ++r) {
             const CELL* cell = getCell(r, c);
@@ -66,7 +68,10 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
                         ++perColumn[static_cast<size_t>(c) * kKinds + k];
                         scenery = true;
                     }
-                if (!scenery) ++records;
+                if (!scenery) {
+                    ++records;
+                    ++others[record.type];
+                }
             }
         }
     const size_t window = static_cast<size_t>(std::max(visibleColumns, 1) + 1);
@@ -79,6 +84,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
         }
         if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
     }
+    for (const auto& [kind, count] : others) reserveObjectMemory(kind, count);
     // Room now for every record but the scenery in the lists of live objects, so they do not grow as
     // the objects stream in.
     movingEnemies.reserve(records);

@@ -4,6 +4,14 @@
 #include "objects/BaseEnemy.h"
 #include "objects/BaseTerrain.h"
 #include "objects/BreakableTerrain.h"
+#include "objects/CrazyDog.h"
+#include "objects/DragonSpike.h"
+#include "objects/DummyPanda.h"
+#include "objects/FlameRoot.h"
+#include "objects/FlyPoison.h"
+#include "objects/Mutagen.h"
+#include "objects/Pizza.h"
+#include "objects/Spike.h"
 
 namespace kobrisk {
 
@@ -35,6 +43,14 @@ void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count) {
         case TYPE_ROCK: kb::Ref::reserveBlocks(sizeof(Rock), count); break;
         case TYPE_WEAK_ROCK: kb::Ref::reserveBlocks(sizeof(WeakRock), count); break;
         case TYPE_GROUND: kb::Ref::reserveBlocks(sizeof(Ground), count); break;
+        case TYPE_MUTAGEN: kb::Ref::reserveBlocks(sizeof(Mutagen), count); break;
+        case TYPE_PIZZA: kb::Ref::reserveBlocks(sizeof(Pizza), count); break;
+        case TYPE_FLY_POISON: kb::Ref::reserveBlocks(sizeof(FlyPoison), count); break;
+        case TYPE_DUMMY_PANDA: kb::Ref::reserveBlocks(sizeof(DummyPanda), count); break;
+        case TYPE_DRAGON_SPIKE: kb::Ref::reserveBlocks(sizeof(DragonSpike), count); break;
+        case TYPE_CRAZY_DOG: kb::Ref::reserveBlocks(sizeof(CrazyDog), count); break;
+        case TYPE_SPIKE: kb::Ref::reserveBlocks(sizeof(Spike), count); break;
+        case TYPE_FLAME_ROOT: kb::Ref::reserveBlocks(sizeof(FlameRoot), count); break;
         default: break;
     }
 }

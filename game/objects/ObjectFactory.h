@@ -9,9 +9,9 @@ namespace kobrisk {
 
 /// Builds the object of a record, or null (empty kinds, failed sprite initialisation).
 GameObject* createGameObject(TILE_MAP_DATA& data);
-/// Makes sure memory for `count` more objects of a streamed scenery kind (rock, weak rock,
-/// ground) waits in the object pool, so that building them in play takes none from the heap.
-/// Other kinds: nothing.
+/// Makes sure memory for `count` objects of a kind read from a level (scenery, bonus or enemy)
+/// waits in the object pool, so that building them in play takes none from the heap. Kinds of
+/// one size share their pool: the largest count asked for stands. Other kinds: nothing.
 void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count);
 /// The family readers of the level's tile layers.
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
