@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 #include "core/Director.h"
 #include "core/Log.h"
@@ -13,21 +12,27 @@
 namespace kb {
 
 namespace {
-std::unordered_set<Texture2D*>& liveTextures() {
-    static std::unordered_set<Texture2D*> textures;
-    return textures;
-}
+Texture2D* liveHead = nullptr;
+size_t liveCount = 0;
 }  // namespace
 
-Texture2D::Texture2D() { liveTextures().insert(this); }
+Texture2D::Texture2D() {
+    _liveNext = liveHead;
+    if (liveHead) liveHead->_livePrev = this;
+    liveHead = this;
+    ++liveCount;
+}
 
 Texture2D::~Texture2D() {
-    liveTextures().erase(this);
+    if (_livePrev) _livePrev->_liveNext = _liveNext;
+    else liveHead = _liveNext;
+    if (_liveNext) _liveNext->_livePrev = _livePrev;
+    --liveCount;
     dropSDLTexture();
     if (_surface) SDL_FreeSurface(_surface);
 }
 
-size_t Texture2D::getLiveTextureCount() { return liveTextures().size(); }
+size_t Texture2D::getLiveTextureCount() { return liveCount; }
 
 Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
     auto* t = new Texture2D();
@@ -201,7 +206,7 @@ void Texture2D::dropSDLTexture() {
 }
 
 void Texture2D::releaseTexturesFor(SDL_Renderer* renderer) {
-    for (Texture2D* t : liveTextures())
+    for (Texture2D* t = liveHead; t; t = t->_liveNext)
         if (t->_sdlTextureOwner == renderer) t->dropSDLTexture();
 }
 

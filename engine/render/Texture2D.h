@@ -89,6 +89,10 @@ private:
     SDL_Renderer* _sdlTextureOwner = nullptr;
     bool _antiAlias = true;
     bool _renderTarget = false;
+    // Every live texture, in a list threaded through them: making one (a label's text) takes no
+    // heap block for the bookkeeping.
+    Texture2D* _livePrev = nullptr;
+    Texture2D* _liveNext = nullptr;
 };
 
 }  // namespace kb
