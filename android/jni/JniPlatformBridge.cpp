@@ -156,7 +156,8 @@ std::optional<PlatformValue> JniPlatformBridge::callStaticMethod(const std::stri
         else if (auto* f = std::get_if<float>(&arg)) values[i].f = *f;
         else if (auto* s = std::get_if<std::string>(&arg)) {
             std::u16string utf16 = utf8ToUtf16(*s);
-            jstring text = env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
+            jstring text =
+                env->NewString(reinterpret_cast<const jchar*>(utf16.data()), static_cast<jsize>(utf16.size()));
             if (!text) {
                 clearException(env);
                 KB_LOGW(kTag, "%s.%s: cannot make a Java string; not called", className.c_str(), methodName.c_str());
@@ -170,9 +171,7 @@ std::optional<PlatformValue> JniPlatformBridge::callStaticMethod(const std::stri
 
     PlatformValue result;
     switch (parsed->result) {
-        case PlatformType::Void:
-            env->CallStaticVoidMethodA(cls, method, values.data());
-            break;
+        case PlatformType::Void: env->CallStaticVoidMethodA(cls, method, values.data()); break;
         case PlatformType::Boolean:
             result = env->CallStaticBooleanMethodA(cls, method, values.data()) == JNI_TRUE;
             break;

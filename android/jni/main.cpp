@@ -98,4 +98,4 @@ extern "C" int SDL_main(int /*argc*/, char* /*argv*/[]) {
 
 // The Java side calls this after the player signed in to the game service; nothing to do yet.
 extern "C" JNIEXPORT void JNICALL Java_com_velmora_kobrisk_MGoogleGameServiceHelper_nativeOnSignInSuccess(JNIEnv*,
-                                                                                                        jclass) {}
+                                                                                                          jclass) {}

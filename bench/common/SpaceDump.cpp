@@ -35,9 +35,9 @@ void dumpSpace(kb::PhysicsWorld* world, std::ostream& out, int frame) {
             cpShapeFilter f = cpShapeGetFilter(shape);
             std::ostringstream head;
             head.precision(9);
-            head << b->getCategoryBitmask() << ' ' << b->getCollisionBitmask() << ' ' << (cpShapeGetSensor(shape) ? 1 : 0)
-                 << ' ' << cpShapeGetElasticity(shape) << ' ' << cpShapeGetFriction(shape) << ' ' << f.categories << ' '
-                 << f.mask;
+            head << b->getCategoryBitmask() << ' ' << b->getCollisionBitmask() << ' '
+                 << (cpShapeGetSensor(shape) ? 1 : 0) << ' ' << cpShapeGetElasticity(shape) << ' '
+                 << cpShapeGetFriction(shape) << ' ' << f.categories << ' ' << f.mask;
             switch (s->getType()) {
                 case kb::PhysicsShape::Type::EDGE_SEGMENT: {
                     cpVect a = cpSegmentShapeGetA(shape), c = cpSegmentShapeGetB(shape);

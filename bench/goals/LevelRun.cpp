@@ -41,8 +41,8 @@
 #include "ChipmunkReplay.h"
 #include "PugixmlLevel.h"
 #include "SimScript.h"
-#include "SpaceDump.h"
 #include "Simulator.h"
+#include "SpaceDump.h"
 #include "SyntheticInput.h"
 #include "app/GameApplication.h"
 #include "app/GameResources.h"
@@ -69,7 +69,9 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
-double micros(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::micro>(b - a).count(); }
+double micros(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -131,8 +133,8 @@ struct PlayOptions {
 };
 
 struct PlayResult {
-    std::vector<double> frameMicros;   // every frame from the first touch on
-    std::vector<uint64_t> allocations;  // per counted frame, up to the one in which the level ended
+    std::vector<double> frameMicros;            // every frame from the first touch on
+    std::vector<uint64_t> allocations;          // per counted frame, up to the one in which the level ended
     std::vector<uint64_t> allocationsAfterEnd;  // per frame after that one
     int frames = 0;
     std::string outcome = "running";
@@ -241,7 +243,8 @@ std::string writeRepeated(const std::string& source, int copies) {
                 c.attribute("x").set_value(o.attribute("x").as_double() + copy * width * tileWidth);
             }
     }
-    std::string out = (std::filesystem::temp_directory_path() / kb::formatString("kobrisk-bench-tenfold-%d.tmx", getpid())).string();
+    std::string out =
+        (std::filesystem::temp_directory_path() / kb::formatString("kobrisk-bench-tenfold-%d.tmx", getpid())).string();
     if (!doc.save_file(out.c_str(), "  ")) {
         std::fprintf(stderr, "bench-level: cannot write %s\n", out.c_str());
         std::exit(2);
@@ -278,11 +281,12 @@ int frameGoal(int level, int rounds) {
         bodies = b.bodies;
     }
     double mo = median(ours), mb = median(bare);
-    std::printf("{\"goal\":\"frame-vs-chipmunk\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
-                "\"level\":%d,\"frames\":%d,\"outcome\":\"%s\",\"ours_p99\":%.2f,\"anchor_p99\":%.2f,"
-                "\"snapshots\":%d,\"bodies_per_snapshot\":%.1f,\"rounds\":%d}\n",
-                mo, mb, mb > 0 ? mo / mb : 0, level, frames, outcome.c_str(), percentile(ours, 0.99),
-                percentile(bare, 0.99), snapshots, snapshots ? double(bodies) / snapshots : 0, rounds);
+    std::printf(
+        "{\"goal\":\"frame-vs-chipmunk\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
+        "\"level\":%d,\"frames\":%d,\"outcome\":\"%s\",\"ours_p99\":%.2f,\"anchor_p99\":%.2f,"
+        "\"snapshots\":%d,\"bodies_per_snapshot\":%.1f,\"rounds\":%d}\n",
+        mo, mb, mb > 0 ? mo / mb : 0, level, frames, outcome.c_str(), percentile(ours, 0.99), percentile(bare, 0.99),
+        snapshots, snapshots ? double(bodies) / snapshots : 0, rounds);
     return 0;
 }
 
@@ -311,13 +315,14 @@ int allocGoal(int level) {
     uint64_t afterEnd = 0;
     for (uint64_t a : r.allocationsAfterEnd) afterEnd += a;
     const double perFrame = steady.empty() ? 0 : double(total) / double(steady.size());
-    std::printf("{\"goal\":\"allocations-per-frame\",\"value\":%.3f,\"unit\":\"allocations/frame\",\"level\":%d,"
-                "\"counts\":\"steady frames before the level ends\",\"frames_counted\":%zu,\"frames_with_any\":%zu,"
-                "\"max_in_a_frame\":%llu,\"level_end_frame\":%llu,\"frames_after_end\":%zu,\"after_end\":%llu,"
-                "\"outcome\":\"%s\"}\n",
-                perFrame, level, steady.size(), with, static_cast<unsigned long long>(most),
-                static_cast<unsigned long long>(endFrame), r.allocationsAfterEnd.size(),
-                static_cast<unsigned long long>(afterEnd), r.outcome.c_str());
+    std::printf(
+        "{\"goal\":\"allocations-per-frame\",\"value\":%.3f,\"unit\":\"allocations/frame\",\"level\":%d,"
+        "\"counts\":\"steady frames before the level ends\",\"frames_counted\":%zu,\"frames_with_any\":%zu,"
+        "\"max_in_a_frame\":%llu,\"level_end_frame\":%llu,\"frames_after_end\":%zu,\"after_end\":%llu,"
+        "\"outcome\":\"%s\"}\n",
+        perFrame, level, steady.size(), with, static_cast<unsigned long long>(most),
+        static_cast<unsigned long long>(endFrame), r.allocationsAfterEnd.size(),
+        static_cast<unsigned long long>(afterEnd), r.outcome.c_str());
     return 0;
 }
 
@@ -336,9 +341,10 @@ int tenfoldGoal(int level, int frames, int rounds) {
     }
     std::filesystem::remove(repeated);
     double mt = median(tenfold), mo = median(once);
-    std::printf("{\"goal\":\"tenfold-frame-cost\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
-                "\"level\":%d,\"frames\":%d,\"rounds\":%d,\"note\":\"anchor: the same frames of the level as shipped\"}\n",
-                mt, mo, mo > 0 ? mt / mo : 0, level, frames, rounds);
+    std::printf(
+        "{\"goal\":\"tenfold-frame-cost\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
+        "\"level\":%d,\"frames\":%d,\"rounds\":%d,\"note\":\"anchor: the same frames of the level as shipped\"}\n",
+        mt, mo, mo > 0 ? mt / mo : 0, level, frames, rounds);
     return 0;
 }
 
@@ -369,9 +375,10 @@ int readGoal(int level, int rounds) {
     }
     director->reset();
     double mo = median(ours), mb = median(bare);
-    std::printf("{\"goal\":\"level-read-vs-pugixml\",\"ours\":%.1f,\"anchor\":%.1f,\"ratio\":%.3f,\"unit\":\"us\","
-                "\"level\":%d,\"rounds\":%d}\n",
-                mo, mb, mb > 0 ? mo / mb : 0, level, rounds);
+    std::printf(
+        "{\"goal\":\"level-read-vs-pugixml\",\"ours\":%.1f,\"anchor\":%.1f,\"ratio\":%.3f,\"unit\":\"us\","
+        "\"level\":%d,\"rounds\":%d}\n",
+        mo, mb, mb > 0 ? mo / mb : 0, level, rounds);
     return 0;
 }
 
@@ -406,9 +413,10 @@ int startupGoal() {
         std::fprintf(stderr, "bench-level: the main menu never became interactive\n");
         return 2;
     }
-    std::printf("{\"goal\":\"startup-beyond-scripted-ms\",\"value\":%.1f,\"unit\":\"ms\",\"scripted_ms\":%.0f,"
-                "\"launch_ms\":%.1f,\"work_ms\":%.1f,\"worst_frame_ms\":%.1f,\"frames\":%d}\n",
-                beyond, frames * kFrameBudgetMs, launchMs, work, worst, frames);
+    std::printf(
+        "{\"goal\":\"startup-beyond-scripted-ms\",\"value\":%.1f,\"unit\":\"ms\",\"scripted_ms\":%.0f,"
+        "\"launch_ms\":%.1f,\"work_ms\":%.1f,\"worst_frame_ms\":%.1f,\"frames\":%d}\n",
+        beyond, frames * kFrameBudgetMs, launchMs, work, worst, frames);
     director->reset();
     return 0;
 }
@@ -419,8 +427,9 @@ int rssGoal(int level) {
     PlayResult r = play(o);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("{\"goal\":\"peak-rss-mb\",\"value\":%.1f,\"unit\":\"MB\",\"level\":%d,\"frames\":%d,\"outcome\":\"%s\"}\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0, level, r.frames, r.outcome.c_str());
+    std::printf(
+        "{\"goal\":\"peak-rss-mb\",\"value\":%.1f,\"unit\":\"MB\",\"level\":%d,\"frames\":%d,\"outcome\":\"%s\"}\n",
+        static_cast<double>(usage.ru_maxrss) / 1024.0, level, r.frames, r.outcome.c_str());
     return 0;
 }
 
@@ -429,8 +438,9 @@ int rssGoal(int level) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fprintf(stderr, "usage: bench-level frame|alloc|tenfold|read|rss N [--rounds R] [--frames F]\n"
-                             "       bench-level startup\n");
+        std::fprintf(stderr,
+                     "usage: bench-level frame|alloc|tenfold|read|rss N [--rounds R] [--frames F]\n"
+                     "       bench-level startup\n");
         return 2;
     }
     const std::string mode = args[0];

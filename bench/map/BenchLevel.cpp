@@ -23,7 +23,8 @@ namespace {
 /// Character rows of one tile layer, addressed with row 0 at the bottom.
 class LayerRows {
 public:
-    LayerRows(int columns, int rows) : _rows(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.')) {}
+    LayerRows(int columns, int rows)
+        : _rows(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.')) {}
     void set(int row, int column, char c) {
         _rows[_rows.size() - 1 - static_cast<size_t>(row)][static_cast<size_t>(column)] = c;
     }
@@ -84,7 +85,8 @@ std::string writeLevel(const LevelPlan& plan) {
     }
     if (plan.scenery) {
         for (int c = 20; c + 4 < columns - 10; c += 30) b.platformRect(static_cast<float>(c), 6, 4, 0.5f);
-        for (int c = 45; c + 8 < columns - 10; c += 100) b.platformLine(static_cast<float>(c), 1, {{0, 0}, {4, 1}, {8, 0}});
+        for (int c = 45; c + 8 < columns - 10; c += 100)
+            b.platformLine(static_cast<float>(c), 1, {{0, 0}, {4, 1}, {8, 0}});
     }
     return b.write();
 }

@@ -62,7 +62,8 @@ void BM_LoadLevel(benchmark::State& state) {
         liveAfterLoad = map->countLiveObjects();
         records = 0;
         for (int c = 0; c < map->getColumnCount(); ++c)
-            for (int r = 0; r < map->getRowCount(); ++r) records += static_cast<int>(map->getCell(r, c)->objects.size());
+            for (int r = 0; r < map->getRowCount(); ++r)
+                records += static_cast<int>(map->getCell(r, c)->objects.size());
     }
     state.counters["load_median_ms"] = kbbench::percentile(samples, 0.5) * 1e3;
     state.counters["records_waiting"] = records;
@@ -125,7 +126,12 @@ void BM_StreamAcrossLevel(benchmark::State& state) {
     state.counters["live_at_start"] = atStart;
     state.counters["live_at_end"] = atEnd;
 }
-BENCHMARK(BM_StreamAcrossLevel)->Args({400, 0})->Args({400, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StreamAcrossLevel)
+    ->Args({400, 0})
+    ->Args({400, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "BenchLevel.h"
 #include "ChipmunkReplay.h"
 #include "MapFixture.h"
+#include "SpaceDump.h"
 #include "TestEnvironment.h"
 #include "core/FileUtils.h"
 #include "model/GameObject.h"
@@ -30,7 +31,6 @@
 #include "physics/PhysicsWorld.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
-#include "SpaceDump.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 constexpr int kKunai = 5;
-constexpr float kKunaiLaneY = 336;   // row 10: nothing else flies there but rising flames
-constexpr float kKunaiWrapX = 560;   // thrown again from the left before the border takes them
+constexpr float kKunaiLaneY = 336;  // row 10: nothing else flies there but rising flames
+constexpr float kKunaiWrapX = 560;  // thrown again from the left before the border takes them
 constexpr int kWarmUpFrames = 120;
 constexpr int kSnapshotEvery = 60;  // frames the bare replay steps each snapshot of the space
 
@@ -57,29 +57,11 @@ std::string writeScreen() {
     b.tile('o', {"FlameRoot", {{"MoveDirection", "Down"}}, {}, {{"Interval", 1.0f}}});
     //                 0         1
     //                 01234567890123456789
-    b.layer("Terrain", {"",
-                        "",
-                        "    I     I     I",
-                        "",
-                        "",
-                        "",
-                        "",
-                        "",
-                        "    I     I     I",
-                        "",
-                        "GGGGGGGGGGGGGGGGGGGG"});
+    b.layer("Terrain",
+            {"", "", "    I     I     I", "", "", "", "", "", "    I     I     I", "", "GGGGGGGGGGGGGGGGGGGG"});
     b.layer("Bonus", {"", "", "", "", "", "", "", " mpmpmpmpmp"});
-    b.layer("Enemy", {"",
-                      "",
-                      "",
-                      "            FF",
-                      "              FF",
-                      "    v     v     v",
-                      "",
-                      "",
-                      "",
-                      "   s s sPs Po oPdodd",
-                      ""});
+    b.layer("Enemy", {"", "", "", "            FF", "              FF", "    v     v     v", "", "", "",
+                      "   s s sPs Po oPdodd", ""});
     b.layer("Player", {"", "", "", "", "", "", "", "", "", " S", ""});
     return b.write();
 }
@@ -222,9 +204,16 @@ void BM_PhysicsLayerSteps(benchmark::State& state) {
         if (between >= 1) screen.scene.engineFrame();
     }
     state.counters["physics_median_us"] = kbbench::percentile(physics, 0.5) * 1e6;
-    state.counters["mean_bodies"] = physics.empty() ? 0 : static_cast<double>(bodies) / static_cast<double>(physics.size());
+    state.counters["mean_bodies"] =
+        physics.empty() ? 0 : static_cast<double>(bodies) / static_cast<double>(physics.size());
 }
-BENCHMARK(BM_PhysicsLayerSteps)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_PhysicsLayerSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 
 }  // namespace
 

@@ -54,8 +54,15 @@ Screen makeScreen() {
     Screen s;
     s.map.push_back({Kind::Box, {100, 52}, {20, 40}, {}, true, kHero, {kRunSpeed, 0}, true, 1});
     for (int i = 0; i < 15; ++i)
-        s.map.push_back({Kind::Box, {200.0f + i * 70, 160.0f + (i % 3) * 40}, {24, 24}, {}, true, kFly,
-                         {0, i % 2 ? 100.0f : -100.0f}, false, 0});
+        s.map.push_back({Kind::Box,
+                         {200.0f + i * 70, 160.0f + (i % 3) * 40},
+                         {24, 24},
+                         {},
+                         true,
+                         kFly,
+                         {0, i % 2 ? 100.0f : -100.0f},
+                         false,
+                         0});
     for (int i = 0; i < 5; ++i)
         s.map.push_back({Kind::Box, {110.0f + i * 90, 60}, {16, 4}, {}, true, kKunai, {500, 0}, false, 0});
     for (int i = 0; i < 45; ++i)
@@ -98,7 +105,10 @@ struct LayerScreen {
         for (const Spec& spec : s.map) nodes.push_back(add(spec, map));
         add(s.border, scene.get(), true);
         auto* listener = kb::EventListenerPhysicsContact::create();
-        listener->onContactBegin = [this](kb::PhysicsContact&) { ++contacts; return true; };
+        listener->onContactBegin = [this](kb::PhysicsContact&) {
+            ++contacts;
+            return true;
+        };
         listener->onContactPostSolve = [this](kb::PhysicsContact&, const kb::PhysicsContactPostSolve&) { ++contacts; };
         listener->onContactSeparate = [this](kb::PhysicsContact&) { ++contacts; };
         world->addContactListener(listener, map);
@@ -142,7 +152,8 @@ struct LayerScreen {
                 nodes[i]->setPosition(hero->getPosition() + kb::Vec2(10, 8));
         if (hero->getPositionX() > 100 + kWrap) {
             hero->setPositionX(hero->getPositionX() - kWrap);
-            for (size_t i = kFirstKunai; i < kFirstStatic; ++i) nodes[i]->setPositionX(nodes[i]->getPositionX() - kWrap);
+            for (size_t i = kFirstKunai; i < kFirstStatic; ++i)
+                nodes[i]->setPositionX(nodes[i]->getPositionX() - kWrap);
         }
         map->setPositionX(100 - hero->getPositionX());  // the camera follows the hero
         for (int i = 0; i < 3; ++i) world->step(kStep);
@@ -153,8 +164,7 @@ void BM_FrameThroughLayer(benchmark::State& state) {
     LayerScreen screen;
     for (int i = 0; i < 60; ++i) screen.runFrame();
     for (auto _ : state) screen.runFrame();
-    state.counters["contacts/frame"] =
-        benchmark::Counter(screen.contacts, benchmark::Counter::kAvgIterations);
+    state.counters["contacts/frame"] = benchmark::Counter(screen.contacts, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FrameThroughLayer);
 

@@ -111,7 +111,8 @@ void runHero(benchmark::State& state, const kbbench::LevelPlan& plan) {
     state.counters["allocs_per_other_frame"] =
         otherFrames ? static_cast<double>(allocations - streamingAllocations) / otherFrames : 0;
     state.counters["frames_in_air"] = framesInAir;
-    state.counters["end_speed"] = map->getPlayer()->getPhysicsBody() ? map->getPlayer()->getPhysicsBody()->getVelocity().x : 0;
+    state.counters["end_speed"] =
+        map->getPlayer()->getPhysicsBody() ? map->getPlayer()->getPhysicsBody()->getVelocity().x : 0;
 }
 
 /// The floor is one long platform and nothing else: the hero's own step and the camera.

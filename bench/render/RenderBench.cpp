@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "SdlScreen.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "core/Scene.h"
@@ -33,14 +34,14 @@
 #include "render/SDLRenderer.h"
 #include "render/Sprite.h"
 #include "render/Texture2D.h"
-#include "SdlScreen.h"
 
 using namespace kb;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kSprites = kbanchor::kScreenSprites, kLabels = kbanchor::kScreenLabels, kStripItems = kbanchor::kScreenStripItems;
+constexpr int kSprites = kbanchor::kScreenSprites, kLabels = kbanchor::kScreenLabels,
+              kStripItems = kbanchor::kScreenStripItems;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -145,7 +146,8 @@ public:
             }
         for (int i = 0; i < kSprites; ++i) {
             SpriteState st = spriteAt(i, 0);
-            Sprite* s = Sprite::createWithTexture(sh.sheet.get(), Rect((st.cell % 8) * 16.0f, (st.cell / 8) * 16.0f, 16, 16));
+            Sprite* s =
+                Sprite::createWithTexture(sh.sheet.get(), Rect((st.cell % 8) * 16.0f, (st.cell / 8) * 16.0f, 16, 16));
             scene->addChild(s);
             sprites.push_back(s);
         }
@@ -216,8 +218,7 @@ double millisSince(std::chrono::steady_clock::time_point t0) {
 }
 
 /// One side alone: the same busy screen drawn every frame, each frame's milliseconds kept under `name`.
-template <class Screen>
-void drawAlone(benchmark::State& state, const char* name) {
+template <class Screen> void drawAlone(benchmark::State& state, const char* name) {
     if (!setUp()) {
         state.SkipWithError("no renderer");
         return;
@@ -293,9 +294,10 @@ int main(int argc, char** argv) {
         const double ours = m["engine_interleaved"], bare = m["bare_sdl_interleaved"];
         std::printf("interleaved: engine %.3f ms, bare SDL %.3f ms, ratio %.2f\n", ours, bare, ours / bare);
         if (jsonGoal)
-            std::printf("{\"goal\":\"draw-vs-sdl\",\"ours\":%.3f,\"anchor\":%.3f,\"ratio\":%.3f,\"unit\":\"ms/frame\","
-                        "\"renderer\":\"%s\",\"interleaved\":true}\n",
-                        ours, bare, ours / bare, shared().mode.c_str());
+            std::printf(
+                "{\"goal\":\"draw-vs-sdl\",\"ours\":%.3f,\"anchor\":%.3f,\"ratio\":%.3f,\"unit\":\"ms/frame\","
+                "\"renderer\":\"%s\",\"interleaved\":true}\n",
+                ours, bare, ours / bare, shared().mode.c_str());
     }
     Director::getInstance()->setRenderer(nullptr);
     shared().renderer.reset();

@@ -56,8 +56,8 @@ void BM_LevelFrames(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * frames);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations() * frames),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * frames), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LevelFrames)->Arg(3000)->Unit(benchmark::kMillisecond);
 

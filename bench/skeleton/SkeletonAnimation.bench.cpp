@@ -26,8 +26,8 @@ constexpr int kNodes = 40;
 std::string skeletonJson() {
     std::string o = "{\"skeleton\":{\"spine\":\"3.8.99\"},\"bones\":[{\"name\":\"root\"}";
     for (int i = 1; i < kBones; ++i)
-        o += kb::formatString(",{\"name\":\"b%d\",\"parent\":\"%s\",\"length\":40,\"x\":%d,\"y\":20,\"rotation\":%d}", i,
-                              i < 4 ? "root" : kb::formatString("b%d", i - 3).c_str(), (i % 3) * 10, i * 7);
+        o += kb::formatString(",{\"name\":\"b%d\",\"parent\":\"%s\",\"length\":40,\"x\":%d,\"y\":20,\"rotation\":%d}",
+                              i, i < 4 ? "root" : kb::formatString("b%d", i - 3).c_str(), (i % 3) * 10, i * 7);
     o += "],\"slots\":[";
     for (int i = 0; i < kBones; ++i)
         o += kb::formatString("%s{\"name\":\"s%d\",\"bone\":\"%s\",\"attachment\":\"r%d\"}", i ? "," : "", i,
@@ -36,16 +36,20 @@ std::string skeletonJson() {
     for (int i = 0; i < kBones; ++i) {
         o += kb::formatString("%s\"s%d\":{", i ? "," : "", i);
         for (int r = 0; r < 4; ++r)
-            o += kb::formatString("%s\"r%d\":{\"x\":8,\"y\":4,\"rotation\":10,\"width\":64,\"height\":32}", r ? "," : "", r);
+            o += kb::formatString("%s\"r%d\":{\"x\":8,\"y\":4,\"rotation\":10,\"width\":64,\"height\":32}",
+                                  r ? "," : "", r);
         o += "}";
     }
     o += "}}],\"animations\":{\"run\":{\"bones\":{";
     for (int i = 0; i < kBones; ++i) {
         o += kb::formatString("%s\"%s\":{", i ? "," : "", i ? kb::formatString("b%d", i).c_str() : "root");
-        o += "\"rotate\":[{\"time\":0,\"angle\":0,\"curve\":0.25,\"c2\":0,\"c3\":0.75,\"c4\":1},{\"time\":0.25,\"angle\":20},"
+        o += "\"rotate\":[{\"time\":0,\"angle\":0,\"curve\":0.25,\"c2\":0,\"c3\":0.75,\"c4\":1},{\"time\":0.25,"
+             "\"angle\":20},"
              "{\"time\":0.5,\"angle\":-15},{\"time\":0.75,\"angle\":5},{\"time\":1,\"angle\":0}],";
-        o += "\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.5,\"x\":6,\"y\":-4},{\"time\":1,\"x\":0,\"y\":0}],";
-        o += "\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":0.5,\"x\":1.1,\"y\":0.9},{\"time\":1,\"x\":1,\"y\":1}]}";
+        o += "\"translate\":[{\"time\":0,\"x\":0,\"y\":0},{\"time\":0.5,\"x\":6,\"y\":-4},{\"time\":1,\"x\":0,\"y\":0}]"
+             ",";
+        o +=
+            "\"scale\":[{\"time\":0,\"x\":1,\"y\":1},{\"time\":0.5,\"x\":1.1,\"y\":0.9},{\"time\":1,\"x\":1,\"y\":1}]}";
     }
     o += "},\"slots\":{\"s1\":{\"color\":[{\"time\":0,\"color\":\"ffffffff\"},{\"time\":1,\"color\":\"ff8080ff\"}]},"
          "\"s2\":{\"attachment\":[{\"time\":0.5,\"name\":\"r1\"},{\"time\":0.9,\"name\":\"r2\"}]}}}}}";
@@ -55,8 +59,9 @@ std::string skeletonJson() {
 kb::Atlas* atlas() {
     std::string text = "\npage.png\nsize: 256,128\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     for (int r = 0; r < 4; ++r)
-        text += kb::formatString("r%d\n  rotate: false\n  xy: %d, 0\n  size: 64, 32\n  orig: 64, 32\n  offset: 0, 0\n  index: -1\n",
-                                 r, r * 64);
+        text += kb::formatString(
+            "r%d\n  rotate: false\n  xy: %d, 0\n  size: 64, 32\n  orig: 64, 32\n  offset: 0, 0\n  index: -1\n", r,
+            r * 64);
     auto* cache = kb::TextureCache::getInstance();
     if (!cache->getTextureForKey("/bench-skeleton/page.png")) {
         std::vector<uint8_t> px(256 * 128 * 4, 255);

@@ -65,21 +65,23 @@ std::string levelXML(bool compressed) {
         "tileheight=\"128\" tilecount=\"20\" columns=\"5\">\n  <image source=\"world1.png\" width=\"640\" "
         "height=\"512\"/>\n",
         kWidth, kHeight);
-    const char* kinds[] = {"Ground", "Ground", "Ground", "Rock", "WeakRock", "Invisible", "StartPoint", "Complete",
-                           "TutorialTile", "Pizza", "Mutagen", "FlyPoison", "CrazyDog", "DummyPanda", "Spike",
-                           "FlameRoot", "DragonSpike", "Depth", "CompleteLine", "Rock"};
+    const char* kinds[] = {"Ground",    "Ground",      "Ground",   "Rock",         "WeakRock",
+                           "Invisible", "StartPoint",  "Complete", "TutorialTile", "Pizza",
+                           "Mutagen",   "FlyPoison",   "CrazyDog", "DummyPanda",   "Spike",
+                           "FlameRoot", "DragonSpike", "Depth",    "CompleteLine", "Rock"};
     for (int id = 0; id < 20; ++id)
-        xml += kb::formatString("  <tile id=\"%d\">\n   <properties>\n    <property name=\"Amount\" type=\"int\" "
-                                "value=\"%d\"/>\n    <property name=\"ImageIndex\" value=\"%d\"/>\n    <property "
-                                "name=\"Interval\" type=\"float\" value=\"1.5\"/>\n    <property name=\"ObjectType\" "
-                                "value=\"%s\"/>\n   </properties>\n  </tile>\n",
-                                id, id % 4, id, kinds[id]);
+        xml += kb::formatString(
+            "  <tile id=\"%d\">\n   <properties>\n    <property name=\"Amount\" type=\"int\" "
+            "value=\"%d\"/>\n    <property name=\"ImageIndex\" value=\"%d\"/>\n    <property "
+            "name=\"Interval\" type=\"float\" value=\"1.5\"/>\n    <property name=\"ObjectType\" "
+            "value=\"%s\"/>\n   </properties>\n  </tile>\n",
+            id, id % 4, id, kinds[id]);
     xml += " </tileset>\n";
     const char* names[] = {"Terrain", "Bonus", "Enemy"};
     for (int layer = 0; layer < 3; ++layer) {
         std::vector<uint32_t> gids = layerTiles(layer);
-        xml += kb::formatString(" <layer id=\"%d\" name=\"%s\" width=\"%d\" height=\"%d\">\n", layer + 1,
-                                names[layer], kWidth, kHeight);
+        xml += kb::formatString(" <layer id=\"%d\" name=\"%s\" width=\"%d\" height=\"%d\">\n", layer + 1, names[layer],
+                                kWidth, kHeight);
         if (compressed) {
             std::vector<uint8_t> raw(gids.size() * 4);
             for (size_t i = 0; i < gids.size(); ++i)
@@ -107,17 +109,20 @@ std::string levelXML(bool compressed) {
     for (int i = 0; i < 60; ++i) {
         float x = 800.0f * i;
         if (i % 2)
-            xml += kb::formatString("  <object id=\"%d\" x=\"%g\" y=\"2560\" width=\"512\" height=\"128\"/>\n", id++, x);
+            xml +=
+                kb::formatString("  <object id=\"%d\" x=\"%g\" y=\"2560\" width=\"512\" height=\"128\"/>\n", id++, x);
         else
-            xml += kb::formatString("  <object id=\"%d\" x=\"%g\" y=\"2432\">\n   <polyline points=\"0,0 256,-64 "
-                                    "512,-64 640,0\"/>\n  </object>\n",
-                                    id++, x);
+            xml += kb::formatString(
+                "  <object id=\"%d\" x=\"%g\" y=\"2432\">\n   <polyline points=\"0,0 256,-64 "
+                "512,-64 640,0\"/>\n  </object>\n",
+                id++, x);
     }
     xml += " </objectgroup>\n <objectgroup id=\"5\" name=\"Death\" offsetx=\"0\" offsety=\"8\">\n";
     for (int i = 0; i < 20; ++i)
-        xml += kb::formatString("  <object id=\"%d\" x=\"%d\" y=\"3072\">\n   <polyline points=\"0,0 384,0\"/>\n  "
-                                "</object>\n",
-                                id++, 37 * 128 * i);
+        xml += kb::formatString(
+            "  <object id=\"%d\" x=\"%d\" y=\"3072\">\n   <polyline points=\"0,0 384,0\"/>\n  "
+            "</object>\n",
+            id++, 37 * 128 * i);
     xml += " </objectgroup>\n</map>\n";
     return xml;
 }

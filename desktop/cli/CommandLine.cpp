@@ -68,9 +68,9 @@ bool readSize(const std::string& text, int minimum, int maximum, int& width, int
 Option intOption(const char* name, const char* value, const char* help, int& target, int minimum, int maximum) {
     return {name, value, help, [name, &target, minimum, maximum](const std::string& text, std::string& error) {
                 if (readInt(text, minimum, maximum, target)) return true;
-                const std::string range = maximum >= 1000000 ? "of at least " + std::to_string(minimum)
-                                                             : "from " + std::to_string(minimum) + " to " +
-                                                                   std::to_string(maximum);
+                const std::string range = maximum >= 1000000
+                                              ? "of at least " + std::to_string(minimum)
+                                              : "from " + std::to_string(minimum) + " to " + std::to_string(maximum);
                 error = std::string(name) + " needs a whole number " + range + ", not \"" + text + "\"";
                 return false;
             }};

@@ -235,7 +235,8 @@ bool DesktopControls::navigate(const Input& in, bool down) {
         }
     } else if (in.code == SDL_CONTROLLER_AXIS_LEFTX || in.code == SDL_CONTROLLER_AXIS_LEFTY) {
         what = MOVE;
-        way = in.code == SDL_CONTROLLER_AXIS_LEFTX ? (in.sign > 0 ? D::RIGHT : D::LEFT) : (in.sign > 0 ? D::DOWN : D::UP);
+        way =
+            in.code == SDL_CONTROLLER_AXIS_LEFTX ? (in.sign > 0 ? D::RIGHT : D::LEFT) : (in.sign > 0 ? D::DOWN : D::UP);
     }
     // Releases go on to the bindings: a stop key let go over a dialog must still lift the stop.
     if (what == NONE || !down) return false;

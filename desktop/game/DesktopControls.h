@@ -22,8 +22,8 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL.h>
@@ -65,8 +65,8 @@ private:
     /// A binding's key: a keycode, or a controller button / trigger / stick direction.
     struct Input {
         enum class Source { KEY, BUTTON, AXIS } source = Source::KEY;
-        int code = 0;    // SDL_Keycode, SDL_GameControllerButton or SDL_GameControllerAxis
-        int sign = 1;    // AXIS: which way the axis is pushed
+        int code = 0;  // SDL_Keycode, SDL_GameControllerButton or SDL_GameControllerAxis
+        int sign = 1;  // AXIS: which way the axis is pushed
         bool operator<(const Input& o) const {
             return std::tie(source, code, sign) < std::tie(o.source, o.code, o.sign);
         }

@@ -237,8 +237,8 @@ void ReplayRecorder::observeTouch(kb::InputTranslator::TouchPhase phase, int id,
             return;
         }
         case TouchRole::JUMP: {
-            const bool swipe = point.distance(t.start) >= kSwipeMinDistance && t.start.y - point.y >= kSwipeMinDistance &&
-                               frame - t.frame <= kSwipeMaxFrames;
+            const bool swipe = point.distance(t.start) >= kSwipeMinDistance &&
+                               t.start.y - point.y >= kSwipeMinDistance && frame - t.frame <= kSwipeMaxFrames;
             c.frame = t.frame;
             c.kind = swipe ? SimCommand::Kind::SWIPE_DOWN : SimCommand::Kind::TAP;
             c.frames = swipe ? frame - t.frame : 4;
@@ -261,20 +261,23 @@ void ReplayRecorder::save(const char* reason) {
     const bool complete = std::string(reason) == "complete";
     const std::string outcome = complete ? "complete" : std::string(reason) == "dead" ? "dead" : "running";
     std::vector<std::string> comments;
-    comments.push_back(kb::formatString("%s%d world %d%s%s", kHeader, level, world, mapFile.empty() ? "" : " map ",
-                                        mapFile.c_str()));
+    comments.push_back(
+        kb::formatString("%s%d world %d%s%s", kHeader, level, world, mapFile.empty() ? "" : " map ", mapFile.c_str()));
     comments.push_back(kb::formatString("played %s, %s: outcome %s, frames %d, score %d, stars %d, health %d",
                                         utcNow("%Y-%m-%dT%H:%M:%SZ").c_str(), reason, outcome.c_str(), frame,
-                                        score->getTotalScore(), complete ? score->getStar() : 0, score->getHeathPoint()));
-    comments.push_back(mapFile.empty() ? kb::formatString("play it again: kobrisk-sim --level %d --script THIS_FILE", level)
-                                       : "play it again: kobrisk-sim --map " + mapFile + " --script THIS_FILE");
+                                        score->getTotalScore(), complete ? score->getStar() : 0,
+                                        score->getHeathPoint()));
+    comments.push_back(mapFile.empty()
+                           ? kb::formatString("play it again: kobrisk-sim --level %d --script THIS_FILE", level)
+                           : "play it again: kobrisk-sim --map " + mapFile + " --script THIS_FILE");
     const std::string text = formatSimScript(commands, comments);
 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::string stem = utcNow("%Y-%m-%dT%H%M%SZ") + kb::formatString("-level%02d", level);
     std::string path = folder + "/" + stem + ".sim";
-    for (int n = 2; std::filesystem::exists(path, ec); ++n) path = folder + "/" + stem + "-" + std::to_string(n) + ".sim";
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = folder + "/" + stem + "-" + std::to_string(n) + ".sim";
     // Written aside and renamed: a replay is whole or absent.
     const std::string temporary = path + ".tmp";
     {

@@ -109,7 +109,8 @@ std::vector<kobrisk::cli::Option> optionTable(Options& o) {
              return false;
          }},
         intOption("--frames", "N", "stop after N drawn frames", o.frames, 1),
-        intOption("--display-hz", "HZ", "headless, on a virtual clock presenting HZ frames a second", o.host.displayHz, 1),
+        intOption("--display-hz", "HZ", "headless, on a virtual clock presenting HZ frames a second", o.host.displayHz,
+                  1),
         textOption("--trace", "FILE", "one JSON line per logic step of the level, as kobrisk-sim writes", o.traceFile),
         textOption("--script", "FILE", "play the level by a kobrisk-sim script", o.scriptFile),
         textOption("--input", "FILE", "feed SDL key events: lines \"FRAME down|up KEY\" (level frames, as in scripts)",
@@ -117,7 +118,8 @@ std::vector<kobrisk::cli::Option> optionTable(Options& o) {
         textOption("--replay", "FILE", "show a saved replay (its level and its input)", o.replayFile),
         textOption("--fps-log", "FILE", "every drawn frame's time in ms (F3 shows them on screen)", o.fpsLog),
         textOption("--screenshot", "FILE.png", "write the last frame", o.host.finalScreenshot),
-        intOption("--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir", o.screenshotEvery, 1),
+        intOption("--screenshot-every", "K", "a screenshot every K logic steps, into --screenshot-dir",
+                  o.screenshotEvery, 1),
         textOption("--screenshot-dir", "DIR", "where --screenshot-every writes (window-NNNNN.png)", o.screenshotDir),
         switchOption("--headless", "no window (draws off-screen)", o.host.headless),
         {"--render-scale", "S",
@@ -256,7 +258,8 @@ int main(int argc, char** argv) {
         const bool read = readFile(options.scriptFile, text);
         kobrisk::SimScriptResult script = kobrisk::parseSimScript(text);
         if (!read || !script) {
-            std::fprintf(stderr, "kobrisk: %s: %s\n", options.scriptFile.c_str(), read ? script.error.c_str() : "cannot read");
+            std::fprintf(stderr, "kobrisk: %s: %s\n", options.scriptFile.c_str(),
+                         read ? script.error.c_str() : "cannot read");
             return 2;
         }
         commands = std::move(script.commands);
@@ -266,7 +269,8 @@ int main(int argc, char** argv) {
     if (!options.inputFile.empty()) {
         std::string text, error;
         if (!readFile(options.inputFile, text) || !parseKeyInput(text, keyInput, error)) {
-            std::fprintf(stderr, "kobrisk: %s: %s\n", options.inputFile.c_str(), error.empty() ? "cannot read" : error.c_str());
+            std::fprintf(stderr, "kobrisk: %s: %s\n", options.inputFile.c_str(),
+                         error.empty() ? "cannot read" : error.c_str());
             return 2;
         }
     }
@@ -333,7 +337,8 @@ int main(int argc, char** argv) {
         kobrisk::LevelInfo* record =
             options.mapFile.empty() ? kobrisk::DataManager::getInstance()->getLevelInfoByID(level) : nullptr;
         int world = options.world;
-        if (world == 0) world = record ? record->getWorldId() : (options.mapFile.empty() ? kobrisk::worldOfLevel(level) : 1);
+        if (world == 0)
+            world = record ? record->getWorldId() : (options.mapFile.empty() ? kobrisk::worldOfLevel(level) : 1);
         kobrisk::LevelScore* score = kobrisk::LevelScore::getInstance();
         score->setCurrentWorld(world);
         score->setCurrentLevel(level);
@@ -390,7 +395,8 @@ int main(int argc, char** argv) {
     Uint64 lastFrameEnd = 0;
     app.setAfterFrame([&frameTimes, &lastFrameEnd](double seconds) {
         const Uint64 now = SDL_GetPerformanceCounter();
-        const double interval = lastFrameEnd ? static_cast<double>(now - lastFrameEnd) * 1000.0 / SDL_GetPerformanceFrequency() : 0;
+        const double interval =
+            lastFrameEnd ? static_cast<double>(now - lastFrameEnd) * 1000.0 / SDL_GetPerformanceFrequency() : 0;
         lastFrameEnd = now;
         frameTimes.record(seconds * 1000.0, interval);
         frameTimes.present();
@@ -451,8 +457,8 @@ int main(int argc, char** argv) {
     // The level scenes they hold go while the director still stands.
     recorder.reset();
     levelFrames = LevelFrames();
-    KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps in %.2f s of real time", app.getFrameCount(), app.getStepCount(),
-            seconds);
+    KB_LOGI("kobrisk", "%u frames drawn, %lu logic steps in %.2f s of real time", app.getFrameCount(),
+            app.getStepCount(), seconds);
     director->reset();
     services.uninstall();
     return 0;

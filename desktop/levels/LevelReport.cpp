@@ -18,7 +18,9 @@ namespace {
 using rapidjson::Value;
 using Allocator = rapidjson::Document::AllocatorType;
 
-Value text(const std::string& s, Allocator& allocator) { return Value(s.c_str(), static_cast<rapidjson::SizeType>(s.size()), allocator); }
+Value text(const std::string& s, Allocator& allocator) {
+    return Value(s.c_str(), static_cast<rapidjson::SizeType>(s.size()), allocator);
+}
 
 struct Bounds {
     float minX = std::numeric_limits<float>::infinity(), minY = minX;
@@ -87,7 +89,8 @@ Value describeLevel(const kb::TMXTiledMap& map, Allocator& allocator) {
             if (gid == 0) continue;
             ++tiles;
             const kb::PropertyMap* properties = map.getPropertiesForGID(gid);
-            const kb::PropertyValue& type = properties ? kb::findProperty(*properties, "ObjectType") : kb::PropertyValue();
+            const kb::PropertyValue& type =
+                properties ? kb::findProperty(*properties, "ObjectType") : kb::PropertyValue();
             if (type.isNull()) ++untyped;
             else ++kinds[type.asString()];
         }

@@ -150,7 +150,8 @@ Value describeMapReading(const std::string& path, const kb::TMXTiledMap* tiles, 
                       allocator);
 
         std::map<std::string, int> platforms;
-        for (const PLATFORM_REGION* region : map->getPlatformRegions()) ++platforms[fixtureTypeName(region->fixtureType)];
+        for (const PLATFORM_REGION* region : map->getPlatformRegions())
+            ++platforms[fixtureTypeName(region->fixtureType)];
         Value platformOut(rapidjson::kObjectType);
         platformOut.AddMember("count", static_cast<int>(map->getPlatformRegions().size()), allocator);
         platformOut.AddMember("byFixtureType", counts(platforms, allocator), allocator);

@@ -10,8 +10,7 @@ namespace levelsearch {
 namespace {
 
 bool isCommand(const std::string& word) {
-    return word == "tap" || word == "swipe-down" || word == "throw" || word == "stop-press" ||
-           word == "stop-release";
+    return word == "tap" || word == "swipe-down" || word == "throw" || word == "stop-press" || word == "stop-release";
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <set>
 #include <iostream>
+#include <set>
 #include <thread>
 
 namespace levelsearch {
@@ -16,9 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int stepEnd(const std::vector<Step>& steps, size_t i) {
-    return i == 0 ? 0 : steps[i - 1].frame + steps[i - 1].span();
-}
+int stepEnd(const std::vector<Step>& steps, size_t i) { return i == 0 ? 0 : steps[i - 1].frame + steps[i - 1].span(); }
 
 /// Gives steps from `from` on their frames, from the trace where it reaches them.
 void resolveFrom(std::vector<Step>& steps, const std::vector<TraceFrame>& trace, size_t from) {
@@ -108,8 +106,8 @@ void improveDummies(const SimConfig& config, const SearchOptions& options, std::
                     SearchResult& result, Elapsed elapsed, Note note) {
     auto kills = [](const RunResult& r) { return r.trace.empty() ? 0 : r.trace.back().pandaKill; };
     const int total = result.run.trace.empty() ? 0 : result.run.trace.back().pandaTotal;
-    for (int round = 0, stale = 0; round < 16 && stale < 2 && kills(result.run) < total && elapsed() < options.budgetSeconds;
-         ++round) {
+    for (int round = 0, stale = 0;
+         round < 16 && stale < 2 && kills(result.run) < total && elapsed() < options.budgetSeconds; ++round) {
         const auto& trace = result.run.trace;
         auto killsAt = [&](int frame) {
             int k = 0;
@@ -136,7 +134,8 @@ void improveDummies(const SimConfig& config, const SearchOptions& options, std::
             // Something in the way (a flame, a fly) may take the kunai: throw again after it.
             if (s.actions.back().command == "throw")
                 for (int after : {8, 16, 30, 45}) {
-                    Candidate c{steps, "throw again " + std::to_string(after) + " frames after attack " + std::to_string(i)};
+                    Candidate c{steps,
+                                "throw again " + std::to_string(after) + " frames after attack " + std::to_string(i)};
                     c.steps[i].actions.push_back({c.steps[i].actions.back().offset + after, "throw"});
                     resolveFrom(c.steps, trace, i);
                     candidates.push_back(std::move(c));
@@ -269,8 +268,8 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
         }
         const int fail = v.failFrame;
         const double failX = heroXAt(trace, fail);
-        note("fails at frame " + std::to_string(fail) + " x " + std::to_string(static_cast<int>(failX)) +
-             " (" + run.outcome + ", health " + std::to_string(run.health) + ")");
+        note("fails at frame " + std::to_string(fail) + " x " + std::to_string(static_cast<int>(failX)) + " (" +
+             run.outcome + ", health " + std::to_string(run.health) + ")");
 
         // Candidates: move, stretch or add steps around the failure.
         std::vector<Candidate> candidates;
@@ -292,16 +291,23 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
             const Step& s = steps[i];
             if (s.trigger == Step::Trigger::X)
                 for (double d : {-96.0, -64.0, -48.0, -32.0, -20.0, -10.0, 10.0, 20.0, 32.0, 48.0})
-                    vary(i, [d](Step& st) { st.shift += d; }, "shift step " + std::to_string(i) + " by " + std::to_string((int)d));
+                    vary(
+                        i, [d](Step& st) { st.shift += d; },
+                        "shift step " + std::to_string(i) + " by " + std::to_string((int)d));
             if (s.actions.size() >= 2 && s.actions[1].command == "tap")
                 for (int o : {6, 9, 12, 20, 24, 30})
-                    vary(i, [o](Step& st) { st.actions[1].offset = st.actions[0].offset + o; }, "second tap +" + std::to_string(o));
+                    vary(
+                        i, [o](Step& st) { st.actions[1].offset = st.actions[0].offset + o; },
+                        "second tap +" + std::to_string(o));
             if (s.searchWait || s.wait > 0)
                 for (int w : {0, 15, 30, 45, 60, 75, 90, 105, kLongestStand})
-                    if (w != s.wait) vary(i, [w](Step& st) { st.wait = w; }, "wait " + std::to_string(w));
+                    if (w != s.wait)
+                        vary(
+                            i, [w](Step& st) { st.wait = w; }, "wait " + std::to_string(w));
             if (s.searchThrow)
                 for (double d : {-240.0, -160.0, -80.0, 80.0, 160.0, 240.0, 320.0})
-                    vary(i, [d](Step& st) { st.shift += d; }, "throw shift " + std::to_string((int)d));
+                    vary(
+                        i, [d](Step& st) { st.shift += d; }, "throw shift " + std::to_string((int)d));
         }
         // New steps just before the failure.
         size_t insertAt = 0;
@@ -343,7 +349,8 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
         for (double d : {40.0, 90.0})
             for (int w : {30, 60, 90, kLongestStand})
                 insert(failX - d, {}, w, "stop " + std::to_string(w) + " at " + std::to_string((int)d) + " before");
-        for (double d : {120.0, 300.0, 450.0}) insert(failX - d, {{0, "throw"}}, 0, "throw " + std::to_string((int)d) + " before");
+        for (double d : {120.0, 300.0, 450.0})
+            insert(failX - d, {{0, "throw"}}, 0, "throw " + std::to_string((int)d) + " before");
         insert(failX - 40, {{0, "tap"}, {12, "tap"}, {22, "swipe-down"}}, 0, "stomp 40 before");
         insert(failX, {{0, "tap"}, {12, "tap"}, {22, "swipe-down"}}, 0, "stomp here");
 
@@ -358,7 +365,8 @@ SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const
                 RunResult r = runSim(config, renderScript(candidates[k].steps), horizon, true);
                 ++runs;
                 verdicts[k] = r.ran ? judge(r, tolerance) : Verdict{};
-                if (r.ran && r.outcome == "running" && !r.trace.empty() && verdicts[k].failFrame >= r.trace.back().f - 1)
+                if (r.ran && r.outcome == "running" && !r.trace.empty() &&
+                    verdicts[k].failFrame >= r.trace.back().f - 1)
                     verdicts[k].failFrame = horizon;  // alive at the horizon
             }
         };

@@ -19,9 +19,9 @@ constexpr int kLongestStand = 115;
 int longestStand(const std::vector<TraceFrame>& trace);
 
 struct SearchOptions {
-    int jobs = 2;                 ///< simulator runs at once
-    double budgetSeconds = 600;   ///< wall-clock limit for one level
-    int maxFrames = 24000;        ///< a run longer than this counts as stuck
+    int jobs = 2;                ///< simulator runs at once
+    double budgetSeconds = 600;  ///< wall-clock limit for one level
+    int maxFrames = 24000;       ///< a run longer than this counts as stuck
     bool verbose = false;
 };
 

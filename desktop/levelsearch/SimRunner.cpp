@@ -2,14 +2,14 @@
 
 #include <rapidjson/document.h>
 
+#include <unistd.h>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <csignal>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace levelsearch {
 
@@ -20,10 +20,8 @@ std::atomic<int> runCounter{0};
 std::string quote(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
+        if (c == '\'') out += "'\\''";
+        else out += c;
     }
     return out + "'";
 }
@@ -107,8 +105,7 @@ void readSummary(const std::string& summary, int status, RunResult& result) {
 RunResult runSim(const SimConfig& config, const std::string& script, int maxFrames, bool withTrace) {
     RunResult result;
     const int id = runCounter.fetch_add(1);
-    const std::string stem =
-        config.workDir + "/run-" + std::to_string(getpid()) + "-" + std::to_string(id);
+    const std::string stem = config.workDir + "/run-" + std::to_string(getpid()) + "-" + std::to_string(id);
     const std::string scriptPath = stem + ".script";
     const std::string tracePath = stem + ".jsonl";
     {
@@ -160,8 +157,8 @@ RunResult runSimRejoining(const SimConfig& config, const std::string& script, in
     // The game database of the run: ours, so that a run stopped early leaves nothing behind,
     // and in memory where possible (its syncs are most of a short run's cost on a disk).
     static const bool memoryTemp = ::access("/dev/shm", W_OK | X_OK) == 0;
-    const std::string dataDir = (memoryTemp ? "/dev/shm/kobrisk-run-" + std::to_string(getpid()) + "-" + std::to_string(id)
-                                            : stem) + ".data";
+    const std::string dataDir =
+        (memoryTemp ? "/dev/shm/kobrisk-run-" + std::to_string(getpid()) + "-" + std::to_string(id) : stem) + ".data";
     {
         std::ofstream out(scriptPath);
         out << script;

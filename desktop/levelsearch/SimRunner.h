@@ -15,15 +15,15 @@ struct SimConfig {
     std::string assetDir;  ///< --assets; empty for the simulator's default
     std::string workDir;   ///< where scripts and traces are written
     int level = 1;
-    std::string mapFile;   ///< --map instead of the shipped level when not empty
+    std::string mapFile;  ///< --map instead of the shipped level when not empty
 };
 
 struct RunResult {
-    bool ran = false;           ///< the simulator ran and printed its summary
-    std::string error;          ///< why not, when it did not
-    std::string outcome;        ///< "complete", "dead" or "running"
+    bool ran = false;     ///< the simulator ran and printed its summary
+    std::string error;    ///< why not, when it did not
+    std::string outcome;  ///< "complete", "dead" or "running"
     int frames = 0, score = 0, stars = 0, health = 0;
-    std::vector<TraceFrame> trace;  ///< only when asked for
+    std::vector<TraceFrame> trace;        ///< only when asked for
     std::vector<std::string> traceLines;  ///< the same trace as the simulator wrote it
 };
 

@@ -14,13 +14,15 @@ namespace levelsearch {
 std::vector<ScriptLine> readScriptLines(const std::string& script) {
     std::vector<ScriptLine> lines;
     for (const auto& [frame, command] : parseScript(script)) lines.push_back({frame, command});
-    std::stable_sort(lines.begin(), lines.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
     return lines;
 }
 
 std::string writeScriptLines(const std::vector<ScriptLine>& lines) {
     std::vector<ScriptLine> sorted = lines;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
     std::ostringstream out;
     for (const ScriptLine& l : sorted) out << l.frame << " " << l.command << "\n";
     return out.str();
@@ -55,7 +57,8 @@ namespace {
 /// The longest the stop button is held in a script, in frames.
 int longestHold(const std::vector<ScriptLine>& lines) {
     std::vector<ScriptLine> sorted = lines;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ScriptLine& a, const ScriptLine& b) { return a.frame < b.frame; });
     int longest = 0, pressed = -1;
     for (const ScriptLine& l : sorted) {
         if (l.command == "stop-press" && pressed < 0) pressed = l.frame;
@@ -73,7 +76,7 @@ int longestHold(const std::vector<ScriptLine>& lines) {
 void probe(const SimConfig& config, const std::vector<ScriptLine>& lines, const std::vector<size_t>& which,
            const RunResult& base, const WindowOptions& options, std::vector<InputWindow>& out, int& simulations) {
     struct Task {
-        size_t input;  // index into which
+        size_t input;   // index into which
         int direction;  // -1 earlier, +1 later
         int distance;
     };
@@ -109,8 +112,7 @@ void probe(const SimConfig& config, const std::vector<ScriptLine>& lines, const 
                 passed[task.input * 2 + side][task.distance] = 1;
             } else {
                 int seen = closed[task.input][side];
-                while (task.distance < seen && !closed[task.input][side].compare_exchange_weak(seen, task.distance)) {
-                }
+                while (task.distance < seen && !closed[task.input][side].compare_exchange_weak(seen, task.distance)) {}
             }
         }
     };

@@ -12,8 +12,8 @@
 namespace levelsearch {
 
 struct WindowOptions {
-    int jobs = 2;        ///< simulator runs at once
-    int reach = 30;      ///< frames searched each way
+    int jobs = 2;    ///< simulator runs at once
+    int reach = 30;  ///< frames searched each way
     int maxFrames = 24000;
     /// Move every input to the middle of its window (in script order) while measuring, so the
     /// script that comes back is the most forgiving one of its shape.
@@ -21,21 +21,21 @@ struct WindowOptions {
 };
 
 struct InputWindow {
-    int frame = 0;         ///< the input's frame in the script measured
+    int frame = 0;  ///< the input's frame in the script measured
     std::string command;
-    int early = 0;         ///< frames it may come earlier (0..reach)
-    int late = 0;          ///< frames it may come later (0..reach)
+    int early = 0;  ///< frames it may come earlier (0..reach)
+    int late = 0;   ///< frames it may come later (0..reach)
     int size() const { return early + late + 1; }
 };
 
 struct WindowReport {
-    bool ran = false;           ///< the script finishes the level, so there is something to measure
-    RunResult base;             ///< the run of the (centred) script
-    std::string script;         ///< the script measured; centred when asked for
+    bool ran = false;    ///< the script finishes the level, so there is something to measure
+    RunResult base;      ///< the run of the (centred) script
+    std::string script;  ///< the script measured; centred when asked for
     std::vector<InputWindow> inputs;
     int simulations = 0;
     int minWindow() const;
-    int p10Window() const;      ///< the tenth percentile, nearest rank
+    int p10Window() const;  ///< the tenth percentile, nearest rank
     double medianWindow() const;
 };
 

@@ -23,6 +23,7 @@
 // Exit status: 0 when every level asked for is finished by its script, 1 otherwise, 2 on bad
 // arguments.
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,6 @@
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "PlanScript.h"
 #include "Search.h"
@@ -108,8 +108,9 @@ bool writeTable(const fs::path& readme, const std::vector<TableRow>& rows) {
         }
     }
     for (const TableRow& r : rows) byLevel[r.level] = tableRow(r);
-    std::string table = "| Level | Columns | Frames | Seconds | Inputs | Min window | P10 window | Median window | Stars |\n"
-                        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    std::string table =
+        "| Level | Columns | Frames | Seconds | Inputs | Min window | P10 window | Median window | Stars |\n"
+        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (const auto& [level, line] : byLevel) table += line + "\n";
     if (e == std::string::npos) {
         text += "\n" + begin + "\n" + table + end + "\n";
@@ -186,8 +187,7 @@ int main(int argc, char** argv) {
                 std::cerr << "kobrisk-levelsearch: --windows needs at least one level\n";
                 return 2;
             }
-        }
-        else if (arg == "--verbose") options.verbose = true;
+        } else if (arg == "--verbose") options.verbose = true;
         else {
             std::cerr << "kobrisk-levelsearch: unknown argument " << arg << "\n";
             return 2;
@@ -257,10 +257,11 @@ int main(int argc, char** argv) {
                 for (const InputWindow& w : row.report.inputs)
                     std::cerr << "level " << level << ": " << w.frame << " " << w.command << ": -" << w.early << " +"
                               << w.late << " (" << w.size() << ")\n";
-            const fs::path map = !config.mapFile.empty()
-                                     ? fs::path(config.mapFile)
-                                     : fs::path(config.assetDir.empty() ? std::string(KOBRISK_DEFAULT_ASSET_DIR) : config.assetDir) /
-                                           "sync_assets" / ("Level" + std::to_string(level) + ".tmx");
+            const fs::path map =
+                !config.mapFile.empty()
+                    ? fs::path(config.mapFile)
+                    : fs::path(config.assetDir.empty() ? std::string(KOBRISK_DEFAULT_ASSET_DIR) : config.assetDir) /
+                          "sync_assets" / ("Level" + std::to_string(level) + ".tmx");
             row.columns = mapColumns(map);
             std::cout << windowJson(level, row.report) << std::endl;
             rows.push_back(std::move(row));
@@ -300,9 +301,9 @@ int main(int argc, char** argv) {
         std::vector<Step> plan = parsePlan(ok ? planText : "", errors);
         for (const std::string& e : errors) std::cerr << "level " << level << ": " << e << "\n";
         const SearchResult found = searchLevel(config, plan, options);
-        std::cout << "level " << level << ": " << (found.solved ? "solved" : "NOT solved") << ", "
-                  << found.run.frames << " frames, " << found.run.stars << " stars, health " << found.run.health
-                  << ", " << found.simulations << " runs\n";
+        std::cout << "level " << level << ": " << (found.solved ? "solved" : "NOT solved") << ", " << found.run.frames
+                  << " frames, " << found.run.stars << " stars, health " << found.run.health << ", "
+                  << found.simulations << " runs\n";
         if (!found.solved) ++failures;
         std::string script = found.script;
         RunResult run = found.run;

@@ -16,12 +16,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "host/AppHost.h"
 #include "actions/Actions.h"
 #include "core/Director.h"
 #include "core/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scene.h"
+#include "host/AppHost.h"
 #include "render/Animation.h"
 #include "render/Label.h"
 #include "render/ParticleSystemQuad.h"
@@ -46,8 +46,8 @@ void paintSheet(SDL_Surface* s) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             bool border = x < 2 || y < 2 || x > 29 || y > 29;
-            put(x, y, border ? 255 : 220, border ? 200 : 40, border ? 200 : 40, 255);          // box_red
-            put(32 + x, y, border ? 200 : 40, border ? 220 : 90, border ? 255 : 220, 255);     // box_blue
+            put(x, y, border ? 255 : 220, border ? 200 : 40, border ? 200 : 40, 255);       // box_red
+            put(32 + x, y, border ? 200 : 40, border ? 220 : 90, border ? 255 : 220, 255);  // box_blue
             float dx = x - 15.5f, dy = y - 15.5f;
             float d = std::sqrt(dx * dx + dy * dy);
             if (d < 15) put(64 + x, y, 250, 210, 60, static_cast<Uint8>(std::min(255.0f, (15 - d) * 120)));  // coin
@@ -161,9 +161,9 @@ Scene* buildScene() {
     counter->setPosition(6, win.height - 4);
     counter->setOpacity(180);
     scene->addChild(counter);
-    counter->schedule([counter](float) {
-        counter->setString(formatString("frame %u", Director::getInstance()->getTotalFrames()));
-    }, 0, "counter");
+    counter->schedule(
+        [counter](float) { counter->setString(formatString("frame %u", Director::getInstance()->getTotalFrames())); },
+        0, "counter");
 
     ParticleSystemQuad* fountain = ParticleSystemQuad::create("fountain.plist");
     if (fountain) {
@@ -182,7 +182,9 @@ Scene* buildScene() {
         item->addChild(l, 1);
         return item;
     };
-    MenuItemSprite* burst = makeButton("Burst", [fountain](Ref*) { if (fountain) fountain->resetSystem(); });
+    MenuItemSprite* burst = makeButton("Burst", [fountain](Ref*) {
+        if (fountain) fountain->resetSystem();
+    });
     MenuItemSprite* quit = makeButton("Quit", [](Ref*) { Director::getInstance()->end(); });
     Menu* menu = Menu::create(burst, quit);
     menu->alignItemsHorizontally(110);

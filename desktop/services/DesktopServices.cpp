@@ -113,15 +113,13 @@ void DesktopServices::registerStandIns(kb::PlatformMethodRegistry& registry) {
     registry.registerStaticMethod(admob, "showInterstitialAd", kVoid, noAd("AdmobHelper.showInterstitialAd"));
     registry.registerStaticMethod(facebook, "showInterstitialAd", kVoid, noAd("FacebookAdHelper.showInterstitialAd"));
 
-    registry.registerStaticMethod(games, "unlockAchievement", "(Ljava/lang/String;)Z",
-                                  [state](const Args& a) -> PlatformValue {
-                                      return state->gameService.unlockAchievement(stringArg(a, 0));
-                                  });
-    registry.registerStaticMethod(games, "incrementAchievement", "(Ljava/lang/String;I)Z",
-                                  [state](const Args& a) -> PlatformValue {
-                                      return state->gameService.incrementAchievement(stringArg(a, 0),
-                                                                                     std::get<int32_t>(a[1]));
-                                  });
+    registry.registerStaticMethod(
+        games, "unlockAchievement", "(Ljava/lang/String;)Z",
+        [state](const Args& a) -> PlatformValue { return state->gameService.unlockAchievement(stringArg(a, 0)); });
+    registry.registerStaticMethod(
+        games, "incrementAchievement", "(Ljava/lang/String;I)Z", [state](const Args& a) -> PlatformValue {
+            return state->gameService.incrementAchievement(stringArg(a, 0), std::get<int32_t>(a[1]));
+        });
     registry.registerStaticMethod(games, "submitScoreToLeaderBoard", "(I)V", [state](const Args& a) -> PlatformValue {
         state->gameService.submitScore(std::get<int32_t>(a[0]));
         return {};
@@ -163,8 +161,8 @@ std::vector<AchievementInfo> DesktopServices::gameAchievementCatalog() {
     for (const auto& title : manager->getNonIncrementalAchievementTitleList())
         catalog.push_back({manager->getNonIncrementalAchievementIDByTitle(title), title, 0});
     for (const auto& title : manager->getIncrementalAchievementTitleList())
-        catalog.push_back({manager->getIncrementalAchievementIDByTitle(title), title,
-                           manager->getTargetValueOfAchievement(title)});
+        catalog.push_back(
+            {manager->getIncrementalAchievementIDByTitle(title), title, manager->getTargetValueOfAchievement(title)});
     return catalog;
 }
 

@@ -43,8 +43,8 @@ void GameServiceStandIn::ensureLoaded() {
     buffer << in.rdbuf();
     std::string text = buffer.str();
     if (!kb::jsonNestingWithin(text)) {
-        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (nested deeper than %d levels)",
-                _filePath.c_str(), kb::kMaxJsonDepth);
+        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (nested deeper than %d levels)", _filePath.c_str(),
+                kb::kMaxJsonDepth);
         _keepAsideBeforeSaving = true;
         return;
     }
@@ -212,8 +212,7 @@ std::vector<std::string> GameServiceStandIn::describeLeaderboard() {
     std::vector<int> top = _scores;
     std::sort(top.begin(), top.end(), std::greater<int>());
     top.erase(std::unique(top.begin(), top.end()), top.end());
-    for (size_t i = 0; i < top.size() && i < 5; ++i)
-        lines.push_back(kb::formatString("%zu. %d", i + 1, top[i]));
+    for (size_t i = 0; i < top.size() && i < 5; ++i) lines.push_back(kb::formatString("%zu. %d", i + 1, top[i]));
     return lines;
 }
 

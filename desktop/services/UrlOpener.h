@@ -3,9 +3,9 @@
 // the simulator and tests leave it off and the addresses are recorded instead. Only http and https
 // addresses are opened, and the launcher gets the address as one argument of its own (no shell).
 
-#include <string>
 #include <sys/types.h>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace kobrisk::desktop {

@@ -56,8 +56,7 @@ constexpr int kLookFrames = 30;
 /// 0.8 s plus a 0.5 s fade.
 constexpr int kScreenWaitFrames = 600;
 
-template <typename T>
-T* findNode(kb::Node* root) {
+template <typename T> T* findNode(kb::Node* root) {
     if (!root) return nullptr;
     if (auto* t = dynamic_cast<T*>(root)) return t;
     for (kb::Node* child : root->getChildren())
@@ -65,8 +64,7 @@ T* findNode(kb::Node* root) {
     return nullptr;
 }
 
-template <typename T, typename Pred>
-T* findNodeIf(kb::Node* root, const Pred& pred) {
+template <typename T, typename Pred> T* findNodeIf(kb::Node* root, const Pred& pred) {
     if (!root) return nullptr;
     if (auto* t = dynamic_cast<T*>(root); t && pred(t)) return t;
     for (kb::Node* child : root->getChildren())
@@ -81,10 +79,7 @@ kb::Scene* settledScene() {
     return running;
 }
 
-template <typename T>
-T* settledScreen() {
-    return findNode<T>(settledScene());
-}
+template <typename T> T* settledScreen() { return findNode<T>(settledScene()); }
 
 kb::Vec2 worldCentre(const kb::Node* node) {
     const kb::Size size = node->getContentSize();
@@ -133,8 +128,8 @@ void greetPhysicsOnStderr() {
 std::string levelLine(const CampaignLevel& r) {
     std::ostringstream o;
     o << "{\"level\":" << r.level << ",\"outcome\":\"" << r.outcome << "\",\"score\":" << r.score
-      << ",\"stars\":" << r.stars << ",\"health\":" << r.health << ",\"kunai\":" << r.kunai << ",\"frames\":" << r.frames
-      << ",\"rssKb\":" << r.rssKb << "}";
+      << ",\"stars\":" << r.stars << ",\"health\":" << r.health << ",\"kunai\":" << r.kunai
+      << ",\"frames\":" << r.frames << ",\"rssKb\":" << r.rssKb << "}";
     return o.str();
 }
 
@@ -204,8 +199,8 @@ std::string CampaignDriver::describeScreen() {
     if (findNode<LevelLayer>(running)) return "the stage selection";
     for (kb::Node* child : running->getChildren()) {
         int status = 0;
-        std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(*child).name(), nullptr, nullptr, &status),
-                                                    std::free);
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(typeid(*child).name(), nullptr, nullptr, &status), std::free);
         return status == 0 && name ? name.get() : typeid(*child).name();
     }
     return "an empty scene";
@@ -285,9 +280,8 @@ bool CampaignDriver::touchStage(int level) {
     step(kLookFrames);
     if (!turnToPageOf(level)) return false;
     LevelLayer* layer = settledScreen<LevelLayer>();
-    StageSelectorButton* button = findNodeIf<StageSelectorButton>(layer, [&](StageSelectorButton* b) {
-        return b->getLevelInfo() && b->getLevelInfo()->getLevelId() == level;
-    });
+    StageSelectorButton* button = findNodeIf<StageSelectorButton>(
+        layer, [&](StageSelectorButton* b) { return b->getLevelInfo() && b->getLevelInfo()->getLevelId() == level; });
     if (!button || !button->getLevelInfo()->getUnlocked() || !isTouchable(button)) {
         err << "kobrisk-sim: stage " << level << " is locked in this game's progress\n";
         return false;

@@ -45,8 +45,8 @@ struct CampaignLevel {
     int level = 0;
     std::string outcome = "running";  // "complete", "dead" or "running"
     int score = 0, stars = 0, health = 0, kunai = 0;
-    int frames = 0;       // from the level scene's start to its end dialog (or the frame limit)
-    long rssKb = 0;       // resident memory when the level ended
+    int frames = 0;  // from the level scene's start to its end dialog (or the frame limit)
+    long rssKb = 0;  // resident memory when the level ended
 };
 
 /// The game driven through its scenes by synthetic input. One per process at a time: it installs

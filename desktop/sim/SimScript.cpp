@@ -8,12 +8,16 @@ namespace kobrisk {
 namespace {
 
 bool parseKind(const std::string& word, SimCommand::Kind& kind) {
-    static const std::pair<const char*, SimCommand::Kind> names[] = {
-        {"start", SimCommand::Kind::START},           {"tap", SimCommand::Kind::TAP},
-        {"stop-press", SimCommand::Kind::STOP_PRESS}, {"stop-release", SimCommand::Kind::STOP_RELEASE},
-        {"swipe-down", SimCommand::Kind::SWIPE_DOWN}, {"throw", SimCommand::Kind::THROW},
-        {"back", SimCommand::Kind::BACK},             {"pause", SimCommand::Kind::PAUSE},
-        {"dialog", SimCommand::Kind::DIALOG},         {"end", SimCommand::Kind::END}};
+    static const std::pair<const char*, SimCommand::Kind> names[] = {{"start", SimCommand::Kind::START},
+                                                                     {"tap", SimCommand::Kind::TAP},
+                                                                     {"stop-press", SimCommand::Kind::STOP_PRESS},
+                                                                     {"stop-release", SimCommand::Kind::STOP_RELEASE},
+                                                                     {"swipe-down", SimCommand::Kind::SWIPE_DOWN},
+                                                                     {"throw", SimCommand::Kind::THROW},
+                                                                     {"back", SimCommand::Kind::BACK},
+                                                                     {"pause", SimCommand::Kind::PAUSE},
+                                                                     {"dialog", SimCommand::Kind::DIALOG},
+                                                                     {"end", SimCommand::Kind::END}};
     for (const auto& [name, k] : names)
         if (word == name) {
             kind = k;
@@ -65,7 +69,8 @@ SimScriptResult parseSimScript(const std::string& text) {
             } catch (...) {
                 end = 0;
             }
-            if (end != argument.size() || c.frames < 0) return fail("swipe-down takes a frame count, not \"" + argument + "\"");
+            if (end != argument.size() || c.frames < 0)
+                return fail("swipe-down takes a frame count, not \"" + argument + "\"");
             argument.clear();
         }
         if (words >> extra) return fail("unexpected \"" + extra + "\"");

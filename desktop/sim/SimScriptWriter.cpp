@@ -41,7 +41,8 @@ std::string formatSimScript(const std::vector<SimCommand>& commands, const std::
         text += "# " + oneLine + "\n";
     }
     std::vector<SimCommand> sorted = commands;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const SimCommand& a, const SimCommand& b) { return a.frame < b.frame; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const SimCommand& a, const SimCommand& b) { return a.frame < b.frame; });
     for (const SimCommand& c : sorted) text += formatSimCommand(c) + "\n";
     return text;
 }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -16,8 +16,8 @@
 #include "CommandLine.h"
 #include "SimScript.h"
 #include "SyntheticInput.h"
-#include "app/GameStartup.h"
 #include "app/GameResources.h"
+#include "app/GameStartup.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/Clock.h"
 #include "core/Director.h"
@@ -72,8 +72,8 @@ std::string traceLine(int frame, GameScene* scene) {
     kb::Vec2 velocity;
     if (hero)
         if (kb::PhysicsBody* body = hero->getPhysicsBody()) velocity = body->getVelocity();
-    o << ",\"x\":" << (hero ? number(hero->getPositionX()) : "null") << ",\"y\":"
-      << (hero ? number(hero->getPositionY()) : "null") << ",\"vx\":" << number(velocity.x)
+    o << ",\"x\":" << (hero ? number(hero->getPositionX()) : "null")
+      << ",\"y\":" << (hero ? number(hero->getPositionY()) : "null") << ",\"vx\":" << number(velocity.x)
       << ",\"vy\":" << number(velocity.y) << ",\"status\":" << (hero ? static_cast<int>(hero->getPlayerStatus()) : 0)
       << ",\"anim\":" << jsonString(hero ? hero->getAnimationName().c_str() : nullptr)
       << ",\"skin\":" << jsonString(hero ? hero->getSkinName().c_str() : nullptr)
@@ -82,8 +82,10 @@ std::string traceLine(int frame, GameScene* scene) {
       << ",\"anchor\":" << (hero && hero->isAnchoringToWall() ? "true" : "false")
       << ",\"health\":" << score->getHeathPoint() << ",\"score\":" << score->getTotalScore()
       << ",\"kunai\":" << score->getNumberKunai() << ",\"pandaKill\":" << score->getNumberPandaKill()
-      << ",\"pandaTotal\":" << score->getTotalPanda() << ",\"over\":" << (map && map->getIsLevelOver() ? "true" : "false")
-      << ",\"live\":" << (map ? map->countLiveObjects() : 0) << ",\"mapX\":" << (map ? number(map->getPositionX()) : "null")
+      << ",\"pandaTotal\":" << score->getTotalPanda()
+      << ",\"over\":" << (map && map->getIsLevelOver() ? "true" : "false")
+      << ",\"live\":" << (map ? map->countLiveObjects() : 0)
+      << ",\"mapX\":" << (map ? number(map->getPositionX()) : "null")
       << ",\"mapY\":" << (map ? number(map->getPositionY()) : "null")
       << ",\"dialog\":" << jsonString(openDialogName(scene)) << "}\n";
     return o.str();
@@ -157,13 +159,14 @@ void applySimCommand(const SimCommand& c, SyntheticInput& input, std::ostream& e
                     }
                 }
             } else {
-                DialogAction action = c.argument == "RESUME" ? ACTION_RESUME
+                DialogAction action = c.argument == "RESUME"  ? ACTION_RESUME
                                       : c.argument == "RETRY" ? ACTION_RETRY
                                       : c.argument == "NEXT"  ? ACTION_NEXT
                                                               : ACTION_HOME;
                 pressed = input.pressDialogButton(scene, action);
             }
-            if (!pressed) err << "kobrisk-sim: frame " << c.frame << ": no open dialog has a " << c.argument << " button\n";
+            if (!pressed)
+                err << "kobrisk-sim: frame " << c.frame << ": no open dialog has a " << c.argument << " button\n";
             break;
         }
     }
@@ -178,7 +181,9 @@ std::string simUsage() {
            "back, pause, dialog RESUME|RETRY|NEXT|HOME|CLOSE|RATE, end (stop there); swipe-down takes an\n"
            "optional frame count; # starts a comment.\n"
            "Prints one JSON line: outcome (complete, dead or running), frames, score, stars, health.\n"
-           "--campaign plays levels N to M (1 to " + std::to_string(kLevelCount) + ") through the game's own screens, each with\n"
+           "--campaign plays levels N to M (1 to " +
+           std::to_string(kLevelCount) +
+           ") through the game's own screens, each with\n"
            "DIR/LevelN.script, --frames at most per level; one JSON line per level, then a summary.\n"
            "Exit 0 all completed, 1 a level was not, 2 it could not start.\n";
 }
@@ -232,8 +237,9 @@ bool parseSimArguments(const std::vector<std::string>& args, SimOptions& o, std:
     }
     if (o.level > 0 || o.world > 0 || !o.mapFile.empty() || !o.scriptFile.empty() || !o.until.empty() ||
         !o.traceFile.empty() || o.screenshotEvery > 0) {
-        error = "--campaign plays DIR/LevelN.script on every level; it takes no --level, --world, --map, --script, "
-                "--until, --trace or screenshots";
+        error =
+            "--campaign plays DIR/LevelN.script on every level; it takes no --level, --world, --map, --script, "
+            "--until, --trace or screenshots";
         return false;
     }
     const int from = o.from > 0 ? o.from : 1, to = o.to > 0 ? o.to : kLevelCount;
@@ -324,7 +330,8 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
     }
     if (!scene || !dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kLayerTag))) {
         err << "kobrisk-sim: cannot load level " << level << " ("
-            << (options.mapFile.empty() ? kb::formatString("sync_assets/Level%d.tmx", level) : options.mapFile) << ")\n";
+            << (options.mapFile.empty() ? kb::formatString("sync_assets/Level%d.tmx", level) : options.mapFile)
+            << ")\n";
         director->reset();
         if (removeDataDir) std::filesystem::remove_all(dataDir, ec);
         return 2;
@@ -396,8 +403,8 @@ int runSimulator(const SimOptions& options, std::ostream& out, std::ostream& err
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     out << "{\"outcome\":\"" << outcome << "\",\"frames\":" << frame << ",\"score\":" << score->getTotalScore()
-        << ",\"stars\":" << stars << ",\"health\":" << score->getHeathPoint() << ",\"fps\":"
-        << static_cast<long>(seconds > 0 ? frame / seconds : 0) << "}" << std::endl;
+        << ",\"stars\":" << stars << ",\"health\":" << score->getHeathPoint()
+        << ",\"fps\":" << static_cast<long>(seconds > 0 ? frame / seconds : 0) << "}" << std::endl;
 
     if (trace) trace->close();
     director->reset();

@@ -36,7 +36,7 @@ public:
 
 protected:
     Action() = default;
-    Node* _target = nullptr;          // the action manager keeps the target alive while it runs
+    Node* _target = nullptr;  // the action manager keeps the target alive while it runs
     Node* _originalTarget = nullptr;
     int _tag = INVALID_TAG;
 };

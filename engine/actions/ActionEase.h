@@ -42,23 +42,59 @@ float elasticInOut(float t, float period);
 }  // namespace ease
 
 // The usual eases under their usual names: EaseIn::create(action, rate) and so on.
-struct EaseIn { static ActionEase* create(ActionInterval* a, float rate); };
-struct EaseOut { static ActionEase* create(ActionInterval* a, float rate); };
-struct EaseInOut { static ActionEase* create(ActionInterval* a, float rate); };
-struct EaseSineIn { static ActionEase* create(ActionInterval* a); };
-struct EaseSineOut { static ActionEase* create(ActionInterval* a); };
-struct EaseSineInOut { static ActionEase* create(ActionInterval* a); };
-struct EaseExponentialIn { static ActionEase* create(ActionInterval* a); };
-struct EaseExponentialOut { static ActionEase* create(ActionInterval* a); };
-struct EaseExponentialInOut { static ActionEase* create(ActionInterval* a); };
-struct EaseBackIn { static ActionEase* create(ActionInterval* a); };
-struct EaseBackOut { static ActionEase* create(ActionInterval* a); };
-struct EaseBackInOut { static ActionEase* create(ActionInterval* a); };
-struct EaseBounceIn { static ActionEase* create(ActionInterval* a); };
-struct EaseBounceOut { static ActionEase* create(ActionInterval* a); };
-struct EaseBounceInOut { static ActionEase* create(ActionInterval* a); };
-struct EaseElasticIn { static ActionEase* create(ActionInterval* a, float period = 0.3f); };
-struct EaseElasticOut { static ActionEase* create(ActionInterval* a, float period = 0.3f); };
-struct EaseElasticInOut { static ActionEase* create(ActionInterval* a, float period = 0.3f); };
+struct EaseIn {
+    static ActionEase* create(ActionInterval* a, float rate);
+};
+struct EaseOut {
+    static ActionEase* create(ActionInterval* a, float rate);
+};
+struct EaseInOut {
+    static ActionEase* create(ActionInterval* a, float rate);
+};
+struct EaseSineIn {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseSineOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseSineInOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseExponentialIn {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseExponentialOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseExponentialInOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBackIn {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBackOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBackInOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBounceIn {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBounceOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseBounceInOut {
+    static ActionEase* create(ActionInterval* a);
+};
+struct EaseElasticIn {
+    static ActionEase* create(ActionInterval* a, float period = 0.3f);
+};
+struct EaseElasticOut {
+    static ActionEase* create(ActionInterval* a, float period = 0.3f);
+};
+struct EaseElasticInOut {
+    static ActionEase* create(ActionInterval* a, float period = 0.3f);
+};
 
 }  // namespace kb

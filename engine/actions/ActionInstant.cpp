@@ -5,8 +5,7 @@
 namespace kb {
 
 namespace {
-template <typename T>
-T* autoreleased(T* action) {
+template <typename T> T* autoreleased(T* action) {
     action->autorelease();
     return action;
 }

@@ -13,8 +13,7 @@ namespace {
 // one-second action ends on the 60th frame of 1/60 s, not the 61st.
 constexpr double kTimeEpsilon = 1e-5;
 
-template <typename T>
-T* autoreleased(T* action) {
+template <typename T> T* autoreleased(T* action) {
     action->autorelease();
     return action;
 }

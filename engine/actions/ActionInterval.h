@@ -157,8 +157,7 @@ public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
         return create(actions.data(), actions.size());
     }
-    template <typename... A>
-    static Sequence* create(A*... actions) {
+    template <typename... A> static Sequence* create(A*... actions) {
         const std::array<FiniteTimeAction*, sizeof...(A)> list{actions...};
         return create(list.data(), list.size());
     }
@@ -182,8 +181,9 @@ private:
 class Spawn : public ActionInterval {
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <typename... A>
-    static Spawn* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    template <typename... A> static Spawn* create(A*... actions) {
+        return create(std::vector<FiniteTimeAction*>{actions...});
+    }
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;

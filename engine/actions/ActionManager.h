@@ -50,7 +50,7 @@ private:
     using Elements = std::unordered_map<const Node*, Element>;
     Elements _elements;
     std::vector<Elements::node_type> _spareElements;  // objects come and go: their elements are reused
-    std::vector<const Node*> _order;  // targets in the order they got their first action
+    std::vector<const Node*> _order;                  // targets in the order they got their first action
     bool _updating = false;
     // update()'s working lists, kept so a frame reuses their storage.
     std::vector<const Node*> _targetsScratch;

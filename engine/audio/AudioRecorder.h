@@ -12,9 +12,22 @@ namespace kb {
 
 struct AudioCall {
     enum class Kind {
-        PRELOAD_EFFECT, UNLOAD_EFFECT, PLAY_EFFECT, STOP_EFFECT, PAUSE_EFFECT, RESUME_EFFECT,
-        STOP_ALL_EFFECTS, PAUSE_ALL_EFFECTS, RESUME_ALL_EFFECTS, EFFECTS_VOLUME,
-        PRELOAD_MUSIC, PLAY_MUSIC, STOP_MUSIC, PAUSE_MUSIC, RESUME_MUSIC, MUSIC_VOLUME,
+        PRELOAD_EFFECT,
+        UNLOAD_EFFECT,
+        PLAY_EFFECT,
+        STOP_EFFECT,
+        PAUSE_EFFECT,
+        RESUME_EFFECT,
+        STOP_ALL_EFFECTS,
+        PAUSE_ALL_EFFECTS,
+        RESUME_ALL_EFFECTS,
+        EFFECTS_VOLUME,
+        PRELOAD_MUSIC,
+        PLAY_MUSIC,
+        STOP_MUSIC,
+        PAUSE_MUSIC,
+        RESUME_MUSIC,
+        MUSIC_VOLUME,
     };
     Kind kind;
     /// The name the game asked for (as given, not resolved); empty for calls without a file.

@@ -48,7 +48,7 @@ private:
     bool loadMusic(const std::string& path);
 
     std::unordered_map<std::string, Mix_Chunk*> _chunks;
-    std::vector<unsigned> _channelIds;   // effect id per channel (0: none)
+    std::vector<unsigned> _channelIds;  // effect id per channel (0: none)
     std::vector<float> _channelGains;
     float _effectsVolume = 1;
     Mix_Music* _music = nullptr;

@@ -19,8 +19,7 @@ Director::Director()
       _eventDispatcher(new EventDispatcher(), [](EventDispatcher* d) { delete d; }) {
     // Actions step before every other scheduled callback of the frame.
     ActionManager* manager = _actionManager.get();
-    _scheduler.scheduleUpdate(manager, Scheduler::kPrioritySystem, false,
-                              [manager](float dt) { manager->update(dt); });
+    _scheduler.scheduleUpdate(manager, Scheduler::kPrioritySystem, false, [manager](float dt) { manager->update(dt); });
     setDesignResolutionSize(640, 640, ResolutionPolicy::FIXED_WIDTH);
 }
 

@@ -13,8 +13,7 @@ enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3, Silent = 4 };
 using LogSink = std::function<void(LogLevel level, const char* tag, const std::string& message)>;
 
 /// Writes one line; printf-style formatting.
-void logMessage(LogLevel level, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void logMessage(LogLevel level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void logMessageV(LogLevel level, const char* tag, const char* format, va_list args);
 
 /// Lines below this level are dropped (default Debug; KOBRISK_LOG_LEVEL=info|warn|error|silent).

@@ -22,9 +22,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Vec2& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y); }
@@ -32,7 +44,10 @@ struct Vec2 {
     float distance(const Vec2& o) const { return (*this - o).length(); }
     float dot(const Vec2& o) const { return x * o.x + y * o.y; }
     float cross(const Vec2& o) const { return x * o.y - y * o.x; }
-    Vec2 getNormalized() const { float l = length(); return l > 0 ? Vec2(x / l, y / l) : Vec2(); }
+    Vec2 getNormalized() const {
+        float l = length();
+        return l > 0 ? Vec2(x / l, y / l) : Vec2();
+    }
     static const Vec2 ZERO;
     static const Vec2 ANCHOR_MIDDLE;
     static const Vec2 ANCHOR_BOTTOM_LEFT;
@@ -130,7 +145,7 @@ struct AffineTransform {
     Vec2 applyToVector(const Vec2& v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     /// Applies `this` first, then `parent` (child-to-world = local.concat(parentToWorld)).
     AffineTransform concat(const AffineTransform& t2) const {
-        return {a * t2.a + b * t2.c, a * t2.b + b * t2.d, c * t2.a + d * t2.c,
+        return {a * t2.a + b * t2.c, a * t2.b + b * t2.d,           c * t2.a + d * t2.c,
                 c * t2.b + d * t2.d, tx * t2.a + ty * t2.c + t2.tx, tx * t2.b + ty * t2.d + t2.ty};
     }
     AffineTransform inverse() const {
@@ -150,8 +165,10 @@ inline Rect AffineTransform::applyToRect(const Rect& r) const {
                  apply({r.getMinX(), r.getMaxY()}), apply({r.getMaxX(), r.getMaxY()})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (auto& q : p) {
-        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
     }
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }

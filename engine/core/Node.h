@@ -94,7 +94,9 @@ public:
     /// Anchor in unit coordinates of the content size: (0,0) bottom left, (0.5,0.5) centre.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
     /// When set, the position names the bottom-left corner and the anchor is only the pivot.
@@ -197,7 +199,10 @@ public:
 
 protected:
     void setPhysicsAttachment(NodeAttachment* attachment);
-    void markTransformDirty() { _transformDirty = true; ++_transformVersion; }
+    void markTransformDirty() {
+        _transformDirty = true;
+        ++_transformVersion;
+    }
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
     void sortChildrenIfNeeded() const;

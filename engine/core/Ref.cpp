@@ -56,14 +56,14 @@ void* Ref::operator new(std::size_t size) {
     const std::size_t cls = sizeClass(size);
     if (!KB_REF_POOL || cls >= kClasses) return ::operator new(size);
     if (void* p = popBlock(cls)) return p;
-    return ::operator new(cls * kGranule);
+    return ::operator new(cls* kGranule);
 }
 
 void* Ref::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     const std::size_t cls = sizeClass(size);
     if (!KB_REF_POOL || cls >= kClasses) return ::operator new(size, std::nothrow);
     if (void* p = popBlock(cls)) return p;
-    return ::operator new(cls * kGranule, std::nothrow);
+    return ::operator new(cls* kGranule, std::nothrow);
 }
 
 void Ref::operator delete(void* p, std::size_t size) noexcept {
@@ -79,7 +79,7 @@ void Ref::operator delete(void* p, std::size_t size) noexcept {
 void Ref::reserveBlocks(std::size_t size, std::size_t count) {
     const std::size_t cls = sizeClass(size);
     if (!KB_REF_POOL || cls >= kClasses) return;
-    while (freeLists[cls].count < count) pushBlock(::operator new(cls * kGranule), cls);
+    while (freeLists[cls].count < count) pushBlock(::operator new(cls* kGranule), cls);
 }
 
 bool Ref::recyclesMemory() { return KB_REF_POOL; }

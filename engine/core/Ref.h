@@ -67,23 +67,40 @@ private:
 };
 
 /// An owning, counted pointer: retains what it holds, releases it when reset or destroyed.
-template <typename T>
-class RefPtr {
+template <typename T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }
-    RefPtr(const RefPtr& o) : _p(o._p) { if (_p) _p->retain(); }
+    RefPtr(T* p) : _p(p) {
+        if (_p) _p->retain();
+    }
+    RefPtr(const RefPtr& o) : _p(o._p) {
+        if (_p) _p->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
-    template <typename U>
-    RefPtr(const RefPtr<U>& o) : _p(o.get()) { if (_p) _p->retain(); }
-    ~RefPtr() { if (_p) _p->release(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { T* old = _p; _p = o._p; o._p = nullptr; if (old) old->release(); }
+    template <typename U> RefPtr(const RefPtr<U>& o) : _p(o.get()) {
+        if (_p) _p->retain();
+    }
+    ~RefPtr() {
+        if (_p) _p->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o._p);
         return *this;
     }
-    RefPtr& operator=(T* p) { reset(p); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            T* old = _p;
+            _p = o._p;
+            o._p = nullptr;
+            if (old) old->release();
+        }
+        return *this;
+    }
+    RefPtr& operator=(T* p) {
+        reset(p);
+        return *this;
+    }
     void reset(T* p = nullptr) {
         if (p) p->retain();
         T* old = _p;
@@ -104,8 +121,7 @@ private:
 
 /// Builds a T with its default constructor, calls init(args...) and autoreleases it; on failed
 /// init the half-built object is destroyed and null returned. The body of most `create` factories.
-template <typename T, typename... Args>
-T* createAutoreleased(Args&&... args) {
+template <typename T, typename... Args> T* createAutoreleased(Args&&... args) {
     T* object = new (std::nothrow) T();
     if (object && object->init(std::forward<Args>(args)...)) {
         object->autorelease();

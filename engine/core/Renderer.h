@@ -31,8 +31,8 @@ public:
     virtual void drawSolidRect(const DrawContext& context, const Rect& rect, const Color4B& color) = 0;
     /// Draws indexed triangles with a texture (null texture: flat colour). Vertices are already in
     /// world points; callers apply their transform and opacity to them.
-    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
-                               const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
+    virtual void drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                               size_t indexCount, BlendMode blend) = 0;
 
     // frame (the host calls these around Director::mainLoop; the defaults do nothing)
     /// Starts a frame by clearing the target to `clear`.
@@ -43,7 +43,10 @@ public:
     virtual void endFrame() {}
     /// Writes what has been drawn in the current frame to a PNG file; false (one log line) when
     /// the frame cannot be read or written.
-    virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
+    virtual bool saveScreenshot(const std::string& path) {
+        (void)path;
+        return false;
+    }
     // render targets (the transitions draw whole scenes into them, then draw pieces of them)
     /// A picture the size of the frame (in target pixels) that setRenderTarget can draw into and
     /// drawTriangles can draw from; texture coordinate (0, 0) is the top-left of the visible area.

@@ -85,7 +85,8 @@ void Layer::addTouchListener() {
 
 void Layer::removeTouchListener() {
     if (!_touchListener) return;
-    Director::getInstance()->getEventDispatcher()->removeEventListener(static_cast<EventListener*>(_touchListener.get()));
+    Director::getInstance()->getEventDispatcher()->removeEventListener(
+        static_cast<EventListener*>(_touchListener.get()));
     _touchListener = nullptr;
 }
 

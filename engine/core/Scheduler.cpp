@@ -13,12 +13,10 @@ constexpr double kTimeEpsilon = 1e-5;
 
 // The shared callbacks' blocks (control block and function together) come from a free list, so
 // that objects scheduling their update as they stream in reuse the blocks of those gone before.
-template <typename T>
-struct RecyclingAllocator {
+template <typename T> struct RecyclingAllocator {
     using value_type = T;
     RecyclingAllocator() = default;
-    template <typename U>
-    RecyclingAllocator(const RecyclingAllocator<U>&) {}
+    template <typename U> RecyclingAllocator(const RecyclingAllocator<U>&) {}
     T* allocate(std::size_t n) {
         if (n == 1 && freeList) {  // (never filled in sanitizer builds: see deallocate)
             Block* b = freeList;
@@ -36,8 +34,7 @@ struct RecyclingAllocator {
         b->next = freeList;
         freeList = b;
     }
-    template <typename U>
-    bool operator==(const RecyclingAllocator<U>&) const { return true; }
+    template <typename U> bool operator==(const RecyclingAllocator<U>&) const { return true; }
 
 private:
     struct Block {
@@ -126,7 +123,9 @@ void Scheduler::unschedule(const void* target, const std::string& key) {
     if (!_updating) compact();
 }
 
-bool Scheduler::isScheduled(const void* target, const std::string& key) const { return findTimer(target, key) != nullptr; }
+bool Scheduler::isScheduled(const void* target, const std::string& key) const {
+    return findTimer(target, key) != nullptr;
+}
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     for (auto& e : _updates)
@@ -181,8 +180,7 @@ void Scheduler::runTimer(Timer& timer, double dt) {
     const uint64_t id = timer.id;
     size_t index = static_cast<size_t>(&timer - _timers.data());
     auto current = [&]() -> Timer* {
-        if (index < _timers.size() && !_timers[index].dead && _timers[index].id == id)
-            return &_timers[index];
+        if (index < _timers.size() && !_timers[index].dead && _timers[index].id == id) return &_timers[index];
         return nullptr;
     };
     if (timer.useDelay) {

@@ -34,8 +34,8 @@ public:
 
     /// Calls fn every `interval` seconds (0 = every tick), first after `delay`, `repeat` + 1 times
     /// in all (kRepeatForever for ever). Scheduling an existing (target, key) replaces its settings.
-    void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat,
-                  float delay, bool paused);
+    void schedule(const void* target, const std::string& key, Callback fn, float interval, unsigned repeat, float delay,
+                  bool paused);
     /// Calls fn once after delay seconds.
     void scheduleOnce(const void* target, const std::string& key, Callback fn, float delay, bool paused);
     void unschedule(const void* target, const std::string& key);
@@ -86,8 +86,8 @@ private:
     bool pausedTarget(const void* target) const;
     void compact();
 
-    std::vector<UpdateEntry> _updates;  // sorted by (priority, order)
-    std::vector<Timer> _timers;         // in scheduling order
+    std::vector<UpdateEntry> _updates;        // sorted by (priority, order)
+    std::vector<Timer> _timers;               // in scheduling order
     std::vector<const void*> _pausedTargets;  // sorted; a vector so pausing reuses its storage
     uint64_t _nextOrder = 0;
     uint64_t _nextTimerId = 1;

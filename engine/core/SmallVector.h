@@ -10,8 +10,7 @@
 
 namespace kb {
 
-template <typename T, size_t N>
-class SmallVector {
+template <typename T, size_t N> class SmallVector {
     static_assert(std::is_trivially_copyable_v<T>, "SmallVector holds trivially copyable elements");
 
 public:

@@ -73,8 +73,7 @@ void UserDefault::ensureLoaded() {
             double d = v.GetDouble();
             if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) _values[key] = static_cast<float>(d);
             else KB_LOGW("settings", "ignoring setting \"%s\": %g is out of range", key.c_str(), d);
-        }
-        else if (v.IsString()) _values[key] = std::string(v.GetString(), v.GetStringLength());
+        } else if (v.IsString()) _values[key] = std::string(v.GetString(), v.GetStringLength());
         else KB_LOGW("settings", "ignoring setting \"%s\" of an unknown type", key.c_str());
     }
 }
@@ -92,8 +91,7 @@ void UserDefault::flush() {
             // JSON has no infinity or NaN: the value is left out rather than the file broken.
             if (std::isfinite(*f)) writer.Double(*f);
             else writer.Null();
-        }
-        else {
+        } else {
             const auto& s = std::get<std::string>(value);
             writer.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
         }

@@ -9,8 +9,7 @@
 
 namespace kb {
 
-template <typename T>
-class VectorStash {
+template <typename T> class VectorStash {
 public:
     /// A vector of n value-initialised elements, in storage given back earlier when there is some.
     static std::vector<T> take(std::size_t n) {

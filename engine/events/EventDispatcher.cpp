@@ -28,7 +28,8 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
-EventListenerCustom* EventListenerCustom::create(const std::string& eventName, std::function<void(EventCustom*)> callback) {
+EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
+                                                 std::function<void(EventCustom*)> callback) {
     auto* l = new EventListenerCustom();
     l->_eventName = eventName;
     l->_callback = std::move(callback);
@@ -303,7 +304,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 if (code != EventTouch::EventCode::MOVED) l->_claimedTouches.erase(claimed);
                 if (code == EventTouch::EventCode::MOVED && l->onTouchMoved) l->onTouchMoved(touch, event);
                 else if (code == EventTouch::EventCode::ENDED && l->onTouchEnded) l->onTouchEnded(touch, event);
-                else if (code == EventTouch::EventCode::CANCELLED && l->onTouchCancelled) l->onTouchCancelled(touch, event);
+                else if (code == EventTouch::EventCode::CANCELLED && l->onTouchCancelled)
+                    l->onTouchCancelled(touch, event);
                 if (l->_swallow) swallowed = true;
             }
             if (swallowed || event->isStopped()) break;
@@ -321,9 +323,15 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (!isUsable(l)) continue;
             event->setCurrentTarget(l->_node);
             switch (code) {
-                case EventTouch::EventCode::BEGAN: if (l->onTouchesBegan) l->onTouchesBegan(unswallowed, event); break;
-                case EventTouch::EventCode::MOVED: if (l->onTouchesMoved) l->onTouchesMoved(unswallowed, event); break;
-                case EventTouch::EventCode::ENDED: if (l->onTouchesEnded) l->onTouchesEnded(unswallowed, event); break;
+                case EventTouch::EventCode::BEGAN:
+                    if (l->onTouchesBegan) l->onTouchesBegan(unswallowed, event);
+                    break;
+                case EventTouch::EventCode::MOVED:
+                    if (l->onTouchesMoved) l->onTouchesMoved(unswallowed, event);
+                    break;
+                case EventTouch::EventCode::ENDED:
+                    if (l->onTouchesEnded) l->onTouchesEnded(unswallowed, event);
+                    break;
                 case EventTouch::EventCode::CANCELLED:
                     if (l->onTouchesCancelled) l->onTouchesCancelled(unswallowed, event);
                     break;

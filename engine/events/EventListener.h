@@ -36,8 +36,8 @@ private:
     bool _paused = true;
     bool _registered = false;
     bool _removed = false;
-    Node* _node = nullptr;      // scene-graph priority; cleared when the node goes
-    int _fixedPriority = 0;     // used when _node is null
+    Node* _node = nullptr;   // scene-graph priority; cleared when the node goes
+    int _fixedPriority = 0;  // used when _node is null
     uint64_t _order = 0;
 };
 

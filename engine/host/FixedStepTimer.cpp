@@ -9,7 +9,8 @@ namespace {
 constexpr double kSlack = 1e-9;
 }  // namespace
 
-FixedStepTimer::FixedStepTimer(double step, int maxSteps) : _step(step > 0 ? step : 1.0 / 60.0), _maxSteps(std::max(1, maxSteps)) {}
+FixedStepTimer::FixedStepTimer(double step, int maxSteps)
+    : _step(step > 0 ? step : 1.0 / 60.0), _maxSteps(std::max(1, maxSteps)) {}
 
 int FixedStepTimer::advance(double elapsed) {
     if (elapsed > 0) _accumulated += elapsed;

@@ -135,8 +135,7 @@ PhysicsShape* PhysicsBody::addBox(const Size& size, const PhysicsMaterial& mater
                                                      static_cast<float>(cpMomentForBox2(1, bb))));
 }
 
-PhysicsShape* PhysicsBody::addEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
-                                          float border) {
+PhysicsShape* PhysicsBody::addEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material, float border) {
     if (!(finite(a.x) && finite(a.y) && finite(b.x) && finite(b.y)) || a == b) {
         KB_LOGE(kTag, "PhysicsBody::addEdgeSegment: bad edge (%g, %g)-(%g, %g)", a.x, a.y, b.x, b.y);
         return nullptr;
@@ -147,8 +146,9 @@ PhysicsShape* PhysicsBody::addEdgeSegment(const Vec2& a, const Vec2& b, const Ph
     }
     float radius = finite(border) && border > 0 ? border / 2 : 0;
     cpShape* cp = cpSegmentShapeNew(_body, toCp(a), toCp(b), radius);
-    return adoptShape(std::make_unique<PhysicsShape>(this, cp, PhysicsShape::Type::EDGE_SEGMENT, material, 0.0f,
-                                                     static_cast<float>(cpMomentForSegment(1, toCp(a), toCp(b), radius))));
+    return adoptShape(
+        std::make_unique<PhysicsShape>(this, cp, PhysicsShape::Type::EDGE_SEGMENT, material, 0.0f,
+                                       static_cast<float>(cpMomentForSegment(1, toCp(a), toCp(b), radius))));
 }
 
 PhysicsShape* PhysicsBody::adoptShape(std::unique_ptr<PhysicsShape> shape) {
@@ -167,10 +167,8 @@ void PhysicsBody::updateMassFromShapes() {
         moment += m * s->getUnitMoment();
         plainMoment += s->getUnitMoment();
     }
-    if (mass > 0)
-        _unitMoment = static_cast<float>(moment / mass);
-    else
-        _unitMoment = _shapes.empty() ? 0.0f : static_cast<float>(plainMoment / static_cast<double>(_shapes.size()));
+    if (mass > 0) _unitMoment = static_cast<float>(moment / mass);
+    else _unitMoment = _shapes.empty() ? 0.0f : static_cast<float>(plainMoment / static_cast<double>(_shapes.size()));
     // Edges have no area; a dynamic edge body weighs 1 until told otherwise.
     if (!_massSet) _mass = mass > 0 ? static_cast<float>(mass) : 1.0f;
     applyMassToChipmunk();

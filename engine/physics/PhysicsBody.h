@@ -86,10 +86,12 @@ public:
     /// A static open polyline through `count` (≥ 2) points relative to the anchor. Neighbouring
     /// segments know each other, so boxes slide over the joints without catching.
     static PhysicsBody* createEdgeChain(const Vec2* points, int count,
-                                        const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT, float border = 1);
+                                        const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                        float border = 1);
     /// A static single edge from a to b (relative to the anchor).
     static PhysicsBody* createEdgeSegment(const Vec2& a, const Vec2& b,
-                                          const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT, float border = 1);
+                                          const PhysicsMaterial& material = PHYSICSBODY_MATERIAL_DEFAULT,
+                                          float border = 1);
 
     bool init();
     ~PhysicsBody() override;
@@ -179,24 +181,24 @@ private:
     PhysicsShapeList _shapes;
     Node* _node = nullptr;
     PhysicsWorld* _world = nullptr;
-    size_t _worldIndex = 0;        // position in the world's body list while listed there
-    bool _listed = false;          // in the world's body list (and Chipmunk's space)
-    bool _wanted = false;          // should be in the world; false once removed
-    bool _removedByUser = false;   // removeFromWorld: do not rejoin when the node re-enters
+    size_t _worldIndex = 0;       // position in the world's body list while listed there
+    bool _listed = false;         // in the world's body list (and Chipmunk's space)
+    bool _wanted = false;         // should be in the world; false once removed
+    bool _removedByUser = false;  // removeFromWorld: do not rejoin when the node re-enters
     bool _dynamic = true;
     bool _massSet = false;
     bool _rotationEnabled = true;
     bool _gravityEnabled = true;
     float _mass = 1;
-    float _unitMoment = 0;         // moment for mass 1, from the shapes
+    float _unitMoment = 0;  // moment for mass 1, from the shapes
     float _linearDamping = 0;
     float _angularDamping = 0;
     uint32_t _categoryBitmask = DEFAULT_CATEGORY_BITMASK;
     uint32_t _collisionBitmask = DEFAULT_COLLISION_BITMASK;
     uint32_t _contactTestBitmask = DEFAULT_CONTACT_TEST_BITMASK;
-    uint64_t _syncedVersion = 0;   // ancestry transform version the body last matched
+    uint64_t _syncedVersion = 0;  // ancestry transform version the body last matched
     bool _needsSync = true;
-    uint64_t _retainStamp = 0;     // step in which the world last retained the node
+    uint64_t _retainStamp = 0;  // step in which the world last retained the node
     int _tag = 0;
 };
 

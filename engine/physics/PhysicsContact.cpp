@@ -14,7 +14,7 @@ namespace kb {
 namespace {
 // Never dispatched: the listener only borrows the dispatcher's tracking of its node.
 const char* const kTrackerEventName = "kb.physics.contact-listener";
-}
+}  // namespace
 
 Vec2 PhysicsContact::getNormal() const {
     if (_code == EventCode::SEPARATE || !_arbiter) return Vec2::ZERO;

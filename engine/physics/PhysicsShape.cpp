@@ -6,8 +6,8 @@
 
 namespace kb {
 
-PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material,
-                           float area, float unitMoment)
+PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material, float area,
+                           float unitMoment)
     : _body(body), _shape(shape), _type(type), _material(material), _area(area), _unitMoment(unitMoment) {
     cpShapeSetUserData(_shape, this);
     cpShapeSetElasticity(_shape, material.restitution);

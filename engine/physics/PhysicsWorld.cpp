@@ -251,7 +251,9 @@ void PhysicsWorld::updateSpaceOrigin() {
     }
     if (usable != _spaceNodeUsable) {
         if (!usable && _spaceNode)
-            KB_LOGW(kTag, "PhysicsWorld: the space node is not in the scene unrotated and unscaled; simulating in scene space");
+            KB_LOGW(
+                kTag,
+                "PhysicsWorld: the space node is not in the scene unrotated and unscaled; simulating in scene space");
         _spaceNodeUsable = usable;
         for (auto& body : _bodies) body->_needsSync = true;
     }
@@ -266,7 +268,8 @@ void PhysicsWorld::syncBodiesFromNodes() {
     ParentCache cache;
     if (_spaceNodeUsable) {
         cache.spaceNode = _spaceNode.get();
-        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.sceneToSpace =
+            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
         cache.originGeneration = _originGeneration;
     }
     for (size_t i = 0; i < _bodies.size(); ++i) {
@@ -298,7 +301,8 @@ void PhysicsWorld::writeBackBodies() {
     ParentCache cache;
     if (_spaceNodeUsable) {
         cache.spaceNode = _spaceNode.get();
-        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.sceneToSpace =
+            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
         cache.originGeneration = _originGeneration;
     }
     AffineTransform toParent;
@@ -413,7 +417,8 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
     ParentCache cache;
     if (_spaceNodeUsable) {
         cache.spaceNode = _spaceNode.get();
-        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
+        cache.sceneToSpace =
+            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
         cache.originGeneration = _originGeneration;
     }
     cache.use(node->getParent());
@@ -540,7 +545,8 @@ bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
                     result = l->onContactPreSolve(contact, *static_cast<PhysicsContactPreSolve*>(extra)) && result;
                 break;
             case PhysicsContact::EventCode::POSTSOLVE:
-                if (l->onContactPostSolve) l->onContactPostSolve(contact, *static_cast<PhysicsContactPostSolve*>(extra));
+                if (l->onContactPostSolve)
+                    l->onContactPostSolve(contact, *static_cast<PhysicsContactPostSolve*>(extra));
                 break;
             case PhysicsContact::EventCode::SEPARATE:
                 if (l->onContactSeparate) l->onContactSeparate(contact);

@@ -119,7 +119,7 @@ private:
     Vec2 _gravity{0, -980};
     float _speed = 1;
     bool _autoStep = true;
-    int _lockDepth = 0;         // inside Chipmunk's step or a removal: structural changes wait
+    int _lockDepth = 0;  // inside Chipmunk's step or a removal: structural changes wait
     bool _stepping = false;
     bool _destroying = false;
     int _dispatching = 0;
@@ -133,7 +133,7 @@ private:
     bool _spaceNodeUsable = false;  // in this scene, unrotated and unscaled: the origin follows it
     struct {
         double x = 0, y = 0;
-    } _origin;                      // the simulation's origin in scene space
+    } _origin;                       // the simulation's origin in scene space
     uint64_t _originGeneration = 0;  // counts the origin's moves
     std::vector<RefPtr<Node>> _stepRetained;
     std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of

@@ -26,8 +26,7 @@ public:
     /// the class `className` (slash-separated, "com/example/Thing"). nullopt when the class or the
     /// method cannot be found or the arguments do not fit the signature; otherwise the result
     /// (std::monostate for a void method). Callable from any thread the implementation allows.
-    virtual std::optional<PlatformValue> callStaticMethod(const std::string& className,
-                                                          const std::string& methodName,
+    virtual std::optional<PlatformValue> callStaticMethod(const std::string& className, const std::string& methodName,
                                                           const std::string& signature,
                                                           const std::vector<PlatformValue>& args) = 0;
 

@@ -22,10 +22,11 @@ public:
 
     /// Registers or replaces a method. A signature outside MethodSignature is refused (false, one
     /// log line).
-    bool registerStaticMethod(const std::string& className, const std::string& methodName,
-                              const std::string& signature, StaticMethod method);
+    bool registerStaticMethod(const std::string& className, const std::string& methodName, const std::string& signature,
+                              StaticMethod method);
     void removeStaticMethod(const std::string& className, const std::string& methodName, const std::string& signature);
-    bool hasStaticMethod(const std::string& className, const std::string& methodName, const std::string& signature) const;
+    bool hasStaticMethod(const std::string& className, const std::string& methodName,
+                         const std::string& signature) const;
 
     /// Runs the registered function outside the registry's lock, so a method may call the bridge
     /// again. Arguments that do not fit the signature are a caller's mistake: logged, not called.

@@ -43,8 +43,10 @@ Animate* Animate::clone() const { return Animate::create(_animation.get()); }
 
 Animate* Animate::reverse() const {
     std::vector<SpriteFrame*> frames;
-    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it) frames.push_back(it->get());
-    Animation* reversed = Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
+    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it)
+        frames.push_back(it->get());
+    Animation* reversed =
+        Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
     reversed->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
     return Animate::create(reversed);
 }
@@ -57,7 +59,8 @@ void Animate::startWithTarget(Node* target) {
 }
 
 void Animate::stop() {
-    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame) sprite->setSpriteFrame(_originalFrame.get());
+    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame)
+        sprite->setSpriteFrame(_originalFrame.get());
     _originalFrame = nullptr;
     ActionInterval::stop();
 }

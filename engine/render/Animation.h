@@ -21,7 +21,9 @@ public:
     /// Frames looked up by name in the frame cache; missing names are logged and left out.
     static Animation* createWithSpriteFrameNames(const std::vector<std::string>& names, float delayPerUnit,
                                                  unsigned loops = 1);
-    void addSpriteFrame(SpriteFrame* frame) { if (frame) _frames.emplace_back(frame); }
+    void addSpriteFrame(SpriteFrame* frame) {
+        if (frame) _frames.emplace_back(frame);
+    }
     const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return _frames; }
     float getDelayPerUnit() const { return _delayPerUnit; }
     void setDelayPerUnit(float seconds) { _delayPerUnit = seconds; }

@@ -121,7 +121,8 @@ BMFontConfiguration* BMFontConfiguration::createWithContent(const std::string& c
             std::string path = FileUtils::isAbsolutePath(file) ? file : FileUtils::joinPath(directory, file);
             Texture2D* texture = TextureCache::getInstance()->addImage(path);
             if (!texture) {
-                KB_LOGW(kTag, "bitmap font \"%s\": page image \"%s\" cannot be loaded", nameForLog.c_str(), file.c_str());
+                KB_LOGW(kTag, "bitmap font \"%s\": page image \"%s\" cannot be loaded", nameForLog.c_str(),
+                        file.c_str());
                 return nullptr;
             }
             if (font->_pages.size() <= static_cast<size_t>(id)) font->_pages.resize(id + 1);

@@ -78,8 +78,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return nullptr;
 }
 
-Label* Label::createWithSystemFont(const std::string& text, const std::string&, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+Label* Label::createWithSystemFont(const std::string& text, const std::string&, float fontSize, const Size& dimensions,
+                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
     return createWithTTF(text, "", fontSize, dimensions, hAlignment, vAlignment);
 }
 
@@ -217,7 +217,8 @@ void Label::applyShrink() {
     if (_fitHeight > 0 && size.height > _fitHeight) _shrinkScale = std::min(_shrinkScale, _fitHeight / size.height);
     if (_shrinkScale >= 1) return;
     const float k = _shrinkScale;
-    for (GlyphQuad& q : _glyphs) q.local = Rect(q.local.getMinX() * k, q.local.getMinY() * k, q.local.size.width * k, q.local.size.height * k);
+    for (GlyphQuad& q : _glyphs)
+        q.local = Rect(q.local.getMinX() * k, q.local.getMinY() * k, q.local.size.width * k, q.local.size.height * k);
     setContentSize(Size(size.width * k, size.height * k));
 }
 

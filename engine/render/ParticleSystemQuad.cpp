@@ -113,10 +113,12 @@ bool readDefinition(const PlistValue& d, const std::string& directory, const std
     Texture2D* texture = nullptr;
     std::string textureName = d["textureFileName"].asString();
     if (!textureName.empty()) {
-        std::string besideFile = FileUtils::isAbsolutePath(textureName) ? textureName
-                                                                         : FileUtils::joinPath(directory, textureName);
-        if (FileUtils::getInstance().isFileExist(besideFile)) texture = TextureCache::getInstance()->addImage(besideFile);
-        else if (FileUtils::getInstance().isFileExist(textureName)) texture = TextureCache::getInstance()->addImage(textureName);
+        std::string besideFile =
+            FileUtils::isAbsolutePath(textureName) ? textureName : FileUtils::joinPath(directory, textureName);
+        if (FileUtils::getInstance().isFileExist(besideFile))
+            texture = TextureCache::getInstance()->addImage(besideFile);
+        else if (FileUtils::getInstance().isFileExist(textureName))
+            texture = TextureCache::getInstance()->addImage(textureName);
     }
     std::string embedded = d["textureImageData"].asString();
     if (!texture && !embedded.empty()) {
@@ -236,9 +238,7 @@ void ParticleSystemQuad::setTotalParticles(int count) {
     if (_particles.size() > static_cast<size_t>(_config.maxParticles)) _particles.resize(_config.maxParticles);
 }
 
-void ParticleSystemQuad::setTexture(Texture2D* texture) {
-    _texture = texture ? texture : defaultDot();
-}
+void ParticleSystemQuad::setTexture(Texture2D* texture) { _texture = texture ? texture : defaultDot(); }
 
 void ParticleSystemQuad::onEnter() {
     Node::onEnter();
@@ -263,9 +263,7 @@ void ParticleSystemQuad::resetSystem() {
     _particles.clear();
 }
 
-float ParticleSystemQuad::random11() {
-    return std::uniform_real_distribution<float>(-1.0f, 1.0f)(_random);
-}
+float ParticleSystemQuad::random11() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(_random); }
 
 Vec2 ParticleSystemQuad::emitterOrigin() const {
     switch (_config.positionType) {
@@ -284,16 +282,15 @@ void ParticleSystemQuad::addParticle() {
     p.startPos = emitterOrigin();
     const float ttl = std::max(p.timeToLive, 1e-4f);
 
-    Color4F start = clampColor(Color4F(c.startColor.r + c.startColorVar.r * random11(),
-                                       c.startColor.g + c.startColorVar.g * random11(),
-                                       c.startColor.b + c.startColorVar.b * random11(),
-                                       c.startColor.a + c.startColorVar.a * random11()));
-    Color4F end = clampColor(Color4F(c.endColor.r + c.endColorVar.r * random11(), c.endColor.g + c.endColorVar.g * random11(),
-                                     c.endColor.b + c.endColorVar.b * random11(),
-                                     c.endColor.a + c.endColorVar.a * random11()));
+    Color4F start = clampColor(
+        Color4F(c.startColor.r + c.startColorVar.r * random11(), c.startColor.g + c.startColorVar.g * random11(),
+                c.startColor.b + c.startColorVar.b * random11(), c.startColor.a + c.startColorVar.a * random11()));
+    Color4F end =
+        clampColor(Color4F(c.endColor.r + c.endColorVar.r * random11(), c.endColor.g + c.endColorVar.g * random11(),
+                           c.endColor.b + c.endColorVar.b * random11(), c.endColor.a + c.endColorVar.a * random11()));
     p.color = start;
-    p.deltaColor = Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl,
-                           (end.a - start.a) / ttl);
+    p.deltaColor =
+        Color4F((end.r - start.r) / ttl, (end.g - start.g) / ttl, (end.b - start.b) / ttl, (end.a - start.a) / ttl);
 
     float startSize = std::max(0.0f, c.startSize + c.startSizeVar * random11());
     p.size = startSize;

@@ -34,8 +34,8 @@ struct ParticleConfig {
     /// Particles per second; 0 takes maxParticles / life.
     float emissionRate = 0;
     float life = 1, lifeVar = 0;
-    float angle = 90, angleVar = 0;  // degrees, counter-clockwise from +x
-    Vec2 sourcePositionVar;           // points
+    float angle = 90, angleVar = 0;                                        // degrees, counter-clockwise from +x
+    Vec2 sourcePositionVar;                                                // points
     float startSize = 10, startSizeVar = 0, endSize = -1, endSizeVar = 0;  // endSize −1: keep the start size
     Color4F startColor{1, 1, 1, 1}, startColorVar{0, 0, 0, 0};
     Color4F endColor{1, 1, 1, 0}, endColorVar{0, 0, 0, 0};

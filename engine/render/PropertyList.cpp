@@ -1,7 +1,7 @@
 #include "render/PropertyList.h"
 
-#include <pugixml.hpp>
 #include <zlib.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <climits>
@@ -56,7 +56,8 @@ PlistValue parseNode(const pugi::xml_node& node, std::string& error, int depth) 
     }
     if (name == "string") return PlistValue::makeString(node.text().get());
     if (name == "data") return PlistValue::makeString(node.text().get(), PlistValue::Type::DATA);
-    if (name == "integer") return PlistValue::makeNumber(std::strtod(node.text().get(), nullptr), PlistValue::Type::INTEGER);
+    if (name == "integer")
+        return PlistValue::makeNumber(std::strtod(node.text().get(), nullptr), PlistValue::Type::INTEGER);
     if (name == "real") return PlistValue::makeNumber(std::strtod(node.text().get(), nullptr), PlistValue::Type::REAL);
     if (name == "true") return PlistValue::makeBool(true);
     if (name == "false") return PlistValue::makeBool(false);
@@ -153,7 +154,8 @@ std::string PlistValue::asString() const {
         case Type::DATA: return _text;
         case Type::INTEGER:
             // An integer too large for long long (a damaged file) is written as the number it is.
-            if (std::isfinite(_number) && std::fabs(_number) < 9.2e18) return std::to_string(static_cast<long long>(_number));
+            if (std::isfinite(_number) && std::fabs(_number) < 9.2e18)
+                return std::to_string(static_cast<long long>(_number));
             return formatString("%.0f", _number);
         case Type::REAL: return std::to_string(_number);
         case Type::BOOLEAN: return _number != 0 ? "true" : "false";
@@ -177,7 +179,8 @@ PlistParseResult parsePropertyList(const std::string& xml) {
     pugi::xml_document doc;
     pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        result.error = std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
+        result.error =
+            std::string("XML error at offset ") + std::to_string(parsed.offset) + ": " + parsed.description();
         return result;
     }
     pugi::xml_node plist = doc.child("plist");

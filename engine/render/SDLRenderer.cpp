@@ -23,8 +23,8 @@ bool Image::savePNG(const std::string& path) const {
         KB_LOGW("Renderer", "no pixels to write to \"%s\"", path.c_str());
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
+                                                        SDL_PIXELFORMAT_RGBA32);
     bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
     if (!ok) KB_LOGW("Renderer", "cannot write screenshot \"%s\": %s", path.c_str(), IMG_GetError());
     if (s) SDL_FreeSurface(s);
@@ -116,7 +116,8 @@ SDL_Texture* SDLRenderer::scaledFrame() {
     if (_renderScale >= 1) return nullptr;
     if (_scaledFrame && _scaledFrameWidth == _outputWidth && _scaledFrameHeight == _outputHeight) return _scaledFrame;
     if (_scaledFrame) SDL_DestroyTexture(_scaledFrame);
-    _scaledFrame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputWidth, _outputHeight);
+    _scaledFrame =
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputWidth, _outputHeight);
     if (!_scaledFrame) {
         // Without render targets the frame is drawn at the window's size.
         KB_LOGW("Renderer", "cannot draw at render scale %.2f: %s", _renderScale, SDL_GetError());
@@ -216,14 +217,16 @@ void SDLRenderer::flush() {
 bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* v, BlendMode blend,
                            bool opaqueTexture) {
     // Screen positions of bottom-left, bottom-right, top-right, top-left (pixels, y down).
-    auto screen = [this](const Vertex& q) { return Vec2(q.position.x * _scaleX, _outputHeight - q.position.y * _scaleY); };
+    auto screen = [this](const Vertex& q) {
+        return Vec2(q.position.x * _scaleX, _outputHeight - q.position.y * _scaleY);
+    };
     Vec2 bl = screen(v[0]), br = screen(v[1]), tr = screen(v[2]), tl = screen(v[3]);
     const Color4B& c = v[0].color;
     for (int i = 1; i < 4; ++i)
         if (!(v[i].color == c)) return false;
     Vec2 e1 = br - bl, e2 = tl - bl;
     float w = e1.length(), h = e2.length();
-    if (w < 1e-3f || h < 1e-3f) return true;  // nothing to draw
+    if (w < 1e-3f || h < 1e-3f) return true;                  // nothing to draw
     if (std::fabs(e1.dot(e2)) > 1e-3f * w * h) return false;  // sheared: not a rectangle
     if ((tr - (br + e2)).length() > 1e-2f) return false;
     // The texture must run along the edges: u along bottom-left → bottom-right, v along top → bottom.
@@ -237,7 +240,8 @@ bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, co
     // On screen (y down) an unmirrored quad turns from its bottom edge to its left edge the negative way.
     if (e1.cross(e2) > 0) flip ^= SDL_FLIP_VERTICAL;
     SDL_Rect src{static_cast<int>(std::lround(u0 * texWidth)), static_cast<int>(std::lround(vTop * texHeight)),
-                 static_cast<int>(std::lround((u1 - u0) * texWidth)), static_cast<int>(std::lround((vBottom - vTop) * texHeight))};
+                 static_cast<int>(std::lround((u1 - u0) * texWidth)),
+                 static_cast<int>(std::lround((vBottom - vTop) * texHeight))};
     if (src.w <= 0 || src.h <= 0) return false;
     Vec2 centre = (bl + tr) * 0.5f;
     SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
@@ -268,8 +272,8 @@ bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, co
     return true;
 }
 
-void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount,
-                                const uint16_t* indices, size_t indexCount, BlendMode blend) {
+void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                                size_t indexCount, BlendMode blend) {
     if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
     SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(_renderer) : nullptr;
     if (texture && !sdlTexture) return;
@@ -313,7 +317,8 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
             for (size_t q = 0; q < vertexCount / 4; ++q) {
                 flush();
                 const Vertex* quad = vertices + q * 4;
-                if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend, opaqueTexture))
+                if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend,
+                              opaqueTexture))
                     addTriangles(sdlTexture, quad, 4, quadIndices, 6, blend);
             }
             return;
@@ -358,8 +363,7 @@ bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const V
         uAlongS = true;
     else if (v[0].uv.x == v[1].uv.x && v[1].uv.y == v[2].uv.y && v[2].uv.x == v[3].uv.x && v[3].uv.y == v[0].uv.y)
         uAlongS = false;
-    else
-        return false;
+    else return false;
     const float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
     // The texture coordinate at s = 0 and s = 1, t = 0 and t = 1.
     const float uS0 = v[0].uv.x, uS1 = uAlongS ? v[1].uv.x : v[3].uv.x;
@@ -403,7 +407,7 @@ bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const V
                 const float su0 = uS0 < uS1 ? u0 : u1, su1 = uS0 < uS1 ? u1 : u0;
                 const float tv0 = vT0 < vT1 ? va : vb, tv1 = vT0 < vT1 ? vb : va;
                 const Vec2 uv0(su0, tv0), uv1 = uAlongS ? Vec2(su1, tv0) : Vec2(su0, tv1), uv2(su1, tv1),
-                    uv3 = uAlongS ? Vec2(su0, tv1) : Vec2(su1, tv0);
+                                          uv3 = uAlongS ? Vec2(su0, tv1) : Vec2(su1, tv0);
                 for (const Vec2& uv : {uv0, uv1, uv2, uv3}) out.push_back({at(uv.x, uv.y), uv, v[0].color});
             }
             bx = end;

@@ -86,7 +86,8 @@ private:
     /// qualify: small, not a parallelogram, several colours, or a texture not laid along its edges.
     static bool isLargeQuad(const Texture2D* texture, const Vertex* quad);
     /// Adds quads whose corners run 0 1 2 3 around each (indices 0 1 2, 0 2 3).
-    void addQuads(SDL_Texture* texture, const Vertex* quads, size_t quadCount, BlendMode blend, bool opaqueTexture = false);
+    void addQuads(SDL_Texture* texture, const Vertex* quads, size_t quadCount, BlendMode blend,
+                  bool opaqueTexture = false);
     void standardQuadIndices(size_t quadCount);
     bool splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const Vertex* quad, BlendMode blend);
     /// Draws one quad as a turned blit (software renderer); false when it is not a plain rectangle.
@@ -102,7 +103,7 @@ private:
     void drawIntoFrame();
 
     SDL_Renderer* _renderer = nullptr;
-    SDL_Surface* _surface = nullptr;  // off-screen target, owned
+    SDL_Surface* _surface = nullptr;          // off-screen target, owned
     int _fullWidth = 0, _fullHeight = 0;      // the window's (or surface's) pixels
     int _outputWidth = 0, _outputHeight = 0;  // what is drawn into: the full size times the scale
     float _renderScale = 1;

@@ -217,7 +217,10 @@ void Sprite::rebuildQuads() {
         return;
     }
     // The rectangle reaches past the image: repeat the image over it.
-    auto wrap = [](float v, float period) { float m = std::fmod(v, period); return m < 0 ? m + period : m; };
+    auto wrap = [](float v, float period) {
+        float m = std::fmod(v, period);
+        return m < 0 ? m + period : m;
+    };
     for (float y = r.origin.y; y < r.getMaxY() && _quads.size() < kMaxTiles;) {
         float ty = wrap(y, th);
         float segH = std::min(th - ty, r.getMaxY() - y);

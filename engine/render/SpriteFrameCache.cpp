@@ -21,7 +21,8 @@ Texture2D* textureNextTo(const std::string& plistFullPath, const std::string& na
     if (name.empty()) return nullptr;
     if (!FileUtils::isAbsolutePath(name)) {
         std::string besideSheet = FileUtils::joinPath(FileUtils::directoryOf(plistFullPath), name);
-        if (FileUtils::getInstance().isFileExist(besideSheet)) return TextureCache::getInstance()->addImage(besideSheet);
+        if (FileUtils::getInstance().isFileExist(besideSheet))
+            return TextureCache::getInstance()->addImage(besideSheet);
     }
     if (FileUtils::getInstance().isFileExist(name)) return TextureCache::getInstance()->addImage(name);
     return nullptr;
@@ -37,7 +38,9 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return _loadedSheets.count(plist) > 0;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return addSpriteFramesWithFile(plist, nullptr); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return addSpriteFramesWithFile(plist, nullptr);
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
     if (isSpriteFramesWithFileLoaded(plist)) return true;
@@ -127,7 +130,8 @@ bool SpriteFrameCache::parseSheet(const std::string& content, Texture2D* texture
             names.push_back(alias.asString());
         }
     }
-    if (bad > 0) KB_LOGW(kTag, "sprite sheet \"%s\": %zu frame(s) with a malformed rectangle skipped", plistKey.c_str(), bad);
+    if (bad > 0)
+        KB_LOGW(kTag, "sprite sheet \"%s\": %zu frame(s) with a malformed rectangle skipped", plistKey.c_str(), bad);
     _loadedSheets.insert(plistKey);
     return true;
 }

@@ -154,8 +154,10 @@ Texture2D::Coverage Texture2D::getBlockCoverage(int column, int row) const {
         for (int by = 0; by < rows; ++by)
             for (int bx = 0; bx < columns; ++bx) {
                 // The block and a one-pixel ring, clipped by the image (sampling clamps at its edge).
-                const int x0 = std::max(0, bx * kCoverageBlock - 1), x1 = std::min(_width, (bx + 1) * kCoverageBlock + 1);
-                const int y0 = std::max(0, by * kCoverageBlock - 1), y1 = std::min(_height, (by + 1) * kCoverageBlock + 1);
+                const int x0 = std::max(0, bx * kCoverageBlock - 1),
+                          x1 = std::min(_width, (bx + 1) * kCoverageBlock + 1);
+                const int y0 = std::max(0, by * kCoverageBlock - 1),
+                          y1 = std::min(_height, (by + 1) * kCoverageBlock + 1);
                 bool opaque = true, transparent = true;
                 for (int y = y0; y < y1 && (opaque || transparent); ++y) {
                     const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x0 * 4 + 3;
@@ -164,8 +166,9 @@ Texture2D::Coverage Texture2D::getBlockCoverage(int column, int row) const {
                         transparent = transparent && *p == 0;
                     }
                 }
-                _coverage[static_cast<size_t>(by) * columns + bx] =
-                    opaque ? Coverage::OPAQUE : transparent ? Coverage::TRANSPARENT : Coverage::MIXED;
+                _coverage[static_cast<size_t>(by) * columns + bx] = opaque        ? Coverage::OPAQUE
+                                                                    : transparent ? Coverage::TRANSPARENT
+                                                                                  : Coverage::MIXED;
             }
     }
     const int rows = static_cast<int>(_coverage.size()) / _coverageColumns;

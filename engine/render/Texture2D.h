@@ -80,7 +80,7 @@ private:
     void dropSDLTexture();
 
     SDL_Surface* _surface = nullptr;
-    mutable int _opaque = -1;  // unknown, 0 or 1
+    mutable int _opaque = -1;                 // unknown, 0 or 1
     mutable std::vector<Coverage> _coverage;  // per block, row by row; empty until asked
     mutable int _coverageColumns = 0;
     int _width = 0, _height = 0;

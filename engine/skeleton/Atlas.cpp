@@ -152,8 +152,7 @@ constexpr RegionKey kRegionKeys[] = {
     {"index", [](const RegionLine& line, const std::string& value) { line.region.index = toInt(value); }},
 };
 
-template <typename Key, size_t N>
-const Key* findKey(const Key (&keys)[N], const std::string& key) {
+template <typename Key, size_t N> const Key* findKey(const Key (&keys)[N], const std::string& key) {
     for (const Key& k : keys)
         if (key == k.key) return &k;
     return nullptr;

@@ -15,8 +15,8 @@
 namespace kb {
 
 struct AtlasPage {
-    std::string name;       ///< the image file name as written in the atlas
-    std::string imagePath;  ///< the image path, relative to the atlas file's folder
+    std::string name;           ///< the image file name as written in the atlas
+    std::string imagePath;      ///< the image path, relative to the atlas file's folder
     int width = 0, height = 0;  ///< pixels; 0 when the atlas does not say (the texture's size is used)
     std::string format, minFilter, magFilter, repeat;
     RefPtr<Texture2D> texture;  ///< null when the image could not be loaded (its regions draw nothing)
@@ -24,12 +24,12 @@ struct AtlasPage {
 
 struct AtlasRegion {
     std::string name;
-    int page = 0;                 ///< index into getPages()
-    int x = 0, y = 0;             ///< top-left corner on the page, pixels, y down
-    int width = 0, height = 0;    ///< packed size before rotation, pixels
+    int page = 0;                               ///< index into getPages()
+    int x = 0, y = 0;                           ///< top-left corner on the page, pixels, y down
+    int width = 0, height = 0;                  ///< packed size before rotation, pixels
     int originalWidth = 0, originalHeight = 0;  ///< size before whitespace was stripped
-    int offsetX = 0, offsetY = 0;  ///< where the packed part sits in the original, from its bottom left
-    int degrees = 0;               ///< 0, or 90 when stored turned a quarter turn counter-clockwise
+    int offsetX = 0, offsetY = 0;               ///< where the packed part sits in the original, from its bottom left
+    int degrees = 0;                            ///< 0, or 90 when stored turned a quarter turn counter-clockwise
     int index = -1;
     /// Texture coordinates of the stored rectangle (0..1, v down), filled when the page size is known.
     float u = 0, v = 0, u2 = 0, v2 = 0;

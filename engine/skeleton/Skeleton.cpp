@@ -60,9 +60,8 @@ void Skeleton::setSkin(const Skin* skin) {
     _skin = skin;
     // Attachments are keyed by name; the same name resolves to the new skin's version.
     for (size_t i = 0; i < _slots.size(); ++i)
-        _slots[i].attachment = _slots[i].attachmentName.empty()
-                                   ? nullptr
-                                   : getAttachment(static_cast<int>(i), _slots[i].attachmentName);
+        _slots[i].attachment =
+            _slots[i].attachmentName.empty() ? nullptr : getAttachment(static_cast<int>(i), _slots[i].attachmentName);
 }
 
 const RegionAttachment* Skeleton::getAttachment(int slot, const std::string& name) const {

@@ -66,8 +66,8 @@ TimelineCurve parseCurve(const Value& key) {
         curve.cy1 = getFloat(key, "c2", 0);
         curve.cx2 = getFloat(key, "c3", 1);
         curve.cy2 = getFloat(key, "c4", 1);
-    } else if (c->IsArray() && c->Size() >= 4 && (*c)[0].IsNumber() && (*c)[1].IsNumber() &&
-               (*c)[2].IsNumber() && (*c)[3].IsNumber()) {
+    } else if (c->IsArray() && c->Size() >= 4 && (*c)[0].IsNumber() && (*c)[1].IsNumber() && (*c)[2].IsNumber() &&
+               (*c)[3].IsNumber()) {
         curve.type = TimelineCurve::BEZIER;
         curve.cx1 = (*c)[0].GetFloat();
         curve.cy1 = (*c)[1].GetFloat();

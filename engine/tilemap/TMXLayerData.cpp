@@ -73,8 +73,8 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string&
     return true;
 }
 
-bool inflateExactly(const std::vector<uint8_t>& in, size_t expected, bool gzip,
-                    std::vector<uint8_t>& out, std::string& error) {
+bool inflateExactly(const std::vector<uint8_t>& in, size_t expected, bool gzip, std::vector<uint8_t>& out,
+                    std::string& error) {
     const char* kind = gzip ? "gzip" : "zlib";
     if (in.size() > std::numeric_limits<uInt>::max() || expected > std::numeric_limits<uInt>::max()) {
         error = formatString("%s data is too large", kind);
@@ -111,8 +111,7 @@ bool inflateExactly(const std::vector<uint8_t>& in, size_t expected, bool gzip,
     if (rc != Z_STREAM_END) {
         if (rc == Z_BUF_ERROR || (rc == Z_OK && stream.avail_in == 0))
             error = formatString("%s data is truncated", kind);
-        else
-            error = formatString("%s data is corrupt (%s)", kind, message ? message : "bad stream");
+        else error = formatString("%s data is corrupt (%s)", kind, message ? message : "bad stream");
         return false;
     }
     if (produced != expected) {
@@ -122,16 +121,15 @@ bool inflateExactly(const std::vector<uint8_t>& in, size_t expected, bool gzip,
     return true;
 }
 
-bool zstdDecompressExactly(const std::vector<uint8_t>& in, size_t expected,
-                           std::vector<uint8_t>& out, std::string& error) {
+bool zstdDecompressExactly(const std::vector<uint8_t>& in, size_t expected, std::vector<uint8_t>& out,
+                           std::string& error) {
     // One extra byte of room tells "exactly right" from "more than the layer holds".
     out.assign(expected + 1, 0);
     size_t produced = ZSTD_decompress(out.data(), out.size(), in.data(), in.size());
     if (ZSTD_isError(produced)) {
         if (ZSTD_getErrorCode(produced) == ZSTD_error_dstSize_tooSmall)
             error = formatString("zstd data holds more than the %zu bytes of the layer", expected);
-        else
-            error = formatString("zstd data is corrupt (%s)", ZSTD_getErrorName(produced));
+        else error = formatString("zstd data is corrupt (%s)", ZSTD_getErrorName(produced));
         return false;
     }
     if (produced != expected) {
@@ -158,7 +156,9 @@ bool parseCSV(std::string_view text, size_t count, std::vector<uint32_t>& out, s
         out.clear();
         return false;
     };
-    auto unexpected = [&] { return fault(formatString("CSV data has an unexpected character at offset %td", p - begin)); };
+    auto unexpected = [&] {
+        return fault(formatString("CSV data has an unexpected character at offset %td", p - begin));
+    };
     while (p != end && isSpace(*p)) ++p;
     while (p != end) {
         // Most of a level is empty tiles: a run of "0," is taken eight bytes, four ids, at a time.
@@ -197,12 +197,12 @@ bool parseCSV(std::string_view text, size_t count, std::vector<uint32_t>& out, s
     return true;
 }
 
-bool decodeLayerData(std::string_view encoding, std::string_view compression, std::string_view text,
-                     size_t count, std::vector<uint32_t>& out, std::string& error) {
+bool decodeLayerData(std::string_view encoding, std::string_view compression, std::string_view text, size_t count,
+                     std::vector<uint32_t>& out, std::string& error) {
     if (encoding == "csv") {
         if (!compression.empty()) {
-            error = formatString("CSV data cannot be compressed (\"%.*s\")",
-                                 static_cast<int>(compression.size()), compression.data());
+            error = formatString("CSV data cannot be compressed (\"%.*s\")", static_cast<int>(compression.size()),
+                                 compression.data());
             return false;
         }
         return parseCSV(text, count, out, error);
@@ -223,8 +223,8 @@ bool decodeLayerData(std::string_view encoding, std::string_view compression, st
         if (!zstdDecompressExactly(bytes, expected, raw, error)) return false;
         bytes.swap(raw);
     } else if (!compression.empty()) {
-        error = formatString("unknown data compression \"%.*s\"", static_cast<int>(compression.size()),
-                             compression.data());
+        error =
+            formatString("unknown data compression \"%.*s\"", static_cast<int>(compression.size()), compression.data());
         return false;
     } else if (bytes.size() != expected) {
         error = formatString("base64 data holds %zu bytes, the layer needs %zu", bytes.size(), expected);
@@ -234,8 +234,8 @@ bool decodeLayerData(std::string_view encoding, std::string_view compression, st
     // The file stores each id as four little-endian bytes, whatever the machine.
     for (size_t t = 0; t < count; ++t) {
         const uint8_t* b = bytes.data() + t * 4;
-        out[t] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        out[t] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+                 static_cast<uint32_t>(b[3]) << 24;
     }
     return true;
 }

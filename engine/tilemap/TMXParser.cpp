@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "core/FileUtils.h"
 #include "core/Log.h"
@@ -45,7 +45,8 @@ std::string describe(const pugi::xml_node& node) {
 }  // namespace
 
 TMXParser::TMXParser(std::string baseDir, std::string name, float contentScaleFactor)
-    : _baseDir(std::move(baseDir)), _name(std::move(name)),
+    : _baseDir(std::move(baseDir)),
+      _name(std::move(name)),
       _contentScaleFactor(contentScaleFactor > 0 && std::isfinite(contentScaleFactor) ? contentScaleFactor : 1.0f) {}
 
 bool TMXParser::fail(std::string message) {
@@ -181,9 +182,10 @@ bool TMXParser::readTileset(const pugi::xml_node& node) {
             return fail(formatString("tile set \"%s\" is missing: a map read from memory has no folder to find it in",
                                      name.c_str()));
         // Tiled writes the name relative to the map ("../sets/world1.tsx").
-        std::string path = std::filesystem::path(FileUtils::isAbsolutePath(name) ? name : FileUtils::joinPath(_baseDir, name))
-                               .lexically_normal()
-                               .string();
+        std::string path =
+            std::filesystem::path(FileUtils::isAbsolutePath(name) ? name : FileUtils::joinPath(_baseDir, name))
+                .lexically_normal()
+                .string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             return fail(formatString("tile set \"%s\" is missing", path.c_str()));
@@ -317,7 +319,8 @@ bool TMXParser::readTileLayer(const pugi::xml_node& node, const Vec2& offset) {
     pugi::xml_node data = node.child("data");
     if (!data) return fail(formatString("layer \"%s\" has no <data>", layer._name.c_str()));
     if (data.child("chunk"))
-        return fail(formatString("layer \"%s\" is stored in chunks, which only infinite maps use", layer._name.c_str()));
+        return fail(
+            formatString("layer \"%s\" is stored in chunks, which only infinite maps use", layer._name.c_str()));
 
     std::string_view encoding = data.attribute("encoding").value();
     if (encoding.empty()) {
@@ -332,8 +335,8 @@ bool TMXParser::readTileLayer(const pugi::xml_node& node, const Vec2& offset) {
             layer._gids.push_back(static_cast<uint32_t>(gid));
         }
         if (layer._gids.size() != count)
-            return fail(formatString("layer \"%s\": XML data holds %zu tiles, the layer needs %zu",
-                                     layer._name.c_str(), layer._gids.size(), count));
+            return fail(formatString("layer \"%s\": XML data holds %zu tiles, the layer needs %zu", layer._name.c_str(),
+                                     layer._gids.size(), count));
     } else {
         std::string error;
         if (!tmx::decodeLayerData(encoding, data.attribute("compression").value(), data.text().get(), count,
@@ -386,9 +389,9 @@ struct ObjectParts {
         }
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             const std::string_view n = child.name();
-            pugi::xml_node* slot = n == "ellipse"   ? &ellipse
-                                   : n == "point"   ? &point
-                                   : n == "polygon" ? &polygon
+            pugi::xml_node* slot = n == "ellipse"    ? &ellipse
+                                   : n == "point"    ? &point
+                                   : n == "polygon"  ? &polygon
                                    : n == "polyline" ? &polyline
                                                      : nullptr;
             if (slot && !*slot) *slot = child;
@@ -401,7 +404,8 @@ struct ObjectParts {
 const PropertyMap& objectKeys() {
     static const PropertyMap keys = [] {
         PropertyMap map;
-        for (const char* key : {"height", "id", "name", "rotation", "type", "width", "x", "y"}) map.emplace(key, PropertyValue());
+        for (const char* key : {"height", "id", "name", "rotation", "type", "width", "x", "y"})
+            map.emplace(key, PropertyValue());
         return map;
     }();
     return keys;

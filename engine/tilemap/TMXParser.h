@@ -18,7 +18,7 @@ namespace pugi {
 class xml_document;
 class xml_node;
 struct xml_parse_result;
-}
+}  // namespace pugi
 
 namespace kb {
 
@@ -30,9 +30,9 @@ class TMXObjectGroup;
 class TMXParser {
 public:
     /// Limits that keep a hostile file from allocating without bound.
-    static constexpr int kMaxMapSide = 1 << 16;             ///< tiles, either direction
-    static constexpr size_t kMaxLayerTiles = 1u << 22;      ///< width × height of one map
-    static constexpr size_t kMaxTotalTiles = 1u << 24;      ///< summed over all layers
+    static constexpr int kMaxMapSide = 1 << 16;         ///< tiles, either direction
+    static constexpr size_t kMaxLayerTiles = 1u << 22;  ///< width × height of one map
+    static constexpr size_t kMaxTotalTiles = 1u << 24;  ///< summed over all layers
     static constexpr size_t kMaxTilesetFileBytes = 16u << 20;
     static constexpr uint32_t kMaxLocalTileID = 1u << 24;
 

@@ -38,13 +38,11 @@ public:
     static TMXTiledMap* create(const std::string& filename, float contentScaleFactor = 1.0f);
     /// Reads TMX text. External tile sets are resolved against baseDir; with an empty baseDir
     /// they count as missing. `name` stands for the file in the error line.
-    static TMXTiledMap* createWithXML(std::string_view xml, const std::string& baseDir,
-                                      float contentScaleFactor = 1.0f,
+    static TMXTiledMap* createWithXML(std::string_view xml, const std::string& baseDir, float contentScaleFactor = 1.0f,
                                       const std::string& name = "<memory>");
     /// As create and createWithXML, also handing back the error text (which is logged as well).
     static TMXLoadResult load(const std::string& filename, float contentScaleFactor = 1.0f);
-    static TMXLoadResult loadXML(std::string_view xml, const std::string& baseDir,
-                                 float contentScaleFactor = 1.0f,
+    static TMXLoadResult loadXML(std::string_view xml, const std::string& baseDir, float contentScaleFactor = 1.0f,
                                  const std::string& name = "<memory>");
 
     // the map

@@ -19,8 +19,9 @@ public:
     static Menu* create();
     /// A menu holding the given items (nulls are skipped).
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
-    template <typename... Items>
-    static Menu* create(Items*... items) { return createWithArray(std::vector<MenuItem*>{items...}); }
+    template <typename... Items> static Menu* create(Items*... items) {
+        return createWithArray(std::vector<MenuItem*>{items...});
+    }
     bool init() override;
     bool initWithArray(const std::vector<MenuItem*>& items);
 

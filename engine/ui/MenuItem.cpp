@@ -50,7 +50,8 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disab
     return nullptr;
 }
 
-bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const ccMenuCallback& callback) {
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          const ccMenuCallback& callback) {
     if (!normal || !initWithCallback(callback)) return false;
     setNormalImage(normal);
     setSelectedImage(selected);
@@ -142,8 +143,14 @@ MenuItemImage* MenuItemImage::createWithSpriteFrameNames(const std::string& norm
     return nullptr;
 }
 
-void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) { if (frame) setNormalImage(Sprite::createWithSpriteFrame(frame)); }
-void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) { if (frame) setSelectedImage(Sprite::createWithSpriteFrame(frame)); }
-void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) { if (frame) setDisabledImage(Sprite::createWithSpriteFrame(frame)); }
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
+    if (frame) setNormalImage(Sprite::createWithSpriteFrame(frame));
+}
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
+    if (frame) setSelectedImage(Sprite::createWithSpriteFrame(frame));
+}
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
+    if (frame) setDisabledImage(Sprite::createWithSpriteFrame(frame));
+}
 
 }  // namespace kb

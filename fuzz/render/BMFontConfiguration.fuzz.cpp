@@ -10,7 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = kbfuzz::scratchDir();
     std::string content(reinterpret_cast<const char*>(data), size);
-    if (kb::RefPtr<kb::BMFontConfiguration> font = kb::BMFontConfiguration::createWithContent(content, dir, "fuzz.fnt")) {
+    if (kb::RefPtr<kb::BMFontConfiguration> font =
+            kb::BMFontConfiguration::createWithContent(content, dir, "fuzz.fnt")) {
         (void)font->getLineHeight();
         (void)font->getBase();
         for (uint32_t c : {0u, 32u, 48u, 65u, 0xffffu, 0x10ffffu, 0xffffffffu}) (void)font->getGlyph(c);

@@ -16,9 +16,10 @@
 
 namespace {
 
-const char* kDefaultAtlas = "\npage.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                            "a\n  rotate: false\n  xy: 0, 0\n  size: 20, 10\n  orig: 24, 12\n  offset: 2, 1\n  index: -1\n"
-                            "b\n  rotate: true\n  xy: 20, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: -1\n";
+const char* kDefaultAtlas =
+    "\npage.png\nsize: 64,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "a\n  rotate: false\n  xy: 0, 0\n  size: 20, 10\n  orig: 24, 12\n  offset: 2, 1\n  index: -1\n"
+    "b\n  rotate: true\n  xy: 20, 0\n  size: 8, 16\n  orig: 8, 16\n  offset: 0, 0\n  index: -1\n";
 
 class NullRenderer : public kb::Renderer {
 public:

@@ -20,8 +20,9 @@ inline const std::string& scratchDir() {
         kb::setLogLevel(kb::LogLevel::Silent);
         // In memory where there is such a folder: SQLite syncs every commit to disk.
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                                  : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
         std::string pattern = (base / "kobrisk-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         auto* name = new std::string(pattern);
@@ -36,7 +37,8 @@ inline const std::string& scratchDir() {
 
 inline void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
 }  // namespace kbfuzz

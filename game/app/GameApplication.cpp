@@ -56,8 +56,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     const kb::Size frame = displayMetrics.framePixels.width > 0 && displayMetrics.framePixels.height > 0
                                ? displayMetrics.framePixels
                                : director->getFrameSize();
-    const AssetResolution resolution =
-        setUpScreen(assetRoot, frame, displayMetrics.maxTextureSize, displayMetrics.dpi);
+    const AssetResolution resolution = setUpScreen(assetRoot, frame, displayMetrics.maxTextureSize, displayMetrics.dpi);
     KB_LOGI("GameApplication", "frame %.0f x %.0f px, max texture %d, %.0f dpi: \"%s\" assets at scale %.1f",
             frame.width, frame.height, displayMetrics.maxTextureSize, displayMetrics.dpi, resolution.folder,
             resolution.contentScale);

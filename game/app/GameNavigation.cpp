@@ -17,8 +17,7 @@ SceneFactories& factories() {
     return f;
 }
 
-template <typename Factory, typename... Args>
-kb::Scene* build(const Factory& factory, const char* name, Args... args) {
+template <typename Factory, typename... Args> kb::Scene* build(const Factory& factory, const char* name, Args... args) {
     if (!factory) {
         KB_LOGE("GameNavigation", "no factory for the %s scene", name);
         return nullptr;
@@ -34,7 +33,8 @@ void openLoadingScene(LOADING_TYPE type, int value, bool clearCaches) {
         r(type, value, clearCaches);
         return;
     }
-    if (kb::Scene* scene = createLoadingScene(type, value, clearCaches)) kb::Director::getInstance()->replaceScene(scene);
+    if (kb::Scene* scene = createLoadingScene(type, value, clearCaches))
+        kb::Director::getInstance()->replaceScene(scene);
 }
 
 void setLoadingRoute(LoadingRoute r) { route() = std::move(r); }

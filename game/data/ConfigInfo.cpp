@@ -35,10 +35,10 @@ ConfigInfo* ConfigInfo::getInstance() {
         record = ConfigInfo::create();
         // Only when the table is still empty: another copy of the game may have added the row
         // since the read, and the settings table holds one row.
-        std::string insert = kb::formatString("INSERT INTO %s(%s, %s, %s, %s) SELECT %d, %d, %d, %d WHERE NOT EXISTS (SELECT 1 FROM %s)",
-                                              kTable, kOnMusic, kOnSound, kIsFirst, kMaxLevel, int(record->getTurnOnMusic()),
-                                              int(record->getTurnOnSound()), int(record->getIsFirstTime()),
-                                              record->getMaxLevel(), kTable);
+        std::string insert = kb::formatString(
+            "INSERT INTO %s(%s, %s, %s, %s) SELECT %d, %d, %d, %d WHERE NOT EXISTS (SELECT 1 FROM %s)", kTable,
+            kOnMusic, kOnSound, kIsFirst, kMaxLevel, int(record->getTurnOnMusic()), int(record->getTurnOnSound()),
+            int(record->getIsFirstTime()), record->getMaxLevel(), kTable);
         if (!executeNonQuery(insert)) {
             KB_LOGW("database", "no stored settings; using the defaults until the database can be written");
             if (!fallbackRecord) {
@@ -63,7 +63,8 @@ void ConfigInfo::destroyInstance() {
 
 std::string ConfigInfo::getCreateTableQuery() {
     return kb::formatString(
-        "CREATE TABLE IF NOT EXISTS %s (%s INTEGER DEFAULT 1,%s INTEGER DEFAULT 1,%s INTEGER DEFAULT 1,%s INTEGER DEFAULT 1);",
+        "CREATE TABLE IF NOT EXISTS %s (%s INTEGER DEFAULT 1,%s INTEGER DEFAULT 1,%s INTEGER DEFAULT 1,%s INTEGER "
+        "DEFAULT 1);",
         kTable, kOnMusic, kOnSound, kIsFirst, kMaxLevel);
 }
 

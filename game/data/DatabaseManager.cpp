@@ -1,9 +1,9 @@
 #include "data/DatabaseManager.h"
 
-#include <cmath>
-#include <filesystem>
 #include <cerrno>
+#include <cmath>
 #include <exception>
+#include <filesystem>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -162,7 +162,11 @@ const TableSpec kTableSpecs[] = {
      nullptr,
      &ConfigInfo::getCreateTableQuery},
     {"levels",
-     {{"id", "0"}, {"max_score", "0"}, {"lastest_score", "0"}, {"star", "0"}, {"unlocked", "(id = 1)"},
+     {{"id", "0"},
+      {"max_score", "0"},
+      {"lastest_score", "0"},
+      {"star", "0"},
+      {"unlocked", "(id = 1)"},
       {"world_id", "(id - 1) / 15 + 1"}},
      "id",
      &LevelInfo::getCreateTableQuery},
@@ -179,7 +183,8 @@ const TableSpec* findTableSpec(const std::string& name) {
 int rebuildTable(SQLite::Database& database, const TableSpec& spec) {
     std::string type;
     {
-        SQLite::Statement kind(database, "SELECT type FROM sqlite_master WHERE name = ? AND type IN ('table', 'view', 'index')");
+        SQLite::Statement kind(database,
+                               "SELECT type FROM sqlite_master WHERE name = ? AND type IN ('table', 'view', 'index')");
         kind.bind(1, spec.name);
         if (kind.executeStep()) type = kind.getColumn(0).getString();
     }

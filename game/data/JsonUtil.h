@@ -9,8 +9,7 @@
 namespace kobrisk {
 
 /// Builds one object of type T from one array element.
-template <typename T>
-class IJsonParser {
+template <typename T> class IJsonParser {
 public:
     virtual ~IJsonParser() = default;
     /// A new object for the element, or null to skip it.
@@ -22,8 +21,7 @@ public:
     /// The parsed objects for the elements of the file's root array, in array order, skipped
     /// elements left out. A missing file, text that does not parse or a root that is not an
     /// array gives an empty list (and one log line).
-    template <typename T>
-    static std::vector<std::unique_ptr<T>> read(const char* path, IJsonParser<T>& parser) {
+    template <typename T> static std::vector<std::unique_ptr<T>> read(const char* path, IJsonParser<T>& parser) {
         std::vector<std::unique_ptr<T>> list;
         rapidjson::Document document;
         if (!readRootArray(path, document)) return list;

@@ -82,7 +82,8 @@ LevelInfoList LevelInfo::initLevelInfoList() {
 
 std::string LevelInfo::getCreateTableQuery() {
     return kb::formatString(
-        "CREATE TABLE IF NOT EXISTS %s (%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER);",
+        "CREATE TABLE IF NOT EXISTS %s (%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER "
+        "DEFAULT 0,%s INTEGER DEFAULT 0,%s INTEGER);",
         kTable, kId, kMaxScore, kLastestScore, kStar, kUnlocked, kWorldId);
 }
 
@@ -90,8 +91,8 @@ std::string LevelInfo::getSelectAllQuery() { return kb::formatString("SELECT * F
 
 std::string LevelInfo::getInsertQuery() const {
     return kb::formatString("INSERT INTO %s(%s, %s, %s, %s, %s, %s ) VALUES (%d, %d, %d, %d, %d, %d )", kTable, kId,
-                            kMaxScore, kLastestScore, kStar, kUnlocked, kWorldId, levelId, maxScore, lastestScore,
-                            star, int(unlocked), worldId);
+                            kMaxScore, kLastestScore, kStar, kUnlocked, kWorldId, levelId, maxScore, lastestScore, star,
+                            int(unlocked), worldId);
 }
 
 std::string LevelInfo::getUpdateQuery() const {

@@ -76,10 +76,10 @@ bool storeMissingStartingProgress() {
         for (int world = 1; world <= worldCount; ++world) {
             for (int id = firstLevelOfWorld(world); id < firstLevelOfWorld(world + 1); ++id) {
                 if (levelIds.count(id)) continue;
-                statements.push_back(kb::formatString(
-                    "INSERT INTO levels(id, max_score, lastest_score, star, unlocked, world_id) "
-                    "SELECT %d, 0, 0, 0, %d, %d WHERE NOT EXISTS (SELECT 1 FROM levels WHERE id = %d)",
-                    id, int(id == 1), world, id));
+                statements.push_back(
+                    kb::formatString("INSERT INTO levels(id, max_score, lastest_score, star, unlocked, world_id) "
+                                     "SELECT %d, 0, 0, 0, %d, %d WHERE NOT EXISTS (SELECT 1 FROM levels WHERE id = %d)",
+                                     id, int(id == 1), world, id));
             }
         }
     }

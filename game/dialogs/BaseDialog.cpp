@@ -42,7 +42,8 @@ kb::Size BaseDialog::panelSize() const {
 float BaseDialog::getFitScale(const kb::Size& visible) const {
     const kb::Size p = panelSize();
     if (p.width <= 0 || p.height <= 0) return 1;
-    const float room = std::min((visible.width - 2 * kScreenMargin) / p.width, (visible.height - 2 * kScreenMargin) / p.height);
+    const float room =
+        std::min((visible.width - 2 * kScreenMargin) / p.width, (visible.height - 2 * kScreenMargin) / p.height);
     return std::clamp(room, 0.1f, 1.0f);
 }
 
@@ -109,9 +110,10 @@ void BaseDialog::openWithMoves(float firstDrop, float restY) {
     panel->setPositionY(start);
     panel->setOpacity(0);
     panel->runAction(kb::FadeIn::create(0.1f));
-    panel->runAction(kb::Sequence::create(kb::MoveBy::create(0.15f, kb::Vec2(0, -firstDrop)),
-                                          kb::EaseElasticOut::create(kb::MoveBy::create(1.0f, kb::Vec2(0, -settleDrop))),
-                                          kb::CallFunc::create([this] { onDialogShowFinished(); })));
+    panel->runAction(
+        kb::Sequence::create(kb::MoveBy::create(0.15f, kb::Vec2(0, -firstDrop)),
+                             kb::EaseElasticOut::create(kb::MoveBy::create(1.0f, kb::Vec2(0, -settleDrop))),
+                             kb::CallFunc::create([this] { onDialogShowFinished(); })));
 }
 
 void BaseDialog::setDialogCallBack(std::function<void(DialogAction)> callback) { dialogCallBack = std::move(callback); }
@@ -128,8 +130,9 @@ void BaseDialog::closeDialog() {
     auto finish = [self] {
         if (auto callback = self->closeCallBack) callback();
     };
-    if (panel) panel->runAction(kb::Sequence::create(kb::MoveBy::create(0.3f, kb::Vec2(0, std::max(h, b))),
-                                                     kb::CallFunc::create(finish)));
+    if (panel)
+        panel->runAction(
+            kb::Sequence::create(kb::MoveBy::create(0.3f, kb::Vec2(0, std::max(h, b))), kb::CallFunc::create(finish)));
     else finish();
     removeShadowListener();
 }
@@ -142,7 +145,8 @@ void BaseDialog::closeDialog(std::function<void()> callback) {
     auto finish = [self, callback = std::move(callback)] {
         if (callback) callback();
     };
-    if (panel) panel->runAction(kb::Sequence::create(kb::MoveBy::create(0.3f, kb::Vec2(0, h)), kb::CallFunc::create(finish)));
+    if (panel)
+        panel->runAction(kb::Sequence::create(kb::MoveBy::create(0.3f, kb::Vec2(0, h)), kb::CallFunc::create(finish)));
     else finish();
     removeShadowListener();
 }

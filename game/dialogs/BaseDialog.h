@@ -59,7 +59,10 @@ public:
     /// The class name, for traces.
     virtual const char* getDialogName() const { return "BaseDialog"; }
     /// The button that reports `action`, or null.
-    virtual kb::MenuItem* getButtonForAction(DialogAction action) const { (void)action; return nullptr; }
+    virtual kb::MenuItem* getButtonForAction(DialogAction action) const {
+        (void)action;
+        return nullptr;
+    }
     kb::Node* getPanel() const { return panel; }
     kb::Sprite* getShadowSprite() const { return shadowSprite; }
     /// True while the dimming sprite swallows touches.

@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
-#include "scene/LevelScore.h"
 #include "render/Label.h"
 #include "render/Sprite.h"
+#include "scene/LevelScore.h"
 
 namespace kobrisk {
 
@@ -21,7 +21,8 @@ kb::Label* makeDialogLabel(const std::string& text, float size) {
     return label;
 }
 
-void addStarSlots(kb::Node* parent, const float x[3], float slotY, float captionY, float captionSize, float lineHeight) {
+void addStarSlots(kb::Node* parent, const float x[3], float slotY, float captionY, float captionSize,
+                  float lineHeight) {
     static const char* const captions[3] = {"Finished\nLesson", "Killed All\nDummy Pandas", "Full HP"};
     for (int i = 0; i < 3; ++i) {
         if (kb::Sprite* slot = kb::Sprite::createWithSpriteFrameName("dialog_star_container.png")) {

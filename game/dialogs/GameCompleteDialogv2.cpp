@@ -59,16 +59,16 @@ bool GameCompleteDialogv2::init() {
         panel->addChild(scoreLabel);
     }
     // "Your Best" and the stored best side by side, the pair centred over the stars.
-    kb::Label* caption = kb::Label::createWithTTF("Your Best", kDialogFont, 22, kb::Size::ZERO, kb::TextHAlignment::RIGHT,
-                                                  kb::TextVAlignment::CENTER);
+    kb::Label* caption = kb::Label::createWithTTF("Your Best", kDialogFont, 22, kb::Size::ZERO,
+                                                  kb::TextHAlignment::RIGHT, kb::TextVAlignment::CENTER);
     if (caption) {
         caption->setTextColor(kDialogInk);
         caption->setAnchorPoint(kb::Vec2(0, 0.5f));
         panel->addChild(caption);
     }
     // The level's stored best, which already counts this run (stored 0.2 s after the finish).
-    bestLabel = kb::Label::createWithTTF(levelBestScoreText(), kDialogFont, 26, kb::Size::ZERO, kb::TextHAlignment::LEFT,
-                                         kb::TextVAlignment::CENTER);
+    bestLabel = kb::Label::createWithTTF(levelBestScoreText(), kDialogFont, 26, kb::Size::ZERO,
+                                         kb::TextHAlignment::LEFT, kb::TextVAlignment::CENTER);
     if (bestLabel) {
         bestLabel->setTextColor(kDialogInk);
         bestLabel->setAnchorPoint(kb::Vec2(0, 0.5f));

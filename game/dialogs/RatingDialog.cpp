@@ -34,8 +34,10 @@ bool RatingDialog::init() {
     // Side by side under the text, a clear gap between them.
     const float gap = 16;
     const float y = size.height * 0.25f;
-    if (rateButton) rateButton->setPosition(size.width * 0.5f + rateButton->getContentSize().width * 0.5f + gap * 0.5f, y);
-    if (closeButton) closeButton->setPosition(size.width * 0.5f - closeButton->getContentSize().width * 0.5f - gap * 0.5f, y);
+    if (rateButton)
+        rateButton->setPosition(size.width * 0.5f + rateButton->getContentSize().width * 0.5f + gap * 0.5f, y);
+    if (closeButton)
+        closeButton->setPosition(size.width * 0.5f - closeButton->getContentSize().width * 0.5f - gap * 0.5f, y);
     kb::Menu* menu = kb::Menu::create(rateButton, closeButton);
     menu->setPosition(kb::Vec2::ZERO);
     panel->addChild(menu);

@@ -63,7 +63,8 @@ bool LoadingScene::init() {
 
 void LoadingScene::onEnter() {
     kb::LayerColor::onEnter();
-    runAction(kb::Sequence::create(kb::DelayTime::create(kStartDelay), kb::CallFunc::create([this] { startLoading(); })));
+    runAction(
+        kb::Sequence::create(kb::DelayTime::create(kStartDelay), kb::CallFunc::create([this] { startLoading(); })));
 }
 
 void LoadingScene::onExit() {
@@ -84,9 +85,7 @@ void LoadingScene::loadResources() {
             runAction(kb::Sequence::create(kb::DelayTime::create(kSelectionDelay),
                                            kb::CallFunc::create([this] { onLoadingResourceFinished(); })));
             break;
-        default:
-            KB_LOGW("LoadingScene", "loading type %d leads nowhere", static_cast<int>(loadingType));
-            break;
+        default: KB_LOGW("LoadingScene", "loading type %d leads nowhere", static_cast<int>(loadingType)); break;
     }
 }
 

@@ -50,8 +50,8 @@ public:
     /// True once the next scene has been asked for.
     bool hasChangedScene() const { return changedScene; }
 
-    static constexpr float kStartDelay = 0.3f;       // seconds before loading starts
-    static constexpr float kSelectionDelay = 0.5f;   // extra wait before the stage selection
+    static constexpr float kStartDelay = 0.3f;      // seconds before loading starts
+    static constexpr float kSelectionDelay = 0.5f;  // extra wait before the stage selection
     static constexpr float kFadeDuration = 0.5f;
 
 private:

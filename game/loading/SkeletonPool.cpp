@@ -27,8 +27,8 @@ void SkeletonPool::selfInit() {
 }
 
 void SkeletonPool::initCommonTypes() {
-    commonTypes = {TYPE_CRAZY_DOG, TYPE_DRAGON_SPIKE, TYPE_DUMMY_PANDA, TYPE_FLY_POISON, TYPE_SPIKE,
-                   TYPE_FLAME_ROOT, TYPE_FLAME,       TYPE_PIZZA,        TYPE_MUTAGEN};
+    commonTypes = {TYPE_CRAZY_DOG,  TYPE_DRAGON_SPIKE, TYPE_DUMMY_PANDA, TYPE_FLY_POISON, TYPE_SPIKE,
+                   TYPE_FLAME_ROOT, TYPE_FLAME,        TYPE_PIZZA,       TYPE_MUTAGEN};
 }
 
 std::string SkeletonPool::getSkeletonName(GAME_OBJECT_TYPE_2 kind) {

@@ -29,8 +29,8 @@ public:
     /// The effects preloaded, in order.
     static const std::vector<std::string>& soundEffects();
 
-    static constexpr float kStartDelay = 0.3f;   // seconds
-    static constexpr float kSyncDelay = 2.0f;    // seconds
+    static constexpr float kStartDelay = 0.3f;  // seconds
+    static constexpr float kSyncDelay = 2.0f;   // seconds
     static constexpr float kFadeDuration = 1.0f;
 
 private:

@@ -29,7 +29,8 @@ void BasePlatform::createBody(PLATFORM_REGION* region) {
         platformType = 1;
     } else if (fixtureType == 1) {
         setPosition(regionPosition);
-        body = kb::PhysicsBody::createEdgeChain(region->points.data(), static_cast<int>(region->points.size()), material, 1);
+        body = kb::PhysicsBody::createEdgeChain(region->points.data(), static_cast<int>(region->points.size()),
+                                                material, 1);
         platformType = 0;
     }
     if (!body) return;

@@ -99,9 +99,13 @@ public:
     static constexpr float kCellSize = 32;
     /// The cell's centre in map-local space: (column × 32 + 16, row × 32 + 16).
     kb::Vec2 getLocalPositionForCoordinate(int row, int column) const;
-    kb::Vec2 getLocalPositionForCoordinate(const CELL_COORDINATE& c) const { return getLocalPositionForCoordinate(c.row, c.column); }
+    kb::Vec2 getLocalPositionForCoordinate(const CELL_COORDINATE& c) const {
+        return getLocalPositionForCoordinate(c.row, c.column);
+    }
     kb::Vec2 getWorldPositionForCoordinate(int row, int column) const;
-    kb::Vec2 getWorldPositionForCoordinate(const CELL_COORDINATE& c) const { return getWorldPositionForCoordinate(c.row, c.column); }
+    kb::Vec2 getWorldPositionForCoordinate(const CELL_COORDINATE& c) const {
+        return getWorldPositionForCoordinate(c.row, c.column);
+    }
     /// Floor division by 32, so negative points give negative indices.
     CELL_COORDINATE getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const;
     CELL_COORDINATE getRelativeCoordinateForWorldPosition(const kb::Vec2& point) const;
@@ -236,8 +240,7 @@ private:
     /// The regions of one kind, each owned here. The view only reaches a region once the right
     /// edge of the visible area is at its left edge, and until then nothing can happen to it: such
     /// regions wait aside, nearest last, so a frame walks only those the view has reached.
-    template <class Region>
-    struct RegionStream {
+    template <class Region> struct RegionStream {
         struct Entry {
             std::unique_ptr<Region> region;
             uint32_t order = 0;  // place in the file
@@ -303,9 +306,9 @@ private:
 
     // loading
     bool loaded = false;
-    std::string tileMapFile;  // empty: the current level's file
+    std::string tileMapFile;           // empty: the current level's file
     RecordPool recordPool{kCellSize};  // the cells' spawn records
-    std::vector<CELL> grid;  // row by row from the bottom: [row × gridColumns + column]
+    std::vector<CELL> grid;            // row by row from the bottom: [row × gridColumns + column]
     int gridColumns = 0, gridRows = 0;
     std::vector<PendingTile> pendingTiles;  // during loadTileMap only
     // Per-load memo of the side-effect-free tile readers: (family, tile id) to its shared record,

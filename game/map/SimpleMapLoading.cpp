@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/Clock.h"
 #include "core/Director.h"
 #include "core/Log.h"
+#include "data/WorldConfigInfo.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
 #include "model/ObjectTypes.h"
 #include "objects/ObjectFactory.h"
 #include "player/Player.h"
 #include "scene/LevelScore.h"
-#include "data/WorldConfigInfo.h"
-#include "core/Clock.h"
 #include "tilemap/TMXTiledMap.h"
 
 namespace kobrisk {
@@ -87,9 +87,7 @@ bool SimpleMap::initWithTileMapFile(const std::string& file) {
     return true;
 }
 
-SimpleMap::~SimpleMap() {
-    freeGrid();
-}
+SimpleMap::~SimpleMap() { freeGrid(); }
 
 std::string SimpleMap::getTileMapName() const {
     return kb::formatString("sync_assets/Level%d.tmx", LevelScore::getInstance()->getCurrentLevel());
@@ -117,7 +115,8 @@ void SimpleMap::loadTileMap(const std::string& file) {
     freeGrid();
     memoSpan = 1;
     for (const kb::TMXTileset& set : map->getTilesets())
-        memoSpan = std::max<uint64_t>(memoSpan, uint64_t(set.getFirstGID()) + uint64_t(std::max(0, set.getTileCount())));
+        memoSpan =
+            std::max<uint64_t>(memoSpan, uint64_t(set.getFirstGID()) + uint64_t(std::max(0, set.getTileCount())));
     memoSpan = std::min<uint64_t>(memoSpan, kMaxMemoSpan);
     recordMemo.assign(static_cast<size_t>(kFamilies * memoSpan), kMemoUnread);
     // Built in one pass (the cells are made where they are filled): a level is tens of thousands
@@ -135,9 +134,9 @@ void SimpleMap::loadTileMap(const std::string& file) {
         // Most tiles are empty in every layer: the columns with a tile in any layer are noted
         // without a branch, the row's cells made in one sweep, and only the noted columns go
         // through the readers.
-        const size_t occupied = occupiedColumnsOf(terrainIds, bonusRow.data(emptyRow), enemyRow.data(emptyRow),
-                                                  playerRow.data(emptyRow), backgroundRow.data(emptyRow), width,
-                                                  occupiedColumns.data());
+        const size_t occupied =
+            occupiedColumnsOf(terrainIds, bonusRow.data(emptyRow), enemyRow.data(emptyRow), playerRow.data(emptyRow),
+                              backgroundRow.data(emptyRow), width, occupiedColumns.data());
         CELL* cells = grid.data() + grid.size();
         for (int c = 0; c < width; ++c)
             grid.emplace_back(CELL{CellRecords(&recordPool), CELL_COORDINATE(row, c), nullptr, TYPE_EMPTY});
@@ -228,7 +227,8 @@ int32_t SimpleMap::sharedRecordOf(kb::TMXTiledMap* map, uint32_t gid,
     return *memo;
 }
 
-void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow, int column) {
+void SimpleMap::createTerrainTile(kb::TMXTiledMap* map, const kb::TMXLayer* layer, CELL* cell, int tileRow,
+                                  int column) {
     if (layer) fileTerrainTile(map, layer->getTileGIDAt(column, tileRow), cell, tileRow, column);
 }
 
@@ -267,7 +267,8 @@ void SimpleMap::createTerrainBgTile(kb::TMXTiledMap* map, const kb::TMXLayer* la
                                     int presetAmount) {
     TILE_MAP_DATA data;
     if (presetAmount == kBackgroundPresetAmount) {
-        const int32_t shared = sharedRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount, kBackgroundFamily);
+        const int32_t shared =
+            sharedRecord(map, layer, tileRow, column, parseTerrainTile, presetAmount, kBackgroundFamily);
         if (shared == RecordPool::kNone) return;
         const int row = map->getHeight() - 1 - tileRow;
         data = recordPool.getShared(shared);
@@ -300,7 +301,8 @@ void SimpleMap::runPendingTiles(kb::TMXTiledMap* map, const kb::TMXLayer* player
                 break;
             case PendingKind::PlayerSearch:
                 if (!startFound) startFound = getPlayerStartPosition(map, playerLayer, pending.tileRow, pending.column);
-                if (!finishFound) finishFound = getLevelCompletePosition(map, playerLayer, pending.tileRow, pending.column);
+                if (!finishFound)
+                    finishFound = getLevelCompletePosition(map, playerLayer, pending.tileRow, pending.column);
                 break;
         }
     }

@@ -127,8 +127,10 @@ void SimpleMap::levelCompleteAnim() {
     // The finish cell's bottom-left corner, lowered onto the walkable surface: the skeletons'
     // origins are their feet.
     const kb::Vec2 finish(levelCompleteRect.origin.x, levelCompleteRect.origin.y - BaseTerrain::kSurfaceDrop);
-    const struct { const char* file; float dx; } ninjas[] = {
-        {"jack/ninja_blue", -96}, {"jack/ninja_purple", -64}, {"jack/ninja_red", -32}};
+    const struct {
+        const char* file;
+        float dx;
+    } ninjas[] = {{"jack/ninja_blue", -96}, {"jack/ninja_purple", -64}, {"jack/ninja_red", -32}};
     for (const auto& n : ninjas) {
         if (kb::SkeletonAnimation* ninja = makeAnimation(n.file)) {
             ninja->setPosition(finish.x + n.dx, finish.y);
@@ -152,10 +154,12 @@ void SimpleMap::levelComplete() {
     if (showDialogCallback) showDialogCallback();
     if (player) player->playerIdle();
     if (mentorNode) mentorNode->setAnimation(0, "satisfaction", true);
-    runAction(kb::Sequence::create(kb::DelayTime::create(0.2f), kb::CallFunc::create([this] { afterCompleteLevelGame(); })));
+    runAction(
+        kb::Sequence::create(kb::DelayTime::create(0.2f), kb::CallFunc::create([this] { afterCompleteLevelGame(); })));
     stopBackgroundMusic();
     playSoundEffect("sync_assets/sound/finished_lesson.mp3");
-    runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this] { showDialogComplete(); })));
+    runAction(
+        kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this] { showDialogComplete(); })));
 }
 
 void SimpleMap::afterCompleteLevelGame() {
@@ -189,7 +193,8 @@ void SimpleMap::showDialogComplete() {
     kb::Node* dialog = h->showLevelCompleteDialog(*this, askForRating);
     if (!dialog) return;
     endDialog = dialog;
-    if (askForRating) settings.setIntegerForKey("levelshowrating", level == 3 ? 20 : level == 20 ? 30 : level == 30 ? 35 : 0);
+    if (askForRating)
+        settings.setIntegerForKey("levelshowrating", level == 3 ? 20 : level == 20 ? 30 : level == 30 ? 35 : 0);
 }
 
 // buttons -------------------------------------------------------------------------------------
@@ -292,11 +297,11 @@ void SimpleMap::addSpinePlayerFly() {
     kb::SkeletonAnimation* fly = flyNode;
     // The fly node is not the map's child: pauseMap and resumeMap reach it through flyNode.
     flyNode->runAction(kb::Sequence::create(kb::DelayTime::create(1.5f), kb::CallFunc::create([this, fly] {
-        kb::RefPtr<kb::SkeletonAnimation> keep(fly);
-        removeIndividualGameObject(fly);
-        if (flyNode == fly) flyNode = nullptr;
-        startDeathSequence();
-    })));
+                                                kb::RefPtr<kb::SkeletonAnimation> keep(fly);
+                                                removeIndividualGameObject(fly);
+                                                if (flyNode == fly) flyNode = nullptr;
+                                                startDeathSequence();
+                                            })));
 }
 
 // throwing and effects --------------------------------------------------------------------------
@@ -329,7 +334,9 @@ void SimpleMap::setHandleDialog(std::function<void()> show, std::function<void()
     closeDialogCallback = std::move(close);
 }
 
-void SimpleMap::setGameSceneReturnMenuCallback(std::function<void()> callback) { returnMenuCallback = std::move(callback); }
+void SimpleMap::setGameSceneReturnMenuCallback(std::function<void()> callback) {
+    returnMenuCallback = std::move(callback);
+}
 
 void SimpleMap::setGameSceneUpdateControlButtonCallback(std::function<void()> callback) {
     updateControlButtonCallback = std::move(callback);
@@ -366,7 +373,8 @@ void SimpleMap::onExit() {
     kb::NotificationCenter::getInstance()->removeAllObservers(this);
     if (kb::Scene* scene = getScene())
         if (kb::PhysicsWorld* world = scene->getPhysicsWorld()) {
-            if (contactListener) world->removeContactListener(static_cast<kb::EventListenerPhysicsContact*>(contactListener));
+            if (contactListener)
+                world->removeContactListener(static_cast<kb::EventListenerPhysicsContact*>(contactListener));
             if (world->getSpaceNode() == this) world->setSpaceNode(nullptr);
         }
     contactListener = nullptr;

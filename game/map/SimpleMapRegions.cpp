@@ -41,8 +41,7 @@ void appendPolylinePoint(std::vector<kb::Vec2>& points, kb::Vec2 v) {
 
 /// Polyline points × 0.25 with y flipped upward; fills points, pointCount, bounds and position.
 /// False when the object has no points.
-template <typename Region>
-bool readPolyline(const kb::PropertyMap& object, float x, float y, Region* region) {
+template <typename Region> bool readPolyline(const kb::PropertyMap& object, float x, float y, Region* region) {
     const kb::PropertyList& points = kb::findProperty(object, "polylinePoints").asList();
     if (points.empty()) return false;
     kb::Vec2 last;
@@ -96,8 +95,7 @@ void SimpleMap::createDeadObjects(const kb::TMXObjectGroup& group) {
 
 // streaming -----------------------------------------------------------------------------------
 
-template <class Region>
-void SimpleMap::RegionStream<Region>::add(std::unique_ptr<Region> region) {
+template <class Region> void SimpleMap::RegionStream<Region>::add(std::unique_ptr<Region> region) {
     const float minX = region->bounds.getMinX(), maxX = region->bounds.getMaxX();
     Entry entry{std::move(region), count++, std::min(minX, maxX)};
     if (!std::isfinite(minX) || !std::isfinite(maxX)) {
@@ -110,8 +108,7 @@ void SimpleMap::RegionStream<Region>::add(std::unique_ptr<Region> region) {
     waiting.insert(at, std::move(entry));
 }
 
-template <class Region>
-void SimpleMap::RegionStream<Region>::reach(float right) {
+template <class Region> void SimpleMap::RegionStream<Region>::reach(float right) {
     // Not (right < left) rather than left <= right: a view without a finite edge reaches all.
     while (!waiting.empty() && !(right < waiting.back().left)) {
         Entry entry = std::move(waiting.back());
@@ -122,8 +119,7 @@ void SimpleMap::RegionStream<Region>::reach(float right) {
     }
 }
 
-template <class Region>
-std::vector<const Region*> SimpleMap::RegionStream<Region>::all() const {
+template <class Region> std::vector<const Region*> SimpleMap::RegionStream<Region>::all() const {
     std::vector<const Entry*> entries;
     entries.reserve(reached.size() + waiting.size());
     for (const Entry& e : reached) entries.push_back(&e);

@@ -54,7 +54,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     constexpr size_t kKinds = std::size(kinds);
     const size_t columns = static_cast<size_t>(std::max(columnCount, 0));
     std::vector<int> perColumn(columns * kKinds, 0);
-    size_t records = 0;  // all but the scenery
+    size_t records = 0;                           // all but the scenery
     std::map<GAME_OBJECT_TYPE_2, size_t> others;  // bonuses and enemies stay until taken or killed
     for (int c = 0; c < columnCount; ++c)
         for (int r = 0; r < rowCount; ++r) {

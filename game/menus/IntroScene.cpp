@@ -3,8 +3,8 @@
 #include "actions/Actions.h"
 #include "app/GameNavigation.h"
 #include "core/Director.h"
-#include "menus/ScreenLayout.h"
 #include "core/Log.h"
+#include "menus/ScreenLayout.h"
 #include "render/Sprite.h"
 
 namespace kobrisk {

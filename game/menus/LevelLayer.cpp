@@ -69,7 +69,8 @@ void LevelLayer::createUI() {
         const int id = world->getWorldId();
         kb::Node* page = kb::Node::create();
         page->setContentSize(winSize);
-        if (StageChooserBackgroundLayer* background = StageChooserBackgroundLayer::create(id)) page->addChild(background);
+        if (StageChooserBackgroundLayer* background = StageChooserBackgroundLayer::create(id))
+            page->addChild(background);
         if (StageChooserLayer* grid = StageChooserLayer::create(id)) page->addChild(grid);
         pageView->addPage(page);
     }
@@ -111,7 +112,8 @@ void LevelLayer::layoutButtons(const kb::Size& size) {
     }
     if (homeButton) {
         const kb::Size s = homeButton->getContentSize();
-        homeButton->setPosition(size.width - s.width / 2 - 20, size.height - s.height / 2 - std::min(20.0f, size.height * 0.04f));
+        homeButton->setPosition(size.width - s.width / 2 - 20,
+                                size.height - s.height / 2 - std::min(20.0f, size.height * 0.04f));
     }
 }
 

@@ -52,7 +52,7 @@ private:
     /// The arrows and Home for a screen of `size` points.
     void layoutButtons(const kb::Size& size);
 
-    PageView* pageView = nullptr;       // child
+    PageView* pageView = nullptr;          // child
     SimpleMenuItem* leftArrow = nullptr;   // child of the menu
     SimpleMenuItem* rightArrow = nullptr;  // child of the menu
     SimpleMenuItem* homeButton = nullptr;  // child of the menu

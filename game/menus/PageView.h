@@ -13,7 +13,7 @@
 namespace kb {
 class EventListenerTouchOneByOne;
 class Touch;
-}
+}  // namespace kb
 
 namespace kobrisk {
 
@@ -65,7 +65,7 @@ private:
     /// The touch became a drag: every menu of this screen that follows it lets its item go.
     void beginDrag(kb::Touch* touch);
 
-    kb::Node* strip = nullptr;  // child: the pages side by side
+    kb::Node* strip = nullptr;     // child: the pages side by side
     std::vector<kb::Node*> pages;  // children of the strip
     int currentPage = 0;
     bool useCustomThreshold = false;

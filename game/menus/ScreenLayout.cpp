@@ -6,7 +6,9 @@
 
 namespace kobrisk {
 
-ScreenLayout* ScreenLayout::create(LayoutFunction layout) { return kb::createAutoreleased<ScreenLayout>(std::move(layout)); }
+ScreenLayout* ScreenLayout::create(LayoutFunction layout) {
+    return kb::createAutoreleased<ScreenLayout>(std::move(layout));
+}
 
 bool ScreenLayout::init(LayoutFunction function) {
     if (!kb::Node::init() || !function) return false;

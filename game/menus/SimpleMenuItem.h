@@ -11,7 +11,8 @@ class SimpleMenuItem : public BasicMenuItem {
 public:
     /// A new autoreleased item from a frame of the frame cache, or null when the frame is missing.
     /// `selectedFrame` may be null; it is not used.
-    static SimpleMenuItem* create(const char* normalFrame, const char* selectedFrame, const kb::ccMenuCallback& callback);
+    static SimpleMenuItem* create(const char* normalFrame, const char* selectedFrame,
+                                  const kb::ccMenuCallback& callback);
 
     bool selfInit(const char* normalFrame, const char* selectedFrame, const kb::ccMenuCallback& callback) override;
     void selected() override;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "actions/Actions.h"
 #include "core/Director.h"
 #include "core/Log.h"
-#include "actions/Actions.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
 #include "events/EventDispatcher.h"
@@ -66,8 +66,8 @@ void StageChooserLayer::layout(const kb::Size& size) {
     const float W = size.width, H = size.height;
     const float minGap = 8;
     float scale = 1, left = 40, top = H - 90, gapX = (W - 80 - 5 * bw) * 0.25f, gapY = (H - 160 - 3 * bh) * 0.5f;
-    const bool standardFits = gapY >= minGap && 70 >= page.panel.getMinY() &&
-                              H - 90 <= std::min(page.panel.getMaxY(), page.titleBottom - 6);
+    const bool standardFits =
+        gapY >= minGap && 70 >= page.panel.getMinY() && H - 90 <= std::min(page.panel.getMaxY(), page.titleBottom - 6);
     if (!standardFits) {
         const kb::Rect& area = page.gridArea;
         scale = std::min({1.0f, (area.size.height - 2 * minGap) / (3 * bh), (area.size.width - 4 * minGap) / (5 * bw)});
@@ -141,10 +141,11 @@ void StageChooserLayer::shakeLockedStage(StageSelectorButton* button, int slot) 
     hint = caption;
     const kb::Rect box = button->getBoundingBox();
     caption->setPosition(std::clamp(box.getMidX(), caption->getContentSize().width * 0.5f + kEdgeMargin,
-                                 getContentSize().width - caption->getContentSize().width * 0.5f - kEdgeMargin),
-                      box.getMaxY() + caption->getContentSize().height * 0.5f + 2);
+                                    getContentSize().width - caption->getContentSize().width * 0.5f - kEdgeMargin),
+                         box.getMaxY() + caption->getContentSize().height * 0.5f + 2);
     addChild(caption, 5);
-    caption->runAction(kb::Sequence::create(kb::DelayTime::create(1.2f), kb::FadeOut::create(0.3f), kb::RemoveSelf::create(true)));
+    caption->runAction(
+        kb::Sequence::create(kb::DelayTime::create(1.2f), kb::FadeOut::create(0.3f), kb::RemoveSelf::create(true)));
 }
 
 void StageChooserLayer::buildLockedPanel(int totalStars, int starsNeeded) {
@@ -182,8 +183,8 @@ void StageChooserLayer::buildLockedPanel(int totalStars, int starsNeeded) {
     unlock->setShrinkToFit(textWidth);
     unlock->setPosition(textX, 3.0f / 12 * ph);
     popup->addChild(unlock);
-    kb::Label* count = kb::Label::createWithTTF(std::to_string(totalStars) + "/" + std::to_string(starsNeeded),
-                                                "gautamib.ttf", 40);
+    kb::Label* count =
+        kb::Label::createWithTTF(std::to_string(totalStars) + "/" + std::to_string(starsNeeded), "gautamib.ttf", 40);
     count->setTextColor(ink);
     count->setPosition(textX, 0.5f * ph);
     popup->addChild(count);

@@ -28,9 +28,8 @@ bool StageSelectorButton::init(LevelInfo* level) {
     createStars();
     if (levelInfo->getUnlocked()) {
         const kb::Size size = getContentSize();
-        kb::Label* label = kb::Label::createWithBMFont("fonts/select_level_number.fnt",
-                                                       std::to_string(levelInfo->getLevelId()),
-                                                       kb::TextHAlignment::LEFT);
+        kb::Label* label = kb::Label::createWithBMFont(
+            "fonts/select_level_number.fnt", std::to_string(levelInfo->getLevelId()), kb::TextHAlignment::LEFT);
         if (label) {
             label->setPosition(size.width * 0.5f, size.height * 3 / 5);
             addChild(label, 2);

@@ -42,8 +42,8 @@ private:
     void onPressStateChangedToPressed();
 
     kb::RefPtr<LevelInfo> levelInfo;
-    std::vector<kb::Node*> stars;   // children
-    kb::Node* lock = nullptr;       // child
+    std::vector<kb::Node*> stars;     // children
+    kb::Node* lock = nullptr;         // child
     kb::Node* numberLabel = nullptr;  // child
 };
 

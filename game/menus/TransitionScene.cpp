@@ -42,7 +42,8 @@ void enterRunningSceneSoon() {
 /// Scale and rotate about the screen point `centre`, then shift by `offset`.
 kb::AffineTransform around(const kb::Vec2& centre, float sx, float sy, float degrees, const kb::Vec2& offset) {
     const float r = -kb::degreesToRadians(degrees);  // node rotation is clockwise
-    const kb::AffineTransform scaleRotate{sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), 0, 0};
+    const kb::AffineTransform scaleRotate{
+        sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), 0, 0};
     return kb::AffineTransform::translation(-centre.x, -centre.y)
         .concat(scaleRotate)
         .concat(kb::AffineTransform::translation(centre.x + offset.x, centre.y + offset.y));
@@ -165,7 +166,8 @@ void drawCurl(kb::Renderer* renderer, kb::Texture2D* top, const kb::Size& size, 
         for (int i = 0; i <= strips; ++i) {
             const float x = start + dx * i;
             const float turn = std::clamp((x - fold) / (kb::kPi * radius), 0.0f, 1.0f);
-            const uint8_t shade = static_cast<uint8_t>(pass == 1 ? 170 + 60 * turn : 255 - 90 * std::sin(turn * kb::kPi));
+            const uint8_t shade =
+                static_cast<uint8_t>(pass == 1 ? 170 + 60 * turn : 255 - 90 * std::sin(turn * kb::kPi));
             const kb::Color4B c(shade, shade, shade, 255);
             const float X = place(x), u = x / w;
             vertices.push_back({kb::Vec2(X, 0), kb::Vec2(u, 1), c});
@@ -181,15 +183,16 @@ void drawCurl(kb::Renderer* renderer, kb::Texture2D* top, const kb::Size& size, 
             for (int k : {0, 2, 3, 0, 3, 1}) indices.push_back(static_cast<uint16_t>(a + k));
         }
         if (!indices.empty())
-            renderer->drawTriangles(top, vertices.data(), vertices.size(), indices.data(), indices.size(), kb::BlendMode::NORMAL);
+            renderer->drawTriangles(top, vertices.data(), vertices.size(), indices.data(), indices.size(),
+                                    kb::BlendMode::NORMAL);
     }
 }
 
 /// A point of a picture turned by `radians` about an axis through `centre` in the picture's
 /// plane, seen in perspective from `distance` points away. Axis 0 is vertical (the picture
 /// narrows), 1 horizontal, 2 the diagonal; `nearSide` +1 brings its left (bottom) edge nearer.
-kb::Vec2 turnedPoint(const kb::Vec2& p, const kb::Vec2& centre, int axis, float radians, float nearSide,
-                     float distance, float zoom) {
+kb::Vec2 turnedPoint(const kb::Vec2& p, const kb::Vec2& centre, int axis, float radians, float nearSide, float distance,
+                     float zoom) {
     float u = p.x - centre.x, v = p.y - centre.y;
     const float c45 = 0.70710678f;
     if (axis == 2) {
@@ -223,9 +226,9 @@ struct LookMoment {
     int kind;
     kb::Size size;
     kb::Vec2 centre;
-    float p;          // progress 0..1
-    bool firstHalf;   // p < 0.5
-    float half;       // 0..1 within each half
+    float p;         // progress 0..1
+    bool firstHalf;  // p < 0.5
+    float half;      // 0..1 within each half
 };
 
 /// What a look rule sets: each scene's look, which one is drawn on top, the colour overlay.
@@ -297,7 +300,8 @@ void moveOrSlideInLook(const LookMoment& m, Looks& l) {
                                       : kb::Vec2(0, -m.size.height);
     l.in.transform = kb::AffineTransform::translation(from.x * (1 - m.p), from.y * (1 - m.p));
     // Sliding pushes the old scene out on the other side; moving in covers it.
-    if (m.kind >= TRANSITION_SLIDE_IN_L) l.out.transform = kb::AffineTransform::translation(-from.x * m.p, -from.y * m.p);
+    if (m.kind >= TRANSITION_SLIDE_IN_L)
+        l.out.transform = kb::AffineTransform::translation(-from.x * m.p, -from.y * m.p);
 }
 
 using LookRule = void (*)(const LookMoment&, Looks&);
@@ -420,8 +424,8 @@ void TransitionScene::computeLooks(Look& out, Look& in, bool& inOnTop, uint8_t& 
     const kb::Size size = kb::Director::getInstance()->getVisibleSize();
     const float p = getProgress();
     const bool firstHalf = p < 0.5f;
-    const LookMoment moment{kind, size, kb::Vec2(size.width * 0.5f, size.height * 0.5f), p, firstHalf,
-                            firstHalf ? p * 2 : (p - 0.5f) * 2};
+    const LookMoment moment{kind, size,      kb::Vec2(size.width * 0.5f, size.height * 0.5f),
+                            p,    firstHalf, firstHalf ? p * 2 : (p - 0.5f) * 2};
     inOnTop = true;
     overlayAlpha = 0;
     Looks looks{out, in, inOnTop, overlayAlpha};
@@ -453,10 +457,8 @@ bool TransitionScene::drawsWithPictures(int kind) {
         case TRANSITION_FADE_DOWN:
         case TRANSITION_TURN_OFF_TILES:
         case TRANSITION_SPLIT_ROWS:
-        case TRANSITION_SPLIT_COLS:
-            return true;
-        default:
-            return kind >= TRANSITION_FLIP_X_LEFT_OVER && kind <= TRANSITION_ZOOM_FLIP_ANGULAR_RIGHT_OVER;
+        case TRANSITION_SPLIT_COLS: return true;
+        default: return kind >= TRANSITION_FLIP_X_LEFT_OVER && kind <= TRANSITION_ZOOM_FLIP_ANGULAR_RIGHT_OVER;
     }
 }
 
@@ -506,7 +508,8 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
     plainContext.opacity = 255;
     plainContext.transform = kb::AffineTransform::identity();
     // Cells about 40 points square, rounded to whole rows and columns.
-    const int cols = std::max(1, static_cast<int>(std::lround(w / 40))), rows = std::max(1, static_cast<int>(std::lround(h / 40)));
+    const int cols = std::max(1, static_cast<int>(std::lround(w / 40))),
+              rows = std::max(1, static_cast<int>(std::lround(h / 40)));
     const float cw = w / cols, ch = h / rows;
 
     switch (kind) {
@@ -553,7 +556,10 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
         case TRANSITION_PROGRESS_OUT_IN:
             // The old scene closes in towards the centre over the new one.
             whole(in);
-            if (p < 1) pieces.rect(kb::Rect(centre.x - w * (1 - p) * 0.5f, centre.y - h * (1 - p) * 0.5f, w * (1 - p), h * (1 - p)), kOpaque);
+            if (p < 1)
+                pieces.rect(
+                    kb::Rect(centre.x - w * (1 - p) * 0.5f, centre.y - h * (1 - p) * 0.5f, w * (1 - p), h * (1 - p)),
+                    kOpaque);
             pieces.draw(renderer, out);
             break;
         case TRANSITION_CROSS_FADE:
@@ -583,13 +589,15 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
             uint32_t seed = 0x9E3779B9u;
             for (int i = n - 1; i > 0; --i) {
                 seed = seed * 1664525u + 1013904223u;
-                std::swap(order[static_cast<size_t>(i)], order[static_cast<size_t>(seed % static_cast<uint32_t>(i + 1))]);
+                std::swap(order[static_cast<size_t>(i)],
+                          order[static_cast<size_t>(seed % static_cast<uint32_t>(i + 1))]);
             }
             for (int j = 0; j < rows; ++j)
                 for (int i = 0; i < cols; ++i) {
                     const kb::Rect tile(cw * i, ch * j, cw, ch);
                     if (kind == TRANSITION_TURN_OFF_TILES) {
-                        if (static_cast<float>(order[static_cast<size_t>(j * cols + i)]) >= p * n) pieces.rect(tile, kOpaque);
+                        if (static_cast<float>(order[static_cast<size_t>(j * cols + i)]) >= p * n)
+                            pieces.rect(tile, kOpaque);
                         continue;
                     }
                     float along = static_cast<float>(i + j) / std::max(1, cols + rows - 2);
@@ -621,8 +629,7 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
                 const float sign = k % 2 == 0 ? -1.0f : 1.0f;
                 if (kind == TRANSITION_SPLIT_ROWS)
                     pieces.rect(kb::Rect(0, h * k / 3, w, h / 3), kOpaque, 1, 1, kb::Vec2(sign * w * eased, 0));
-                else
-                    pieces.rect(kb::Rect(w * k / 3, 0, w / 3, h), kOpaque, 1, 1, kb::Vec2(0, sign * h * eased));
+                else pieces.rect(kb::Rect(w * k / 3, 0, w / 3, h), kOpaque, 1, 1, kb::Vec2(0, sign * h * eased));
             }
             pieces.draw(renderer, out);
             break;
@@ -642,7 +649,9 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
             // Past edge-on the far side of the card faces the viewer: its near edge swaps sides.
             const float side = firstHalf ? nearSide : -nearSide;
             renderer->drawSolidRect(plainContext, screen, kb::Color4B(0, 0, 0, 255));
-            pieces.grid(16, 16, [&](const kb::Vec2& q) { return turnedPoint(q, centre, axis, turn, side, distance, z); }, kOpaque);
+            pieces.grid(
+                16, 16, [&](const kb::Vec2& q) { return turnedPoint(q, centre, axis, turn, side, distance, z); },
+                kOpaque);
             pieces.draw(renderer, firstHalf ? out : in);
             break;
         }

@@ -18,7 +18,7 @@ namespace kb {
 class EventListenerKeyboard;
 class Texture2D;
 class EventListenerTouchOneByOne;
-}
+}  // namespace kb
 
 namespace kobrisk {
 

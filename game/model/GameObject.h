@@ -68,7 +68,10 @@ public:
     virtual void cleanMe();
     virtual void runAnimateDeath() { clearBody(); }
     /// Kinds that react to a hit from the left call `callback` when done.
-    virtual void collideAtLeft(kb::Node* target, NodeCallback callback) { (void)target; (void)callback; }
+    virtual void collideAtLeft(kb::Node* target, NodeCallback callback) {
+        (void)target;
+        (void)callback;
+    }
     virtual void runAnimBreak() {}
     virtual void beAttacked() {}
     virtual float getRatePoison() const { return 1.0f; }
@@ -88,12 +91,10 @@ public:
     void setCleanInstanceCallback(NodeCallback callback) { cleanInstanceCallback = std::move(callback); }
     /// A member of `target` as the callback, e.g. setSaveInstanceCallback<&SimpleMap::saveInstance>(map).
     /// The method is part of the type, so the callback holds one pointer and needs no heap.
-    template <auto Method, typename T>
-    void setSaveInstanceCallback(T* target) {
+    template <auto Method, typename T> void setSaveInstanceCallback(T* target) {
         saveInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
     }
-    template <auto Method, typename T>
-    void setCleanInstanceCallback(T* target) {
+    template <auto Method, typename T> void setCleanInstanceCallback(T* target) {
         cleanInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
     }
 

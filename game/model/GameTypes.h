@@ -76,13 +76,13 @@ struct CELL_COORDINATE {
 /// scrolls out of view. A plain value.
 struct TILE_MAP_DATA {
     GAME_OBJECT_TYPE_2 type = TYPE_EMPTY;
-    kb::Vec2 position;             // map-local centre of the record's cell
-    CELL_COORDINATE coordinate;    // the cell the record belongs to
-    std::string moveDirection;     // "MoveDirection"
-    std::string imageIndex;        // "ImageIndex"
-    int32_t amount = 0;            // "Amount"; a tutorial sign's "ID"
-    float interval = 0;            // seconds: "Interval"; a spike's "Timer"
-    float timer = 0;               // seconds: a crazy dog's "Timer"
+    kb::Vec2 position;           // map-local centre of the record's cell
+    CELL_COORDINATE coordinate;  // the cell the record belongs to
+    std::string moveDirection;   // "MoveDirection"
+    std::string imageIndex;      // "ImageIndex"
+    int32_t amount = 0;          // "Amount"; a tutorial sign's "ID"
+    float interval = 0;          // seconds: "Interval"; a spike's "Timer"
+    float timer = 0;             // seconds: a crazy dog's "Timer"
 };
 
 class GameObject;

@@ -65,9 +65,7 @@ void BaseBonus::pickUp() {
     clearBody();
     kb::TrackEntry* entry = skeleton ? skeleton->setAnimation(0, "bonus", false) : nullptr;
     // Leaving is deferred to an action: the node must not go away inside the skeleton's callback.
-    auto leave = [this] {
-        runAction(kb::CallFunc::create([this] { removeInstance(); }));
-    };
+    auto leave = [this] { runAction(kb::CallFunc::create([this] { removeInstance(); })); };
     if (!entry) {
         leave();  // nothing to wait for
         return;

@@ -32,7 +32,10 @@ public:
 
     // virtual operations of the projectiles
     virtual void placeOnMap(GameObject* object) { (void)object; }
-    virtual void applyForce(GameObject* object, float force) { (void)object; (void)force; }
+    virtual void applyForce(GameObject* object, float force) {
+        (void)object;
+        (void)force;
+    }
     virtual void selfInit();
     /// Toggles the horizontal mirror.
     virtual void flipX();

@@ -34,7 +34,10 @@ public:
 
     // virtual operations of the enemies
     virtual void placeOnMap(GameObject* object) { (void)object; }
-    virtual void Attack(kb::Node* target, NodeCallback callback) { (void)target; (void)callback; }
+    virtual void Attack(kb::Node* target, NodeCallback callback) {
+        (void)target;
+        (void)callback;
+    }
     virtual float getSpeed() const { return speed; }
     virtual void setSpeed(float v) { speed = v; }
     virtual int getDamage() const { return damage; }

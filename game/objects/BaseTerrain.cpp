@@ -13,8 +13,7 @@ namespace {
 
 /// Constructs a kind, initialises its sprite with `initSprite`, runs selfInit; null (and the
 /// half-built object destroyed) when the sprite cannot be initialised.
-template <typename T, typename InitSprite>
-T* buildTerrain(TILE_MAP_DATA& data, InitSprite initSprite) {
+template <typename T, typename InitSprite> T* buildTerrain(TILE_MAP_DATA& data, InitSprite initSprite) {
     auto* object = new (std::nothrow) T();
     if (!object || !initSprite(*object)) {
         delete object;
@@ -99,7 +98,8 @@ void StartPoint::selfInit(TILE_MAP_DATA& data) {
 }
 
 void StartPoint::createBody() {
-    kb::PhysicsBody* body = makeStaticTerrainBody(getBoundingBox().size, CATEGORY_END_POINT, CONTACT_MASK_PLAYER_ONLY, 0);
+    kb::PhysicsBody* body =
+        makeStaticTerrainBody(getBoundingBox().size, CATEGORY_END_POINT, CONTACT_MASK_PLAYER_ONLY, 0);
     if (!body) return;
     setPhysicsBody(body);
     physicsBody = body;
@@ -131,7 +131,8 @@ void CompleteLine::selfInit(TILE_MAP_DATA& data) {
 }
 
 void CompleteLine::createBody() {
-    kb::PhysicsBody* body = makeStaticTerrainBody(kb::Size(1, 600), CATEGORY_COMPLETE_LINE, CONTACT_MASK_PLAYER_ONLY, 0);
+    kb::PhysicsBody* body =
+        makeStaticTerrainBody(kb::Size(1, 600), CATEGORY_COMPLETE_LINE, CONTACT_MASK_PLAYER_ONLY, 0);
     if (!body) return;
     setPhysicsBody(body);
     physicsBody = body;
@@ -184,7 +185,8 @@ void TutorialTile::selfInit(TILE_MAP_DATA& data) {
 }
 
 void TutorialTile::createBody() {
-    kb::PhysicsBody* body = makeStaticTerrainBody(getBoundingBox().size, CATEGORY_TUTORIAL, CONTACT_MASK_PLAYER_ONLY, 0);
+    kb::PhysicsBody* body =
+        makeStaticTerrainBody(getBoundingBox().size, CATEGORY_TUTORIAL, CONTACT_MASK_PLAYER_ONLY, 0);
     if (!body) return;
     setPhysicsBody(body);
     physicsBody = body;
@@ -193,7 +195,8 @@ void TutorialTile::createBody() {
 // InvisibleRock ------------------------------------------------------------------------------
 
 InvisibleRock* InvisibleRock::create(TILE_MAP_DATA& data) {
-    return buildTerrain<InvisibleRock>(data, [](InvisibleRock& o) { return o.initWithSpriteFrameName("TRANSPARENT.png"); });
+    return buildTerrain<InvisibleRock>(data,
+                                       [](InvisibleRock& o) { return o.initWithSpriteFrameName("TRANSPARENT.png"); });
 }
 
 void InvisibleRock::parse(const kb::PropertyMap&, TILE_MAP_DATA& data) { data.type = TYPE_INVISIBLE; }

@@ -18,7 +18,10 @@ public:
 
     BaseTerrain();
     virtual float getForce() const { return 0; }
-    virtual GameObject* createBonusWhenCollideAtBottom(kb::Sprite* sprite) { (void)sprite; return nullptr; }
+    virtual GameObject* createBonusWhenCollideAtBottom(kb::Sprite* sprite) {
+        (void)sprite;
+        return nullptr;
+    }
     /// Breaks the tile (weak rock, ground); called for every tile of a stomped row.
     virtual void broken() {}
     /// One wear step (ground); called on every post-solve of the hero on the tile.

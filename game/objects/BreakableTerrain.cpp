@@ -21,8 +21,7 @@ namespace {
 // Sounds by name, made once (a literal argument would build a string each time one plays).
 const std::string kBreakGroundSound = "sync_assets/sound/break_ground.mp3";
 
-template <typename T>
-T* buildBreakable(TILE_MAP_DATA& data) {
+template <typename T> T* buildBreakable(TILE_MAP_DATA& data) {
     auto* object = new (std::nothrow) T();
     if (!object || !object->initWithSpriteFrameName(data.imageIndex)) {
         delete object;
@@ -106,8 +105,8 @@ void BreakableTerrain::createBody() {
     if (physicsBody) return;
     kb::Rect box = getBoundingBox();
     kb::Size size(box.size.width, static_cast<float>(box.size.height - kBodyHeightTrim));
-    kb::PhysicsBody* body =
-        makeStaticTerrainBody(size, bodyCategory(), CONTACT_MASK_SOLID, COLLISION_MASK_SOLID, kb::PhysicsMaterial(1, 0, 0));
+    kb::PhysicsBody* body = makeStaticTerrainBody(size, bodyCategory(), CONTACT_MASK_SOLID, COLLISION_MASK_SOLID,
+                                                  kb::PhysicsMaterial(1, 0, 0));
     if (!body) return;
     setPhysicsBody(body);
     physicsBody = body;
@@ -162,7 +161,8 @@ kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const kb::Vec2& position, 
 void BreakableTerrain::endAfter(kb::SkeletonAnimation* animation, bool hideByOpacity) {
     if (!animation) {
         // No animation to wait for: end as if it had completed.
-        runAction(kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
+        runAction(
+            kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
         return;
     }
     // Two pointers: the listener is stored, and copied when it runs, without a heap block.
@@ -171,7 +171,8 @@ void BreakableTerrain::endAfter(kb::SkeletonAnimation* animation, bool hideByOpa
         animation->setCompleteListener(nullptr);
         if (hideEndByOpacity) animation->setOpacity(0);
         else animation->setVisible(false);
-        runAction(kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
+        runAction(
+            kb::Sequence::create(kb::DelayTime::create(kEndDelay), kb::CallFunc::create([this] { removeInstance(); })));
     });
 }
 

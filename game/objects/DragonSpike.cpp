@@ -22,7 +22,8 @@ DragonSpike* DragonSpike::create(TILE_MAP_DATA& data) {
 }
 
 void DragonSpike::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
-    if (properties.count("MoveDirection")) data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
+    if (properties.count("MoveDirection"))
+        data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
     if (properties.count("Interval")) data.interval = kb::findProperty(properties, "Interval").asFloat();
     data.type = TYPE_DRAGON_SPIKE;
 }

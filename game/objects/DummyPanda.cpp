@@ -14,7 +14,7 @@ namespace {
 const std::string kDummyPandaSound = "sync_assets/sound/dummy_panda.mp3";
 
 constexpr float kAboveCellCentre = 16;
-}
+}  // namespace
 
 DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
     return buildFromFrame<DummyPanda>("sprite_dummypanda.png", data);

@@ -20,7 +20,8 @@ const std::string kFlameThrownSound = "sync_assets/sound/flame_thrown.mp3";
 FlameRoot* FlameRoot::create(TILE_MAP_DATA& data) { return buildFromFrame<FlameRoot>("TRANSPARENT.png", data); }
 
 void FlameRoot::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
-    if (properties.count("MoveDirection")) data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
+    if (properties.count("MoveDirection"))
+        data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
     if (properties.count("Interval")) data.interval = kb::findProperty(properties, "Interval").asFloat();
     data.type = TYPE_FLAME_ROOT;
 }

@@ -29,9 +29,9 @@ public:
     float getCountdown() const { return countdown; }
     float getInterval() const { return interval; }
 
-    static constexpr float kCycleStep = 1.0f;      // seconds between the phases after the first shot
-    static constexpr float kFireDelay = 0.1f;      // from "start" to the flame
-    static constexpr float kFlameDrop = 10;        // flames leave 10 points below the root
+    static constexpr float kCycleStep = 1.0f;  // seconds between the phases after the first shot
+    static constexpr float kFireDelay = 0.1f;  // from "start" to the flame
+    static constexpr float kFlameDrop = 10;    // flames leave 10 points below the root
 
 private:
     float countdown = 0;

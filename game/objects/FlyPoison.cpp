@@ -23,7 +23,8 @@ FlyPoison* FlyPoison::create(TILE_MAP_DATA& data) {
 }
 
 void FlyPoison::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
-    if (properties.count("MoveDirection")) data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
+    if (properties.count("MoveDirection"))
+        data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
     if (properties.count("Interval")) data.interval = kb::findProperty(properties, "Interval").asFloat();
     data.type = TYPE_FLY_POISON;
 }

@@ -34,7 +34,7 @@ public:
 
     static constexpr float kSpeedX = 100;  // points per second
     static constexpr float kSpeedY = 64;
-    static constexpr int kReachX = 320;    // points from the last turning point
+    static constexpr int kReachX = 320;  // points from the last turning point
     static constexpr int kReachY = 64;
 
 private:

@@ -15,8 +15,7 @@ namespace kobrisk {
 
 /// Constructs a kind, initialises its sprite from `frame`, runs its selfInit(record) and files
 /// the spawn cell. Null (the half-built object destroyed) when the frame cannot be used.
-template <typename T>
-T* buildFromFrame(const char* frame, TILE_MAP_DATA& data) {
+template <typename T> T* buildFromFrame(const char* frame, TILE_MAP_DATA& data) {
     auto* object = new (std::nothrow) T();
     if (!object || !object->initWithSpriteFrameName(frame)) {
         delete object;

@@ -11,14 +11,15 @@ namespace {
 /// A floor spike's node sits 14.4 points below the cell centre (computed in double precision).
 constexpr double kFloorSpikeDrop = 14.4;
 constexpr float kFloorSkeletonY = 6;
-constexpr uint32_t kRaisedContacts = CONTACT_MASK_ENEMY;         // hero, kunai, border
-constexpr uint32_t kLoweredContacts = CONTACT_MASK_FLAME_ROOT;   // border only
+constexpr uint32_t kRaisedContacts = CONTACT_MASK_ENEMY;        // hero, kunai, border
+constexpr uint32_t kLoweredContacts = CONTACT_MASK_FLAME_ROOT;  // border only
 }  // namespace
 
 Spike* Spike::create(TILE_MAP_DATA& data) { return buildFromFrame<Spike>("TRANSPARENT.png", data); }
 
 void Spike::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
-    if (properties.count("MoveDirection")) data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
+    if (properties.count("MoveDirection"))
+        data.moveDirection = kb::findProperty(properties, "MoveDirection").asString();
     if (properties.count("Timer")) data.interval = kb::findProperty(properties, "Timer").asFloat();
     data.type = TYPE_SPIKE;
 }

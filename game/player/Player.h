@@ -21,8 +21,8 @@ public:
     bool selfInit();
 
     // tuning: the feel of the game
-    static constexpr float kRunAcceleration = 47;     // points/s gained per frame
-    static constexpr float kRestartSpeed = 100;       // after a stall
+    static constexpr float kRunAcceleration = 47;  // points/s gained per frame
+    static constexpr float kRestartSpeed = 100;    // after a stall
     static constexpr float kBaseRunSpeed = 250;
     static constexpr float kJumpSpeed = 850;
     static constexpr float kDoubleJumpSpeed = 583.1f;

@@ -34,7 +34,8 @@ void EnvironmentParallax::selfInit() {
     itemList.clear();
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 1; i <= n; ++i) {
-            kb::Sprite* item = kb::Sprite::createWithSpriteFrameName(kb::formatString("%s%d.png", resourceName.c_str(), i));
+            kb::Sprite* item =
+                kb::Sprite::createWithSpriteFrameName(kb::formatString("%s%d.png", resourceName.c_str(), i));
             if (!item) continue;
             item->setGlobalZOrder(static_cast<float>(drawOrder));
             item->setAnchorPoint(kb::Vec2(0, 0.5f));

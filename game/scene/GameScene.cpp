@@ -82,8 +82,8 @@ kb::Scene* GameScene::createScene() {
     KB_LOGE(kTag, "level %d could not be loaded; back to the stage selection", level);
     showToast(kb::formatString("Level %d could not be loaded", level));
     scene->runAction(kb::Sequence::create(kb::DelayTime::create(0.0f), kb::CallFunc::create([world] {
-        openLoadingScene(LOADING_STAGE_SELECTION, world, true);
-    })));
+                                              openLoadingScene(LOADING_STAGE_SELECTION, world, true);
+                                          })));
     return scene;
 }
 
@@ -236,11 +236,13 @@ void GameScene::loadGameSceneAfterLoadResource() {
     audio->playBackgroundMusic(kb::formatString("sync_assets/sound/world_%d.mp3", currentWorld), true);
 
     controlMode = 1;
-    kb::NotificationCenter::getInstance()->addObserver(this, [this](kb::Ref* sender) { showNextGame(sender); },
-                                                       kNextGameMessage);
+    kb::NotificationCenter::getInstance()->addObserver(
+        this, [this](kb::Ref* sender) { showNextGame(sender); }, kNextGameMessage);
 }
 
-kb::Vec2 GameScene::getRunButtonPosition() const { return runButton ? runButton->getPosition() : kb::Vec2(55.5f, 47.75f); }
+kb::Vec2 GameScene::getRunButtonPosition() const {
+    return runButton ? runButton->getPosition() : kb::Vec2(55.5f, 47.75f);
+}
 
 kb::Vec2 GameScene::getShootButtonPosition() const {
     return shootButton ? shootButton->getPosition() : kb::Vec2(winSize.width - 45, winSize.height * 0.267f);
@@ -261,7 +263,8 @@ void GameScene::onEnter() {
 void GameScene::onExit() {
     kb::NotificationCenter::getInstance()->removeAllObservers(this);
     setTouchEnabled(false);
-    if (keyboardListener) kb::Director::getInstance()->getEventDispatcher()->removeEventListener(keyboardListener.get());
+    if (keyboardListener)
+        kb::Director::getInstance()->getEventDispatcher()->removeEventListener(keyboardListener.get());
     keyboardListener = nullptr;
     unscheduleAllCallbacks();
     BaseLayer::onExit();
@@ -301,7 +304,8 @@ bool GameScene::isOnShootButton(const kb::Vec2& p) const {
 }
 
 bool GameScene::isOnRunButton(const kb::Vec2& p) const {
-    return p.x <= winSize.width * 0.5f && runButton && (p - runButton->getPosition()).lengthSquared() < runRadiusSquared;
+    return p.x <= winSize.width * 0.5f && runButton &&
+           (p - runButton->getPosition()).lengthSquared() < runRadiusSquared;
 }
 
 void GameScene::onTouchesBegan(const std::vector<kb::Touch*>& touches, kb::Event*) {

@@ -20,7 +20,7 @@
 namespace kb {
 class MenuItem;
 class Sprite;
-}
+}  // namespace kb
 
 namespace kobrisk {
 

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kFont = "gautamib.ttf";
 
 kb::Label* makeLabel(const std::string& text, float size, kb::TextHAlignment alignment) {
-    kb::Label* label = kb::Label::createWithTTF(text, kFont, size, kb::Size::ZERO, alignment, kb::TextVAlignment::CENTER);
+    kb::Label* label =
+        kb::Label::createWithTTF(text, kFont, size, kb::Size::ZERO, alignment, kb::TextVAlignment::CENTER);
     if (label) {
         // White with a dark ring: readable over the bright sky and over the blue button alike.
         label->setTextColor(kb::Color4B(255, 255, 255, 255));
@@ -132,7 +133,8 @@ void ScoreBoard::changeHeathPoint() {
 
 void ScoreBoard::changeNumberPandaKill() {
     LevelScore* keeper = LevelScore::getInstance();
-    if (pandaLabel) pandaLabel->setString(kb::formatString("%d/%d", keeper->getNumberPandaKill(), keeper->getTotalPanda()));
+    if (pandaLabel)
+        pandaLabel->setString(kb::formatString("%d/%d", keeper->getNumberPandaKill(), keeper->getTotalPanda()));
     // A level without training dummies has nothing to count: "0/0" would only puzzle.
     const bool hasPandas = keeper->getTotalPanda() > 0;
     if (pandaIcon) pandaIcon->setVisible(hasPandas);

@@ -19,17 +19,14 @@ constexpr const char* kTag = "AchievementManager";
 // Owns the creation reference; the instance is kept for the life of the process.
 AchievementManager* s_instance = nullptr;
 
-void warnUnknownTitle(const std::string& title) {
-    KB_LOGW(kTag, "unknown achievement title \"%s\"", title.c_str());
-}
+void warnUnknownTitle(const std::string& title) { KB_LOGW(kTag, "unknown achievement title \"%s\"", title.c_str()); }
 
 AchievementManager::UnknownTitleHandler& unknownTitleHandler() {
     static AchievementManager::UnknownTitleHandler handler = warnUnknownTitle;
     return handler;
 }
 
-template <typename Map>
-std::vector<std::string> keysOf(const Map& map) {
+template <typename Map> std::vector<std::string> keysOf(const Map& map) {
     std::vector<std::string> keys;
     keys.reserve(map.size());
     for (const auto& entry : map) keys.push_back(entry.first);
@@ -100,7 +97,9 @@ void AchievementManager::initializeAchievementStatuses() {
     for (const auto& [title, id] : countingIds) currentValues[title] = settings.getIntegerForKey(title, 0);
 }
 
-std::vector<std::string> AchievementManager::getNonIncrementalAchievementTitleList() const { return keysOf(oneShotIds); }
+std::vector<std::string> AchievementManager::getNonIncrementalAchievementTitleList() const {
+    return keysOf(oneShotIds);
+}
 
 std::vector<std::string> AchievementManager::getIncrementalAchievementTitleList() const { return keysOf(countingIds); }
 

@@ -33,7 +33,8 @@ void DoubleBackKeyExitUtil::removeListener() {
     if (!keyListener) return;
     // The listener calls back into this object: it must not outlive it in the dispatcher.
     keyListener->onKeyReleased = nullptr;
-    if (keyListener->isRegistered()) kb::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener.get());
+    if (keyListener->isRegistered())
+        kb::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener.get());
     keyListener = nullptr;
 }
 

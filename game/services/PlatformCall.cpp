@@ -15,11 +15,11 @@ bool copyAssetOutOfPackage(const std::string& from, const std::string& to) {
 namespace {
 std::shared_ptr<kb::PlatformBridge> makeAssetCopyBridge() {
     auto registry = std::make_shared<kb::PlatformMethodRegistry>();
-    registry->registerStaticMethod(
-        platformclass::APP_WRAPPER, "copyFile", "(Ljava/lang/String;Ljava/lang/String;)Z",
-        [](const std::vector<kb::PlatformValue>& args) -> kb::PlatformValue {
-            return copyAssetOutOfPackage(std::get<std::string>(args[0]), std::get<std::string>(args[1]));
-        });
+    registry->registerStaticMethod(platformclass::APP_WRAPPER, "copyFile", "(Ljava/lang/String;Ljava/lang/String;)Z",
+                                   [](const std::vector<kb::PlatformValue>& args) -> kb::PlatformValue {
+                                       return copyAssetOutOfPackage(std::get<std::string>(args[0]),
+                                                                    std::get<std::string>(args[1]));
+                                   });
     return registry;
 }
 }  // namespace

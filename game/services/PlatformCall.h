@@ -17,8 +17,7 @@ std::shared_ptr<kb::PlatformBridge> activePlatformBridge();
 
 /// Calls one static method; nullopt when there is no bridge or the method cannot be found.
 std::optional<kb::PlatformValue> callPlatformStatic(const char* className, const char* methodName,
-                                                    const char* signature,
-                                                    std::vector<kb::PlatformValue> args = {});
+                                                    const char* signature, std::vector<kb::PlatformValue> args = {});
 
 /// The boolean a call returned; false when the method was missing or returned something else.
 bool callPlatformStaticBoolean(const char* className, const char* methodName, const char* signature,

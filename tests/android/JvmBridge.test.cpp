@@ -177,7 +177,9 @@ private:
 TEST_F(JvmBridge, EveryServiceCallReachesItsJavaMethodWithItsArguments) {
     using kobrisk::GameServiceHelper;
     const std::string toast = "Press Back again to leave \xF0\x9F\xA5\xB7";  // U+1F977 ninja, outside the BMP
-    const std::string share = "3 \xE2\x98\x85 on level 7 \xF0\x9D\x84\x9E \xC3\xA7" "a";  // ★, U+1D11E, ç
+    const std::string share =
+        "3 \xE2\x98\x85 on level 7 \xF0\x9D\x84\x9E \xC3\xA7"
+        "a";  // ★, U+1D11E, ç
     const std::string url = "https://play.example/store/apps/details?id=com.velmora.kobrisk";
     const std::string from = "gamedb";
     const std::string to = "/data/user/0/com.velmora.kobrisk/files/gamedb";
@@ -233,8 +235,13 @@ TEST_F(JvmBridge, BooleanAnswersComeBackFromJava) {
 }
 
 TEST_F(JvmBridge, ResultsOfEveryKindComeBack) {
-    const std::string music = "a\xF0\x9D\x84\x9E" "b\xF0\x9F\xA5\xB7";       // a, U+1D11E, b, U+1F977
-    const std::string reversed = "\xF0\x9F\xA5\xB7" "b\xF0\x9D\x84\x9E" "a";  // pairs kept whole
+    const std::string music =
+        "a\xF0\x9D\x84\x9E"
+        "b\xF0\x9F\xA5\xB7";  // a, U+1D11E, b, U+1F977
+    const std::string reversed =
+        "\xF0\x9F\xA5\xB7"
+        "b\xF0\x9D\x84\x9E"
+        "a";  // pairs kept whole
     struct Case {
         const char* method;
         const char* signature;

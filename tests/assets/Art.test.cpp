@@ -3,8 +3,8 @@
 // that match their descriptions and the geometry the game code relies on.
 
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <rapidjson/document.h>
+#include <pugixml.hpp>
 // A private copy of the PNG decoder, so it cannot clash with the engine's.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -53,7 +53,7 @@ struct Manifest {
         std::string path;
         std::vector<std::string> anims, skins;
     };
-    std::map<std::string, std::vector<std::string>> sheets;  // plist -> frames it must hold
+    std::map<std::string, std::vector<std::string>> sheets;                            // plist -> frames it must hold
     std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> anyOf;  // sheets, frames
     std::vector<std::vector<std::string>> groups;
     std::vector<std::vector<std::string>> rules;  // size / approx / same / atleast / transparent lines
@@ -293,7 +293,8 @@ TEST(Art, FramesHaveTheGeometryTheGameRelies) {
             if (r->h != b->h) continue;
             for (const char* density : {"sd/", "hd/"}) {
                 const std::string& plist = frames.at(rule[1]).first;
-                EXPECT_EQ(plist, frames.at(rule[2]).first) << rule[1] << " and " << rule[2] << " are in different sheets";
+                EXPECT_EQ(plist, frames.at(rule[2]).first)
+                    << rule[1] << " and " << rule[2] << " are in different sheets";
                 Sheet s = loadSheet(assetDir() + "/" + density + plist);
                 int w = 0, h = 0, n = 0;
                 std::string path = assetDir() + "/" + density + dirOf(plist) + s.texture;
@@ -374,8 +375,10 @@ Atlas loadAtlas(const std::string& path) {
             continue;
         }
         std::vector<int> n = numbers(line);
-        if (line.find("xy:") != std::string::npos && n.size() == 2) a.regions[current].x = n[0], a.regions[current].y = n[1];
-        if (line.find("size:") != std::string::npos && n.size() == 2) a.regions[current].w = n[0], a.regions[current].h = n[1];
+        if (line.find("xy:") != std::string::npos && n.size() == 2)
+            a.regions[current].x = n[0], a.regions[current].y = n[1];
+        if (line.find("size:") != std::string::npos && n.size() == 2)
+            a.regions[current].w = n[0], a.regions[current].h = n[1];
     }
     a.ok = sawPage && a.w > 0 && a.h > 0;
     return a;
@@ -418,9 +421,9 @@ TEST(Art, SkeletonsHaveTheirAnimationsSkinsAndRegions) {
         for (const auto& skin : doc["skins"].GetArray())
             for (const auto& slot : skin["attachments"].GetObject())
                 for (const auto& att : slot.value.GetObject()) {
-                    std::string region = att.value.HasMember("path") ? att.value["path"].GetString()
+                    std::string region = att.value.HasMember("path")   ? att.value["path"].GetString()
                                          : att.value.HasMember("name") ? att.value["name"].GetString()
-                                                                        : att.name.GetString();
+                                                                       : att.name.GetString();
                     ASSERT_TRUE(sd.regions.count(region)) << "region " << region;
                     const Rect& r = sd.regions.at(region);
                     EXPECT_TRUE(r.x + r.w <= sd.w && r.y + r.h <= sd.h) << region << " outside its page";
@@ -445,7 +448,8 @@ TEST(Art, BitmapFontHasItsCharactersOnItsPage) {
             ASSERT_TRUE(png.ok) << density << page;
             EXPECT_NE(text.find("scaleW=" + std::to_string(png.w) + " scaleH=" + std::to_string(png.h)),
                       std::string::npos);
-            for (char c : chars) EXPECT_NE(text.find("char id=" + std::to_string(int(c)) + " "), std::string::npos) << c;
+            for (char c : chars)
+                EXPECT_NE(text.find("char id=" + std::to_string(int(c)) + " "), std::string::npos) << c;
         }
     }
 }
@@ -476,7 +480,8 @@ TEST(Art, GeneratorOutputIsByteIdenticalAcrossRuns) {
         if (!entry.is_regular_file() || entry.path().filename() == "log.txt") continue;
         std::string rel = fs::relative(entry.path(), out).string();
         ++compared;
-        EXPECT_TRUE(readFile(entry.path().string()) == readFile(assetDir() + "/" + rel)) << rel << " differs between runs";
+        EXPECT_TRUE(readFile(entry.path().string()) == readFile(assetDir() + "/" + rel))
+            << rel << " differs between runs";
     }
     EXPECT_GT(compared, 300u);
 }

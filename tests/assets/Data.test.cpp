@@ -56,7 +56,8 @@ TEST(WorldJson, HasOneEntryPerLevelWithTheWorldTheGameLooksUp) {
 }
 
 TEST(WorldJson, CarriesTheEditableTable) {
-    const kbdata::KunaiTable table = kbdata::parseKunaiTable(readText(kbtest::sourceDir() + "/assets/data/kunai.txt"), "kunai.txt");
+    const kbdata::KunaiTable table =
+        kbdata::parseKunaiTable(readText(kbtest::sourceDir() + "/assets/data/kunai.txt"), "kunai.txt");
     EXPECT_TRUE(table.errors.empty()) << table.errors.front();
     EXPECT_EQ(readText(assetPath("sync_assets/world.json")), kbdata::toWorldJson(table.entries));
 }
@@ -68,9 +69,7 @@ struct KunaiCase {
     size_t errors;
 };
 
-void PrintTo(const KunaiCase& c, std::ostream* os) {
-    *os << "level " << c.level << " gets " << c.kunai;
-}
+void PrintTo(const KunaiCase& c, std::ostream* os) { *os << "level " << c.level << " gets " << c.kunai; }
 
 class KunaiTableLine : public testing::TestWithParam<KunaiCase> {};
 
@@ -134,7 +133,10 @@ TEST_F(GameDb, HasTheThreeTablesWithTheirColumnsInOrder) {
     // levels and worlds are read by column position, so the order is part of the contract.
     const std::vector<std::pair<std::string, std::vector<Column>>> expected = {
         {"config",
-         {{"on_music", "INTEGER", "1"}, {"on_sound", "INTEGER", "1"}, {"is_first", "INTEGER", "1"}, {"max_level", "INTEGER", "1"}}},
+         {{"on_music", "INTEGER", "1"},
+          {"on_sound", "INTEGER", "1"},
+          {"is_first", "INTEGER", "1"},
+          {"max_level", "INTEGER", "1"}}},
         {"levels",
          {{"id", "INTEGER", "0"},
           {"max_score", "INTEGER", "0"},
@@ -154,8 +156,9 @@ TEST_F(GameDb, HasTheThreeTablesWithTheirColumnsInOrder) {
         }
     }
     // Shipped with the starting rows, so that a first launch has nothing to write.
-    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM config WHERE on_music = 1 AND on_sound = 1 AND is_first = 1 AND "
-                          "max_level = 0"),
+    EXPECT_EQ(countOf(db,
+                      "SELECT COUNT(*) FROM config WHERE on_music = 1 AND on_sound = 1 AND is_first = 1 AND "
+                      "max_level = 0"),
               1);
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM config"), 1);
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM worlds"), 3);
@@ -163,8 +166,9 @@ TEST_F(GameDb, HasTheThreeTablesWithTheirColumnsInOrder) {
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels"), 45);
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE unlocked = 1"), 1);
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE unlocked = 1 AND id = 1"), 1);
-    EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM levels WHERE world_id = (id - 1) / 15 + 1 AND max_score = 0 AND "
-                          "lastest_score = 0 AND star = 0"),
+    EXPECT_EQ(countOf(db,
+                      "SELECT COUNT(*) FROM levels WHERE world_id = (id - 1) / 15 + 1 AND max_score = 0 AND "
+                      "lastest_score = 0 AND star = 0"),
               45);
     // No keys, indexes or other objects.
     EXPECT_EQ(countOf(db, "SELECT COUNT(*) FROM sqlite_master"), 3);

@@ -72,9 +72,7 @@ std::string assetDir() {
 #endif
 }
 
-std::string soundPath(const std::string& name) {
-    return assetDir() + "/sync_assets/sound/" + name + ".mp3";
-}
+std::string soundPath(const std::string& name) { return assetDir() + "/sync_assets/sound/" + name + ".mp3"; }
 
 struct SoundCase {
     std::string name;
@@ -100,9 +98,7 @@ const std::vector<SoundCase>& gameSounds() {
     return sounds;
 }
 
-void PrintTo(const SoundCase& sound, std::ostream* os) {
-    *os << sound.name;
-}
+void PrintTo(const SoundCase& sound, std::ostream* os) { *os << sound.name; }
 
 class SoundAsset : public testing::TestWithParam<SoundCase> {};
 
@@ -160,7 +156,8 @@ TEST_P(MusicAsset, LoopJoinsWithoutAJump) {
     // The step from the last frame back to the first is no bigger than steps inside the track.
     int largestStep = 0;
     for (size_t i = 1; i < frames; ++i)
-        largestStep = std::max(largestStep, std::abs(decoded.samples[i * decoded.channels] - decoded.samples[(i - 1) * decoded.channels]));
+        largestStep = std::max(
+            largestStep, std::abs(decoded.samples[i * decoded.channels] - decoded.samples[(i - 1) * decoded.channels]));
     const int wrapStep = std::abs(decoded.samples[0] - decoded.samples[(frames - 1) * decoded.channels]);
     EXPECT_LE(wrapStep, largestStep);
     EXPECT_LT(wrapStep, 32768 / 4);
@@ -270,7 +267,8 @@ TEST(SoundGenerator, SameSourceGivesTheSameBytes) {
         const std::string source = kbtest::sourceDir() + "/assets/sound/" + name + ".snd";
         const std::string first = dir + "/" + name + "_1.mp3", second = dir + "/" + name + "_2.mp3";
         for (const std::string& out : {first, second}) {
-            const std::string command = std::string("\"") + KOBRISK_SOUNDGEN_PATH + "\" \"" + source + "\" \"" + out + "\"";
+            const std::string command =
+                std::string("\"") + KOBRISK_SOUNDGEN_PATH + "\" \"" + source + "\" \"" + out + "\"";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
         }
         const std::vector<char> bytes = readBytes(first);

@@ -37,8 +37,8 @@ struct SimRun {
 
 SimRun runSim(const std::string& args) {
     const std::string errFile = kbtest::makeTempDir("kobrisk-campaign-err") + "/stderr.txt";
-    const std::string command = std::string(KOBRISK_SIM_PATH) + " --assets " + KOBRISK_DEFAULT_ASSET_DIR + " " + args +
-                                " 2>" + errFile;
+    const std::string command =
+        std::string(KOBRISK_SIM_PATH) + " --assets " + KOBRISK_DEFAULT_ASSET_DIR + " " + args + " 2>" + errFile;
     SimRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -80,7 +80,7 @@ std::map<int, std::string> playAlone(int from, int to) {
     std::map<int, std::string> lines;
     for (int level = from; level <= to; ++level) {
         SimRun run = runSim("--level " + std::to_string(level) + " --script " + script(level) +
-                         " --until complete --frames " + std::to_string(kFramesPerLevel));
+                            " --until complete --frames " + std::to_string(kFramesPerLevel));
         lines[level] = run.status == 0 && !run.lines.empty() ? run.lines.back() : "failed: " + run.errors;
     }
     return lines;
@@ -162,7 +162,8 @@ TEST(CampaignCommand, SplitInTwoProcessesOnOneFolderEndsTheSame) {
     constexpr int kSplit = 20;
     const std::string data = kbtest::makeTempDir("kobrisk-campaign-split");
     auto alone = std::async(std::launch::async, playAlone, 1, kLevels);
-    const SimRun first = runSim("--campaign " + solutions() + " --to " + std::to_string(kSplit) + " --data-dir " + data);
+    const SimRun first =
+        runSim("--campaign " + solutions() + " --to " + std::to_string(kSplit) + " --data-dir " + data);
     ASSERT_EQ(first.status, 0) << first.errors;
     const Campaign a = readCampaign(first);
     EXPECT_EQ(a.levels.size(), static_cast<size_t>(kSplit));

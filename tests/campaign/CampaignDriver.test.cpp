@@ -10,8 +10,8 @@
 
 #include "Campaign.h"
 #include "TestEnvironment.h"
-#include "core/Ref.h"
 #include "core/FileUtils.h"
+#include "core/Ref.h"
 #include "data/ConfigInfo.h"
 #include "data/DataManager.h"
 #include "data/LevelInfo.h"
@@ -36,8 +36,8 @@ constexpr int kFramesPerLevel = 30000;
 std::vector<kobrisk::SimCommand> solution(int level) {
     std::vector<std::vector<kobrisk::SimCommand>> scripts;
     std::string error;
-    EXPECT_TRUE(kobrisk::readCampaignScripts(kbtest::sourceDir() + "/assets/levels/solutions", level, level, scripts,
-                                             error))
+    EXPECT_TRUE(
+        kobrisk::readCampaignScripts(kbtest::sourceDir() + "/assets/levels/solutions", level, level, scripts, error))
         << error;
     return scripts.empty() ? std::vector<kobrisk::SimCommand>() : scripts[0];
 }

@@ -58,8 +58,7 @@ TEST_F(DataManagerTest, FirstRunSeedsAndStoresThreeWorldsAndFortyFiveLevels) {
 
     EXPECT_EQ(shell("SELECT * FROM worlds;"), "1|1\n2|0\n3|0\n");
     EXPECT_EQ(shell("SELECT count(*), sum(unlocked), min(id), max(id) FROM levels;"), "45|1|1|45\n");
-    EXPECT_EQ(shell("SELECT world_id, min(id), max(id) FROM levels GROUP BY world_id;"),
-              "1|1|15\n2|16|30\n3|31|45\n");
+    EXPECT_EQ(shell("SELECT world_id, min(id), max(id) FROM levels GROUP BY world_id;"), "1|1|15\n2|16|30\n3|31|45\n");
     EXPECT_EQ(shell("SELECT id FROM levels WHERE unlocked = 1;"), "1\n");
 }
 
@@ -119,8 +118,9 @@ TEST_F(DataManagerTest, StoredResultsOfAFinishedLevelAreReadBackOnTheNextLaunch)
 // What a first launch killed half way (or an older version) left: every missing row is added,
 // the rows that are there keep their values.
 TEST_F(DataManagerTest, MissingStartingRowsAreAddedAndStoredRowsKept) {
-    kbtest::makeDatabase(databasePath(), "INSERT INTO worlds VALUES (1, 1), (2, 1);"
-                                         "INSERT INTO levels VALUES (1, 500, 0, 3, 1, 1), (2, 90, 0, 1, 1, 1);");
+    kbtest::makeDatabase(databasePath(),
+                         "INSERT INTO worlds VALUES (1, 1), (2, 1);"
+                         "INSERT INTO levels VALUES (1, 500, 0, 3, 1, 1), (2, 90, 0, 1, 1, 1);");
     DataManager* data = DataManager::getInstance();
     data->initData();
     EXPECT_EQ(data->getWorldNum(), 3);

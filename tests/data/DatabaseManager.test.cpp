@@ -19,9 +19,9 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "data/ConfigInfo.h"
+#include "data/DataManager.h"
 #include "data/DatabaseCheck.h"
 #include "data/DatabaseManager.h"
-#include "data/DataManager.h"
 #include "data/DatabaseQuery.h"
 #include "data/LevelInfo.h"
 #include "data/WorldInfo.h"
@@ -89,8 +89,9 @@ TEST_F(DatabaseManagerTest, FirstLaunchWithoutTheAssetCreatesTheEmptyTablesInOrd
 TEST_F(DatabaseManagerTest, HealthyFilesAreLeftExactlyAsTheyAre) {
     const std::vector<std::pair<const char*, std::string>> files = {
         {"copied on an earlier launch", ""},
-        {"config columns in another order", "DROP TABLE config; CREATE TABLE config (max_level INTEGER, "
-                                            "on_music INTEGER, is_first INTEGER, on_sound INTEGER);"},
+        {"config columns in another order",
+         "DROP TABLE config; CREATE TABLE config (max_level INTEGER, "
+         "on_music INTEGER, is_first INTEGER, on_sound INTEGER);"},
         {"a later column after ours", "ALTER TABLE levels ADD COLUMN best_time INTEGER;"},
     };
     for (const auto& [name, change] : files) {
@@ -159,8 +160,7 @@ TEST_P(DatabaseMendTest, UnusableFileIsKeptAsideAndAFreshOnePrepared) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DatabaseMendTest,
                          ::testing::Values(BrokenFile{"Garbage", garbage}, BrokenFile{"Empty", emptyFile},
-                                           BrokenFile{"NoGameTables", noGameTables},
-                                           BrokenFile{"Truncated", truncated},
+                                           BrokenFile{"NoGameTables", noGameTables}, BrokenFile{"Truncated", truncated},
                                            BrokenFile{"GarbageWithJournal", garbageWithJournal}),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -180,8 +180,9 @@ void PrintTo(const DamagedShape& shape, std::ostream* out) { *out << shape.name;
 class DatabaseShapeTest : public DatabaseManagerTest, public ::testing::WithParamInterface<DamagedShape> {};
 
 TEST_P(DatabaseShapeTest, OnlyTheDamagedTableIsRebuilt) {
-    std::string sql = kbtest::gameSchemaSql() + "INSERT INTO config VALUES (1, 0, 0, 7);"
-                                                "INSERT INTO worlds VALUES (1, 1), (2, 1), (3, 0);";
+    std::string sql = kbtest::gameSchemaSql() +
+                      "INSERT INTO config VALUES (1, 0, 0, 7);"
+                      "INSERT INTO worlds VALUES (1, 1), (2, 1), (3, 0);";
     for (int id = 1; id <= 45; ++id)
         sql += kb::formatString("INSERT INTO levels VALUES (%d, 100, 0, 2, 1, %d);", id, (id - 1) / 15 + 1);
     kbtest::makeDatabase(databasePath(), sql + GetParam().damage);

@@ -61,8 +61,9 @@ TEST_F(DatabaseQueryTest, StoredConfigIsReadByColumnNameAndFlagsAreOnOnlyAtOne) 
 }
 
 TEST_F(DatabaseQueryTest, LevelUnlockedFlagIsOnOnlyAtOne) {
-    kbtest::makeDatabase(databasePath(), "INSERT INTO levels VALUES (1, 0, 0, 0, 0, 1), (2, 0, 0, 0, 1, 1), "
-                                         "(3, 0, 0, 0, 2, 1), (4, 0, 0, 0, -1, 1);");
+    kbtest::makeDatabase(databasePath(),
+                         "INSERT INTO levels VALUES (1, 0, 0, 0, 0, 1), (2, 0, 0, 0, 1, 1), "
+                         "(3, 0, 0, 0, 2, 1), (4, 0, 0, 0, -1, 1);");
     LevelInfoParser parser;
     RecordArray rows = executeGetMultiRecord(LevelInfo::getSelectAllQuery(), parser);
     ASSERT_EQ(rows.size(), 4u);

@@ -43,8 +43,9 @@ protected:
 
     /// World 1 played up to level 15: 2 stars on each of levels 1-14 (28, enough for world 2).
     void makeWorldOnePlayed(int starsEach = 2) {
-        std::string sql = kbtest::gameSchemaSql() + "INSERT INTO config VALUES (1, 1, 0, 14);"
-                                                    "INSERT INTO worlds VALUES (1, 1), (2, 0), (3, 0);";
+        std::string sql = kbtest::gameSchemaSql() +
+                          "INSERT INTO config VALUES (1, 1, 0, 14);"
+                          "INSERT INTO worlds VALUES (1, 1), (2, 0), (3, 0);";
         for (int id = 1; id <= 45; ++id)
             sql += kb::formatString("INSERT INTO levels VALUES (%d, %d, 0, %d, %d, %d);", id, id < 15 ? 100 : 0,
                                     id < 15 ? starsEach : 0, int(id <= 15), (id - 1) / 15 + 1);
@@ -53,8 +54,9 @@ protected:
 
     /// Level 15's stars, level 16's flag, world 2's flag and the highest level, as stored.
     std::string endOfWorldOne() {
-        return shell("SELECT star, max_score FROM levels WHERE id = 15; SELECT unlocked FROM levels WHERE id = 16;"
-                     "SELECT unlocked FROM worlds WHERE id = 2; SELECT max_level FROM config;");
+        return shell(
+            "SELECT star, max_score FROM levels WHERE id = 15; SELECT unlocked FROM levels WHERE id = 16;"
+            "SELECT unlocked FROM worlds WHERE id = 2; SELECT max_level FROM config;");
     }
 
     /// Every starting row once.
@@ -120,21 +122,24 @@ TEST_P(UnlockRuleTest, FinishingLevel15) {
     EXPECT_EQ(endOfWorldOne(), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnlockRuleTest,
-    ::testing::Values(UnlockCase{"EnoughStars", 2, "", kAfterLevel15},
-                      // 14 + 3 = 17 stars: world 2 stays shut.
-                      UnlockCase{"TooFewStars", 1, "", "3|500\n0\n0\n15\n"},
-                      // The world was stored and the kill came before its first level.
-                      UnlockCase{"WorldOpenLevelShut", 2, "UPDATE worlds SET unlocked = 1 WHERE id = 2;", kAfterLevel15},
-                      UnlockCase{"LevelOpenWorldShut", 2, "UPDATE levels SET unlocked = 1 WHERE id = 16;", "3|500\n1\n0\n15\n"}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UnlockRuleTest,
+                         ::testing::Values(UnlockCase{"EnoughStars", 2, "", kAfterLevel15},
+                                           // 14 + 3 = 17 stars: world 2 stays shut.
+                                           UnlockCase{"TooFewStars", 1, "", "3|500\n0\n0\n15\n"},
+                                           // The world was stored and the kill came before its first level.
+                                           UnlockCase{"WorldOpenLevelShut", 2,
+                                                      "UPDATE worlds SET unlocked = 1 WHERE id = 2;", kAfterLevel15},
+                                           UnlockCase{"LevelOpenWorldShut", 2,
+                                                      "UPDATE levels SET unlocked = 1 WHERE id = 16;",
+                                                      "3|500\n1\n0\n15\n"}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The end of a level is one transaction: when any of its writes fails, none is kept.
 TEST_F(ProgressTest, AFailedWriteAtTheEndOfALevelKeepsNoneOfIt) {
     if (!kbtest::haveSqliteShell()) GTEST_SKIP() << "no sqlite3 shell";
     makeWorldOnePlayed();
-    kbtest::makeDatabase(databasePath(), "CREATE TRIGGER refuse BEFORE UPDATE ON config BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    kbtest::makeDatabase(databasePath(),
+                         "CREATE TRIGGER refuse BEFORE UPDATE ON config BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     DataManager* data = launch();
     kbtest::LogCapture log;
     FinishedLevelOutcome outcome = storeFinishedLevel(*data, {15, 3, 500});

@@ -41,24 +41,25 @@ TEST_F(WorldConfigInfoTest, EntriesByWorldAndLevel) {
         {"world": 2000000000, "level": 1, "kunainumber": 8},
         7, null, [1, 2]
     ])");
-    const struct { int world, level, kunai; } cases[] = {
-        {2, 17, 5},
-        {2, 16, 10},   // no entry
-        {1, 3, 0},     // "kunainumber" missing
-        {1, 0, 10},    // the entry without "level" was skipped
-        {3, 40, 4},    // the first of two entries wins
-        {2, 20, 10},   // "world" not an integer
-        {2, 21, 0},    // "kunainumber" not an integer
-        {2, 1, 10},    // level 1001 of world 1 would have landed here
-        {17, 17, 10},  // key 2*1000+17 belongs to world 2 only
+    const struct {
+        int world, level, kunai;
+    } cases[] = {
+        {2, 17, 5},   {2, 16, 10},  // no entry
+        {1, 3, 0},                  // "kunainumber" missing
+        {1, 0, 10},                 // the entry without "level" was skipped
+        {3, 40, 4},                 // the first of two entries wins
+        {2, 20, 10},                // "world" not an integer
+        {2, 21, 0},                 // "kunainumber" not an integer
+        {2, 1, 10},                 // level 1001 of world 1 would have landed here
+        {17, 17, 10},               // key 2*1000+17 belongs to world 2 only
     };
     for (const auto& c : cases)
         EXPECT_EQ(config->getKunaiNumberForLevel(c.world, c.level), c.kunai) << c.world << "/" << c.level;
 }
 
 TEST_F(WorldConfigInfoTest, FilesThatGiveNoEntries) {
-    for (const char* text : {"", "{\"world\": 1, \"level\": 1, \"kunainumber\": 3}", "[{\"world\": 1, \"level\": 1,",
-                             "\xff\xfe"}) {
+    for (const char* text :
+         {"", "{\"world\": 1, \"level\": 1, \"kunainumber\": 3}", "[{\"world\": 1, \"level\": 1,", "\xff\xfe"}) {
         SCOPED_TRACE(text);
         kbtest::LogCapture log;
         EXPECT_EQ(load(text)->getKunaiNumberForLevel(1, 1), 10);

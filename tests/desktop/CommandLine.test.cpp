@@ -89,10 +89,11 @@ TEST(CommandLine, NumbersAndSizesReadTheWholeText) {
 TEST(CommandLine, DescribeListsEveryOptionWithItsValue) {
     int level = 0;
     bool help = false;
-    const std::string text = describe({intOption("--level", "N", "start on level N", level, 1),
-                                       switchOption("--help", "this text", help)});
-    EXPECT_EQ(text, "  --level N                  start on level N\n"
-                    "  --help                     this text\n");
+    const std::string text =
+        describe({intOption("--level", "N", "start on level N", level, 1), switchOption("--help", "this text", help)});
+    EXPECT_EQ(text,
+              "  --level N                  start on level N\n"
+              "  --help                     this text\n");
 }
 
 }  // namespace

@@ -22,14 +22,14 @@
 #include "app/GameApplication.h"
 #include "app/GameResources.h"
 #include "dialogs/PauseDialog.h"
-#include "menus/LevelLayer.h"
-#include "menus/MainScene.h"
-#include "ui/Menu.h"
 #include "dialogs/TutorialDialog.h"
 #include "host/AppHost.h"
+#include "menus/LevelLayer.h"
+#include "menus/MainScene.h"
+#include "render/Texture2D.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
-#include "render/Texture2D.h"
+#include "ui/Menu.h"
 #include "ui/MenuFocus.h"
 
 using kobrisk::SimCommand;
@@ -230,7 +230,8 @@ TEST(DesktopControlsTest, BindingsFromTheSettingsReplaceAnActionsDefaults) {
     EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::THROW), "pad:rightshoulder");
     // Mistakes are skipped, and an action is never left without a binding.
     EXPECT_FALSE(controls.applyBindings("fly=Q;stop=NoSuchKey;stomp"));
-    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::STOP), "A,Left,Left Shift,Right Shift,pad:b,pad:lefttrigger+");
+    EXPECT_EQ(controls.describe(kobrisk::DesktopControls::Action::STOP),
+              "A,Left,Left Shift,Right Shift,pad:b,pad:lefttrigger+");
     std::vector<SimCommand::Kind> seen;
     controls.setObserver([&](const SimCommand& c) { seen.push_back(c.kind); });
     SDL_Event e{};
@@ -252,7 +253,8 @@ TEST_F(DesktopPlayTest, MouseTouchesAreRecordedAsTheGameSawThem) {
     kobrisk::ReplayRecorder recorder(folder);
     kb::InputTranslator mouse;
     mouse.setWindowSize(1280, 720);  // two pixels a point, as the director's frame
-    mouse.setTouchObserver([&](kb::InputTranslator::TouchPhase p, int id, const kb::Vec2& at) { recorder.observeTouch(p, id, at); });
+    mouse.setTouchObserver(
+        [&](kb::InputTranslator::TouchPhase p, int id, const kb::Vec2& at) { recorder.observeTouch(p, id, at); });
     kb::EventDispatcher& dispatcher = *kb::Director::getInstance()->getEventDispatcher();
     auto frame = [&](int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -318,8 +320,7 @@ TEST_F(DesktopPlayTest, MouseTouchesAreRecordedAsTheGameSawThem) {
     std::string replayed;
     for (const kobrisk::SimCommand& c : kobrisk::parseSimScript(text.str()).commands)
         replayed += kobrisk::formatSimCommand(c) + "\n";
-    EXPECT_EQ(replayed, expected)
-        << text.str();
+    EXPECT_EQ(replayed, expected) << text.str();
 }
 
 // The main menu by keyboard alone: the arrows reach Play, Enter opens the stages, where the
@@ -349,7 +350,8 @@ TEST_F(DesktopPlayTest, TheMainMenuPlaysByKeyboard) {
         controls.getFocus().clear();
         host.requestScreenshot(without);
         host.frame(0);
-        kb::RefPtr<kb::Texture2D> a(kb::Texture2D::createWithImageFile(with)), b(kb::Texture2D::createWithImageFile(without));
+        kb::RefPtr<kb::Texture2D> a(kb::Texture2D::createWithImageFile(with)),
+            b(kb::Texture2D::createWithImageFile(without));
         ASSERT_TRUE(a && b);
         const kb::Rect box = play->getBoundingBox();
         const kb::Vec2 corner = play->getParent()->convertToWorldSpace(kb::Vec2(box.getMinX() - 4.5f, box.getMidY()));
@@ -362,7 +364,10 @@ TEST_F(DesktopPlayTest, TheMainMenuPlaysByKeyboard) {
     }
     ASSERT_EQ(controls.getFocus().getFocusedItem(), play);
     key(SDLK_RETURN);
-    EXPECT_GE(stepUntil([] { return find<kobrisk::LevelLayer>(kb::Director::getInstance()->getRunningScene()) != nullptr; }, 120), 0);
+    EXPECT_GE(
+        stepUntil([] { return find<kobrisk::LevelLayer>(kb::Director::getInstance()->getRunningScene()) != nullptr; },
+                  120),
+        0);
     step(60);
     EXPECT_FALSE(kb::MenuFocus::focusableItems().empty());
     key(SDLK_RIGHT);
@@ -383,8 +388,9 @@ TEST_F(DesktopPlayTest, GoingToTheBackgroundPausesALevelBeingPlayed) {
     config.height = 90;
     config.maxFrames = 1000;
     ASSERT_TRUE(host.init(config));
-    host.setLifecycle({[&] { application.applicationDidEnterBackground(); }, [&] { application.applicationWillResignActive(); },
-                       [&] { application.applicationWillEnterForeground(); }, [&] { application.applicationDidBecomeActive(); }});
+    host.setLifecycle(
+        {[&] { application.applicationDidEnterBackground(); }, [&] { application.applicationWillResignActive(); },
+         [&] { application.applicationWillEnterForeground(); }, [&] { application.applicationDidBecomeActive(); }});
     auto push = [](Uint32 type, Uint8 window = 0) {
         SDL_Event e{};
         e.type = type;

@@ -1,11 +1,11 @@
 // Desktop input: SDL mouse, finger and key events become touches in design points and key codes.
 #include <gtest/gtest.h>
 
-#include "host/InputTranslator.h"
 #include "core/Director.h"
 #include "events/EventDispatcher.h"
 #include "events/EventListener.h"
 #include "events/Touch.h"
+#include "host/InputTranslator.h"
 
 using namespace kb;
 

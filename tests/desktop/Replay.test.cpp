@@ -45,7 +45,8 @@ std::string program(const char* relative) { return kbtest::buildDir() + "/" + re
 
 /// The level's recorded solution as the keys a person would press, for frames before `until`.
 std::string solutionAsKeys(int level, int until) {
-    std::istringstream lines(readText(kbtest::sourceDir() + "/assets/levels/solutions/Level" + std::to_string(level) + ".script"));
+    std::istringstream lines(
+        readText(kbtest::sourceDir() + "/assets/levels/solutions/Level" + std::to_string(level) + ".script"));
     std::string line, out;
     while (std::getline(lines, line)) {
         std::istringstream words(line.substr(0, line.find('#')));
@@ -140,7 +141,8 @@ TEST(ReplayTest, AnAttemptPlayedFromKeysEndsTheSameInTheSimulator) {
     EXPECT_NE(replay.find("-level01.sim"), std::string::npos);
     const std::string text = readText(replay);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("outcome (\\w+), frames (\\d+), score (\\d+), stars (\\d+), health (\\d+)")))
+    ASSERT_TRUE(std::regex_search(
+        text, m, std::regex("outcome (\\w+), frames (\\d+), score (\\d+), stars (\\d+), health (\\d+)")))
         << text;
     EXPECT_EQ(m[1].str(), "running") << "the game was quit mid-level";
     EXPECT_GT(std::stoi(m[2].str()), 560);
@@ -149,8 +151,9 @@ TEST(ReplayTest, AnAttemptPlayedFromKeysEndsTheSameInTheSimulator) {
         run(program("desktop/sim/kobrisk-sim") + " --level 1 --trace " + dir + "/sim.jsonl --script " + replay, status,
             dir + "/sim.log");
     ASSERT_EQ(status, 0) << readText(dir + "/sim.log");
-    const std::string expected = "{\"outcome\":\"" + m[1].str() + "\",\"frames\":" + m[2].str() + ",\"score\":" + m[3].str() +
-                                 ",\"stars\":" + m[4].str() + ",\"health\":" + m[5].str() + ",";
+    const std::string expected = "{\"outcome\":\"" + m[1].str() + "\",\"frames\":" + m[2].str() +
+                                 ",\"score\":" + m[3].str() + ",\"stars\":" + m[4].str() + ",\"health\":" + m[5].str() +
+                                 ",";
     EXPECT_EQ(summary.substr(0, expected.size()), expected) << text;
 
     // The window shows the same run: its trace is the simulator's, line for line.

@@ -52,8 +52,7 @@ protected:
         kb::Director::getInstance()->runWithScene(scene.get());
         kb::Director::getInstance()->mainLoop(0);
     }
-    template <typename D>
-    D* show(D* dialog) {
+    template <typename D> D* show(D* dialog) {
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return nullptr;
         dialog->setDialogCallBack([this](DialogAction a) { actions.push_back(a); });
@@ -87,8 +86,8 @@ void collectTexts(kb::Node* node, std::vector<std::string>& out) {
 }
 
 TEST_F(DialogTest, StarCaptionsAreSpelledRightInAllThreeDialogs) {
-    for (BaseDialog* dialog : std::vector<BaseDialog*>{PauseDialog::create(), GameOverDialog::create(),
-                                                       GameCompleteDialogv2::create()}) {
+    for (BaseDialog* dialog :
+         std::vector<BaseDialog*>{PauseDialog::create(), GameOverDialog::create(), GameCompleteDialogv2::create()}) {
         ASSERT_NE(dialog, nullptr);
         std::vector<std::string> texts;
         collectTexts(dialog, texts);

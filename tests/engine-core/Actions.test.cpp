@@ -27,14 +27,22 @@ protected:
 };
 
 TEST_F(ActionsTest, IntervalActionsEndExactlyOnTheirFrame) {
-    struct Case { const char* name; std::function<kb::Action*()> make; int frames; std::function<void(kb::Node*)> check; };
+    struct Case {
+        const char* name;
+        std::function<kb::Action*()> make;
+        int frames;
+        std::function<void(kb::Node*)> check;
+    };
     std::vector<Case> cases = {
         {"MoveBy", [] { return kb::MoveBy::create(1.0f, kb::Vec2(60, -30)); }, 60,
          [](kb::Node* n) { EXPECT_EQ(n->getPosition(), kb::Vec2(60, -30)); }},
         {"MoveTo", [] { return kb::MoveTo::create(0.5f, kb::Vec2(10, 20)); }, 30,
          [](kb::Node* n) { EXPECT_EQ(n->getPosition(), kb::Vec2(10, 20)); }},
         {"ScaleTo", [] { return kb::ScaleTo::create(0.25f, 2.0f, 0.5f); }, 15,
-         [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 2); EXPECT_FLOAT_EQ(n->getScaleY(), 0.5f); }},
+         [](kb::Node* n) {
+             EXPECT_FLOAT_EQ(n->getScaleX(), 2);
+             EXPECT_FLOAT_EQ(n->getScaleY(), 0.5f);
+         }},
         {"ScaleBy", [] { return kb::ScaleBy::create(0.1f, 3.0f); }, 6,
          [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getScale(), 3); }},
         {"RotateBy", [] { return kb::RotateBy::create(1.0f, 450); }, 60,
@@ -42,13 +50,26 @@ TEST_F(ActionsTest, IntervalActionsEndExactlyOnTheirFrame) {
         {"RotateTo", [] { return kb::RotateTo::create(0.5f, 270); }, 30,
          [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), -90); }},
         {"FadeOut", [] { return kb::FadeOut::create(0.3f); }, 18, [](kb::Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
-        {"FadeTo", [] { return kb::FadeTo::create(0.2f, 100); }, 12, [](kb::Node* n) { EXPECT_EQ(n->getOpacity(), 100); }},
+        {"FadeTo", [] { return kb::FadeTo::create(0.2f, 100); }, 12,
+         [](kb::Node* n) { EXPECT_EQ(n->getOpacity(), 100); }},
         {"Delay", [] { return kb::DelayTime::create(1.5f); }, 90, [](kb::Node*) {}},
         {"Blink", [] { return kb::Blink::create(1.0f, 5); }, 60, [](kb::Node* n) { EXPECT_TRUE(n->isVisible()); }},
-        {"Sequence", [] { return kb::Sequence::create(kb::DelayTime::create(0.2f), kb::MoveBy::create(0.3f, kb::Vec2(5, 0)), kb::Hide::create()); },
-         30, [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getPositionX(), 5); EXPECT_FALSE(n->isVisible()); }},
-        {"Spawn", [] { return kb::Spawn::create(kb::MoveBy::create(0.5f, kb::Vec2(0, 9)), kb::FadeOut::create(1.0f)); }, 60,
-         [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getPositionY(), 9); EXPECT_EQ(n->getOpacity(), 0); }},
+        {"Sequence",
+         [] {
+             return kb::Sequence::create(kb::DelayTime::create(0.2f), kb::MoveBy::create(0.3f, kb::Vec2(5, 0)),
+                                         kb::Hide::create());
+         },
+         30,
+         [](kb::Node* n) {
+             EXPECT_FLOAT_EQ(n->getPositionX(), 5);
+             EXPECT_FALSE(n->isVisible());
+         }},
+        {"Spawn", [] { return kb::Spawn::create(kb::MoveBy::create(0.5f, kb::Vec2(0, 9)), kb::FadeOut::create(1.0f)); },
+         60,
+         [](kb::Node* n) {
+             EXPECT_FLOAT_EQ(n->getPositionY(), 9);
+             EXPECT_EQ(n->getOpacity(), 0);
+         }},
         {"Repeat", [] { return kb::Repeat::create(kb::MoveBy::create(0.25f, kb::Vec2(1, 0)), 4); }, 60,
          [](kb::Node* n) { EXPECT_FLOAT_EQ(n->getPositionX(), 4); }},
         {"Ease", [] { return kb::EaseElasticOut::create(kb::MoveTo::create(0.5f, kb::Vec2(100, 0))); }, 30,
@@ -92,10 +113,17 @@ TEST_F(ActionsTest, RepeatForeverRunsUntilStoppedAndPauseHolds) {
 
 TEST_F(ActionsTest, EasesStartAtZeroAndEndAtOne) {
     std::vector<std::pair<const char*, std::function<float(float)>>> curves = {
-        {"sineIn", kb::ease::sineIn}, {"sineOut", kb::ease::sineOut}, {"sineInOut", kb::ease::sineInOut},
-        {"expOut", kb::ease::exponentialOut}, {"expInOut", kb::ease::exponentialInOut},
-        {"backIn", kb::ease::backIn}, {"backOut", kb::ease::backOut}, {"backInOut", kb::ease::backInOut},
-        {"bounceIn", kb::ease::bounceIn}, {"bounceOut", kb::ease::bounceOut}, {"bounceInOut", kb::ease::bounceInOut},
+        {"sineIn", kb::ease::sineIn},
+        {"sineOut", kb::ease::sineOut},
+        {"sineInOut", kb::ease::sineInOut},
+        {"expOut", kb::ease::exponentialOut},
+        {"expInOut", kb::ease::exponentialInOut},
+        {"backIn", kb::ease::backIn},
+        {"backOut", kb::ease::backOut},
+        {"backInOut", kb::ease::backInOut},
+        {"bounceIn", kb::ease::bounceIn},
+        {"bounceOut", kb::ease::bounceOut},
+        {"bounceInOut", kb::ease::bounceInOut},
         {"elasticOut", [](float t) { return kb::ease::elasticOut(t, 0.3f); }},
         {"elasticIn", [](float t) { return kb::ease::elasticIn(t, 0.3f); }},
         {"elasticInOut", [](float t) { return kb::ease::elasticInOut(t, 0.45f); }},
@@ -114,8 +142,8 @@ TEST_F(ActionsTest, ActionKeepsItsTargetAliveUntilItEnds) {
     long before = kb::Ref::getLiveCount();
     kb::Node* n = node();
     n->runAction(kb::Sequence::create(kb::DelayTime::create(0.1f), kb::RemoveSelf::create(), kb::CallFunc::create([n] {
-        EXPECT_EQ(n->getParent(), nullptr);  // still alive after removing itself
-    })));
+                                          EXPECT_EQ(n->getParent(), nullptr);  // still alive after removing itself
+                                      })));
     frames(10);
     EXPECT_EQ(kb::Ref::getLiveCount(), before);
 }

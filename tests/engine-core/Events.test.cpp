@@ -49,7 +49,9 @@ TEST_F(EventsTest, UnclaimedTouchFallsThroughAndEndsOnlyAtClaimers) {
     listen(child(1), true, false, log, "top");
     std::vector<int> multi;
     auto* all = kb::EventListenerTouchAllAtOnce::create();
-    all->onTouchesBegan = [&](const std::vector<kb::Touch*>& t, kb::Event*) { multi.push_back(static_cast<int>(t.size())); };
+    all->onTouchesBegan = [&](const std::vector<kb::Touch*>& t, kb::Event*) {
+        multi.push_back(static_cast<int>(t.size()));
+    };
     events()->addEventListenerWithSceneGraphPriority(all, child(-1));
     events()->touchesBegan({{1, {0, 0}}});
     events()->touchesEnded({{1, {0, 0}}});
@@ -120,7 +122,9 @@ TEST_F(EventsTest, KeyboardBackKeyReachesListeners) {
 TEST_F(EventsTest, LayerTouchEnableAndDisable) {
     struct TouchLayer : kb::Layer {
         int began = 0;
-        void onTouchesBegan(const std::vector<kb::Touch*>& t, kb::Event*) override { began += static_cast<int>(t.size()); }
+        void onTouchesBegan(const std::vector<kb::Touch*>& t, kb::Event*) override {
+            began += static_cast<int>(t.size());
+        }
     };
     auto* layer = kb::createAutoreleased<TouchLayer>();
     scene->addChild(layer);
@@ -135,13 +139,18 @@ TEST_F(EventsTest, LayerTouchEnableAndDisable) {
 TEST(NotificationCenter, ObserversBySenderAndRemovalInsideCallbacks) {
     auto* nc = kb::NotificationCenter::getInstance();
     int a = 0, b = 0, tA = 0, tB = 0;
-    struct Obj : kb::Ref {} sender, other;
-    nc->addObserver(&tA, [&](kb::Ref*) {
-        ++a;
-        nc->removeAllObservers(&tA);
-        nc->removeAllObservers(&tB);
-    }, "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE");
-    nc->addObserver(&tB, [&](kb::Ref*) { ++b; }, "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE", &sender);
+    struct Obj : kb::Ref {
+    } sender, other;
+    nc->addObserver(
+        &tA,
+        [&](kb::Ref*) {
+            ++a;
+            nc->removeAllObservers(&tA);
+            nc->removeAllObservers(&tB);
+        },
+        "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE");
+    nc->addObserver(
+        &tB, [&](kb::Ref*) { ++b; }, "SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE", &sender);
     nc->postNotification("SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE", &other);
     nc->postNotification("SHOW_CONFIRM_DIALOG_GAME_SCENE_MESSAGE", &sender);
     EXPECT_EQ(a, 1);

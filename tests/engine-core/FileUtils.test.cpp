@@ -60,7 +60,10 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(kb::FileUtils::writeFileAtomically(path, "two"));
     EXPECT_EQ(*files.getStringFromFile(path), "two");
     int entries = 0;
-    for (auto& e : std::filesystem::directory_iterator(root)) { (void)e; ++entries; }
+    for (auto& e : std::filesystem::directory_iterator(root)) {
+        (void)e;
+        ++entries;
+    }
     EXPECT_EQ(entries, 1);
 }
 

@@ -61,10 +61,12 @@ TEST_F(NodeTest, NodeRemovingItselfAndASiblingInsideCallbacksIsSafe) {
     scene->addChild(a);
     scene->addChild(b);
     int bRuns = 0;
-    a->scheduleOnce([a, b](float) {
-        b->removeFromParent();
-        a->removeFromParent();
-    }, 0, "bye");
+    a->scheduleOnce(
+        [a, b](float) {
+            b->removeFromParent();
+            a->removeFromParent();
+        },
+        0, "bye");
     b->schedule([&](float) { ++bRuns; }, 0, "tick");
     frames(3);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
@@ -72,8 +74,8 @@ TEST_F(NodeTest, NodeRemovingItselfAndASiblingInsideCallbacksIsSafe) {
 
     kb::Node* c = kb::Node::create();
     scene->addChild(c);
-    c->runAction(kb::Sequence::create(kb::DelayTime::create(0.05f), kb::RemoveSelf::create(),
-                                       kb::CallFunc::create([] {})));
+    c->runAction(
+        kb::Sequence::create(kb::DelayTime::create(0.05f), kb::RemoveSelf::create(), kb::CallFunc::create([] {})));
     frames(5);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }

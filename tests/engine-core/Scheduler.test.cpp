@@ -14,7 +14,8 @@ TEST(Scheduler, UpdatesRunByPriorityThenTimersInOrder) {
     kb::Scheduler s;
     std::vector<std::string> log;
     int a = 0, b = 0, c = 0;
-    s.schedule(&c, "timer", [&](float) { log.push_back("timer"); }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    s.schedule(
+        &c, "timer", [&](float) { log.push_back("timer"); }, 0, kb::Scheduler::kRepeatForever, 0, false);
     s.scheduleUpdate(&a, 5, false, [&](float) { log.push_back("p5"); });
     s.scheduleUpdate(&b, -1, false, [&](float) { log.push_back("p-1"); });
     s.update(kFrame);
@@ -22,11 +23,17 @@ TEST(Scheduler, UpdatesRunByPriorityThenTimersInOrder) {
 }
 
 TEST(Scheduler, IntervalsDelaysAndRepeatsCountInFrames) {
-    struct Case { float interval; unsigned repeat; float delay; int frames; std::vector<int> firesAt; };
+    struct Case {
+        float interval;
+        unsigned repeat;
+        float delay;
+        int frames;
+        std::vector<int> firesAt;
+    };
     std::vector<Case> cases = {
         {0.5f, kb::Scheduler::kRepeatForever, 0, 90, {30, 60, 90}},
-        {0, 0, 1.0f, 90, {60}},            // once after one second
-        {0.25f, 1, 0.1f, 60, {6, 21}},     // delay, then one repeat
+        {0, 0, 1.0f, 90, {60}},         // once after one second
+        {0.25f, 1, 0.1f, 60, {6, 21}},  // delay, then one repeat
         {0, kb::Scheduler::kRepeatForever, 0, 3, {1, 2, 3}},
     };
     for (const auto& c : cases) {
@@ -34,7 +41,8 @@ TEST(Scheduler, IntervalsDelaysAndRepeatsCountInFrames) {
         int target = 0;
         std::vector<int> fired;
         int frame = 0;
-        s.schedule(&target, "t", [&](float) { fired.push_back(frame); }, c.interval, c.repeat, c.delay, false);
+        s.schedule(
+            &target, "t", [&](float) { fired.push_back(frame); }, c.interval, c.repeat, c.delay, false);
         for (frame = 1; frame <= c.frames; ++frame) s.update(kFrame);
         EXPECT_EQ(fired, c.firesAt) << "interval " << c.interval << " delay " << c.delay;
     }
@@ -44,14 +52,19 @@ TEST(Scheduler, CallbacksMayScheduleAndUnscheduleAnything) {
     kb::Scheduler s;
     int self = 0, other = 0, late = 0;
     int selfRuns = 0, otherRuns = 0, lateRuns = 0;
-    s.schedule(&self, "self", [&](float) {
-        ++selfRuns;
-        s.unschedule(&self, "self");
-        s.unscheduleAllForTarget(&other);
-        s.schedule(&late, "late", [&](float) { ++lateRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
-        s.scheduleUpdate(&late, 0, false, [&](float) { ++lateRuns; });
-    }, 0, kb::Scheduler::kRepeatForever, 0, false);
-    s.schedule(&other, "o", [&](float) { ++otherRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    s.schedule(
+        &self, "self",
+        [&](float) {
+            ++selfRuns;
+            s.unschedule(&self, "self");
+            s.unscheduleAllForTarget(&other);
+            s.schedule(
+                &late, "late", [&](float) { ++lateRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+            s.scheduleUpdate(&late, 0, false, [&](float) { ++lateRuns; });
+        },
+        0, kb::Scheduler::kRepeatForever, 0, false);
+    s.schedule(
+        &other, "o", [&](float) { ++otherRuns; }, 0, kb::Scheduler::kRepeatForever, 0, false);
     s.update(kFrame);
     EXPECT_EQ(selfRuns, 1);
     EXPECT_EQ(otherRuns, 0) << "removed before its turn in the same tick";
@@ -65,7 +78,8 @@ TEST(Scheduler, PausedTargetsKeepTheirState) {
     kb::Scheduler s;
     int t = 0;
     int runs = 0;
-    s.schedule(&t, "x", [&](float) { ++runs; }, 0.5f, kb::Scheduler::kRepeatForever, 0, false);
+    s.schedule(
+        &t, "x", [&](float) { ++runs; }, 0.5f, kb::Scheduler::kRepeatForever, 0, false);
     for (int i = 0; i < 20; ++i) s.update(kFrame);
     s.pauseTarget(&t);
     for (int i = 0; i < 100; ++i) s.update(kFrame);

@@ -33,9 +33,11 @@ TEST_F(SteadyFrame, SchedulerActionsAndDrawQueueAllocateNothing) {
     int ticks = 0, fired = 0, pausedTarget = 0;
     scheduler->scheduleUpdate(&ticks, 0, false, [big, &ticks](float) { ticks += static_cast<int>(big[0]) + 1; });
     const std::string key = "a timer key longer than any short string";
-    scheduler->schedule(&fired, key, [big, &fired](float) { fired += static_cast<int>(big[1]) + 1; }, 0.1f,
-                        kb::Scheduler::kRepeatForever, 0, false);
-    scheduler->schedule(&pausedTarget, key, [big](float) { (void)big; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    scheduler->schedule(
+        &fired, key, [big, &fired](float) { fired += static_cast<int>(big[1]) + 1; }, 0.1f,
+        kb::Scheduler::kRepeatForever, 0, false);
+    scheduler->schedule(
+        &pausedTarget, key, [big](float) { (void)big; }, 0, kb::Scheduler::kRepeatForever, 0, false);
 
     kb::Node* mover = kb::Node::create();
     scene->addChild(mover);

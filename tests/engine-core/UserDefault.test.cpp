@@ -74,7 +74,8 @@ TEST_F(UserDefaultTest, UnreadableFilesAreKeptAsideBeforeTheFirstWrite) {
         EXPECT_TRUE(log.contains("kept the unreadable settings file as"));
         std::vector<std::string> kept;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().filename().string().rfind("UserDefault.json.broken-", 0) == 0) kept.push_back(entry.path());
+            if (entry.path().filename().string().rfind("UserDefault.json.broken-", 0) == 0)
+                kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), 1u);
         std::ifstream in(kept[0], std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
@@ -86,7 +87,8 @@ TEST_F(UserDefaultTest, UnreadableFilesAreKeptAsideBeforeTheFirstWrite) {
 // A float the store cannot hold (read from a file, or set by code) used to be written back as
 // text no JSON reader accepts, and every setting was lost at the next launch.
 TEST_F(UserDefaultTest, FloatsOutOfRangeNeverBreakTheFile) {
-    std::ofstream(store.getFilePath()) << R"({"speed": 1111111111111111111111111111111111111111111111111112.5, "DIE_COUNT_KEY": 2})";
+    std::ofstream(store.getFilePath())
+        << R"({"speed": 1111111111111111111111111111111111111111111111111112.5, "DIE_COUNT_KEY": 2})";
     store.reload();
     {
         kbtest::LogCapture log;

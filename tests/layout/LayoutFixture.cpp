@@ -23,8 +23,8 @@ enum class Kind { LABEL, BUTTON, PANEL };
 struct Piece {
     kb::Node* node;
     Kind kind;
-    kb::Rect box;      // screen points
-    kb::Node* group;   // the dialog it belongs to, or null for the screen
+    kb::Rect box;     // screen points
+    kb::Node* group;  // the dialog it belongs to, or null for the screen
 };
 
 const char* kindName(Kind k) { return k == Kind::LABEL ? "label" : k == Kind::BUTTON ? "button" : "panel"; }
@@ -41,7 +41,8 @@ std::string describe(const Piece& p) {
 kb::Rect screenBox(kb::Node* node) {
     const kb::Size s = node->getContentSize();
     const kb::AffineTransform t = node->getNodeToWorldTransform();
-    const kb::Vec2 corners[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}), t.apply({0, s.height})};
+    const kb::Vec2 corners[4] = {t.apply({0, 0}), t.apply({s.width, 0}), t.apply({s.width, s.height}),
+                                 t.apply({0, s.height})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const kb::Vec2& c : corners) {
         x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
@@ -66,7 +67,8 @@ bool isSeen(kb::Node* node) {
 kb::Node* groupOf(kb::Node* node) {
     for (kb::Node* n = node; n; n = n->getParent()) {
         if (dynamic_cast<kobrisk::BaseDialog*>(n) || n->getName() == "ServiceOverlayNode") return n;
-        if (auto* grid = dynamic_cast<kobrisk::StageChooserLayer*>(n->getParent()); grid && grid->getLockedPanel() == n) return n;
+        if (auto* grid = dynamic_cast<kobrisk::StageChooserLayer*>(n->getParent()); grid && grid->getLockedPanel() == n)
+            return n;
     }
     return nullptr;
 }
@@ -103,7 +105,8 @@ float luminance(const kb::Color4B& c) {
 kb::Color4B meanColour(const kb::Image& image, const kb::Rect& box) {
     const float sx = image.width / kb::Director::getInstance()->getVisibleSize().width;
     const float sy = image.height / kb::Director::getInstance()->getVisibleSize().height;
-    const int x0 = std::max(0, static_cast<int>(box.getMinX() * sx)), x1 = std::min(image.width, static_cast<int>(box.getMaxX() * sx));
+    const int x0 = std::max(0, static_cast<int>(box.getMinX() * sx)),
+              x1 = std::min(image.width, static_cast<int>(box.getMaxX() * sx));
     const int y0 = std::max(0, static_cast<int>(image.height - box.getMaxY() * sy));
     const int y1 = std::min(image.height, static_cast<int>(image.height - box.getMinY() * sy));
     double r = 0, g = 0, b = 0;
@@ -175,8 +178,8 @@ void LayoutTest::checkScreen(const std::string& name) {
     collectPieces(scene, pieces);
     constexpr float slack = 0.5f;  // points
     for (const Piece& p : pieces) {
-        EXPECT_TRUE(p.box.getMinX() >= -slack && p.box.getMinY() >= -slack && p.box.getMaxX() <= visible.width + slack &&
-                    p.box.getMaxY() <= visible.height + slack)
+        EXPECT_TRUE(p.box.getMinX() >= -slack && p.box.getMinY() >= -slack &&
+                    p.box.getMaxX() <= visible.width + slack && p.box.getMaxY() <= visible.height + slack)
             << describe(p) << " leaves the " << visible.width << " x " << visible.height << " screen";
     }
     for (size_t i = 0; i < pieces.size(); ++i)
@@ -197,7 +200,8 @@ void LayoutTest::checkScreen(const std::string& name) {
         label->setVisible(true);
         const kb::Color4B text = label->getTextColor();
         float ratio = contrastRatio(text, behind);
-        if (label->hasOutline() && label->getOutlineWidth() >= 1) ratio = std::max(ratio, contrastRatio(text, label->getOutlineColor()));
+        if (label->hasOutline() && label->getOutlineWidth() >= 1)
+            ratio = std::max(ratio, contrastRatio(text, label->getOutlineColor()));
         EXPECT_GE(ratio, 4.5f) << describe(p) << ": text (" << int(text.r) << "," << int(text.g) << "," << int(text.b)
                                << ") on (" << int(behind.r) << "," << int(behind.g) << "," << int(behind.b) << ")";
     }

@@ -37,7 +37,8 @@ protected:
         kb::Director* director = kb::Director::getInstance();
         director->runWithScene(blocks({200, 40, 40, 255}, {40, 40, 200, 255}, {240, 240, 240, 255}));
         step(2);
-        TransitionScene* transition = TransitionScene::create(kind, 29.0f / 60, blocks({230, 200, 40, 255}, {30, 160, 60, 255}, {120, 20, 140, 255}));
+        TransitionScene* transition = TransitionScene::create(
+            kind, 29.0f / 60, blocks({230, 200, 40, 255}, {30, 160, 60, 255}, {120, 20, 140, 255}));
         EXPECT_NE(transition, nullptr);
         if (!transition) return {};
         kb::RefPtr<TransitionScene> keep(transition);
@@ -45,7 +46,8 @@ protected:
         for (int i = 0; i < 60 && transition->getProgress() < 14.0f / 29 - 1e-4f; ++i) step();
         EXPECT_NEAR(transition->getProgress(), 14.0f / 29, 1e-3f) << "kind " << kind;
         kb::Image image = drawNow();
-        if (const char* dir = std::getenv("KOBRISK_LAYOUT_SHOTS")) image.savePNG(std::string(dir) + "/transition-" + std::to_string(kind) + ".png");
+        if (const char* dir = std::getenv("KOBRISK_LAYOUT_SHOTS"))
+            image.savePNG(std::string(dir) + "/transition-" + std::to_string(kind) + ".png");
         step(30);  // let it hand over, so the next run starts from a plain scene
         return image;
     }
@@ -65,9 +67,9 @@ protected:
 
 /// Each kind and the kind that does the same the other way round (none: -1).
 int mirrorOf(int kind) {
-    static const std::map<int, int> pairs = {
-        {1, 2},   {3, 4},   {5, 6},   {8, 9},   {10, 11}, {12, 13}, {15, 16}, {17, 18}, {19, 20},
-        {21, 22}, {23, 24}, {25, 26}, {27, 28}, {29, 30}, {33, 34}, {35, 36}, {37, 38}, {39, 40}};
+    static const std::map<int, int> pairs = {{1, 2},   {3, 4},   {5, 6},   {8, 9},   {10, 11}, {12, 13},
+                                             {15, 16}, {17, 18}, {19, 20}, {21, 22}, {23, 24}, {25, 26},
+                                             {27, 28}, {29, 30}, {33, 34}, {35, 36}, {37, 38}, {39, 40}};
     for (auto [a, b] : pairs) {
         if (kind == a) return b;
         if (kind == b) return a;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "TestEnvironment.h"
 
@@ -32,7 +32,8 @@ TEST(WindowSizeTest, TheLastFrameIsWrittenAtTheSizeAsked) {
     for (const Case& c : {Case{"1170x540", 1170, 540}, Case{"960x720", 960, 720}, Case{"2520X1080", 2520, 1080}}) {
         SCOPED_TRACE(c.size);
         const std::string shot = dir + "/shot-" + c.size + ".png";
-        ASSERT_EQ(runGame(std::string("--size ") + c.size + " --frames 3 --screenshot " + shot + " --data-dir " + dir), 0);
+        ASSERT_EQ(runGame(std::string("--size ") + c.size + " --frames 3 --screenshot " + shot + " --data-dir " + dir),
+                  0);
         SDL_Surface* image = IMG_Load(shot.c_str());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->w, c.width);

@@ -58,27 +58,31 @@ TEST(LevelBuilder, PitSplitsTheFloorAndHasADeathLineUnderIt) {
         EXPECT_DOUBLE_EQ(r.y + r.height, 3 * kCell - 9.6 - 0.25);
     }
     // The plan jumps just before the edge.
-    ASSERT_FALSE(std::none_of(level.plan.begin(), level.plan.end(), [](const std::string& s) { return s == "x 292 tap"; }));
+    ASSERT_FALSE(
+        std::none_of(level.plan.begin(), level.plan.end(), [](const std::string& s) { return s == "x 292 tap"; }));
 }
 
 TEST(LevelBuilder, GateIsWeakRockBeforeAWallToTheTopOverALowerTunnel) {
-    for (const auto& [source, weak] :
-         {std::pair<const char*, int>{"gate tunnel=8", 4}, {"gate tunnel=8 stomp=air", 5}, {"gate tunnel=8 stomp=air weak=7", 7}}) {
+    for (const auto& [source, weak] : {std::pair<const char*, int>{"gate tunnel=8", 4},
+                                       {"gate tunnel=8 stomp=air", 5},
+                                       {"gate tunnel=8 stomp=air weak=7", 7}}) {
         SCOPED_TRACE(source);
         const Level level = build(std::string("floor 6\nrun 10\n") + source + "\nrun 10\nfinish\n");
         EXPECT_TRUE(level.errors.empty());
         EXPECT_EQ(countTiles(level, Layer::Terrain, "weak_"), weak);
         for (int c = 10; c < 10 + weak; ++c) EXPECT_GT(level.gid(Layer::Terrain, 5, c), 0) << c;
-        const auto wall = std::find_if(level.platforms.begin(), level.platforms.end(),
-                                       [wallX = (10 + weak) * kCell](const Rect& r) { return r.x == wallX && r.y > 0; });
+        const auto wall =
+            std::find_if(level.platforms.begin(), level.platforms.end(),
+                         [wallX = (10 + weak) * kCell](const Rect& r) { return r.x == wallX && r.y > 0; });
         ASSERT_NE(wall, level.platforms.end());
         EXPECT_DOUBLE_EQ(wall->y + wall->height, level.rows * kCell);  // no way over it
         EXPECT_DOUBLE_EQ(wall->width, 8 * kCell);
         // From the air the stomp comes down on the middle of the weak rock, 108 points (26
         // frames) after the take-off; otherwise from a jump off the wall.
-        const std::string step = weak == 4 ? "blocked tap +10 tap +8 swipe-down"
-                                           : "x " + std::to_string(static_cast<int>(10 * kCell + weak * kCell / 2 - 108)) +
-                                                 " tap +14 tap +12 swipe-down";
+        const std::string step = weak == 4
+                                     ? "blocked tap +10 tap +8 swipe-down"
+                                     : "x " + std::to_string(static_cast<int>(10 * kCell + weak * kCell / 2 - 108)) +
+                                           " tap +14 tap +12 swipe-down";
         EXPECT_NE(std::find(level.plan.begin(), level.plan.end(), step), level.plan.end()) << step;
     }
 }
@@ -130,7 +134,8 @@ TEST(LevelBuilder, RockUnderASlopeFollowsItsLine) {
 TEST(LevelBuilder, SegmentsPlaceTheirObjects) {
     const Level level = build(
         "floor 3\nrun 12\ntut 2\nrun 4\nslope 8 2\nrun 6\nground 5\nrun 6\ndragon width=3\nrun 6\n"
-        "tunnel 6 spikes=1\nrun 4\nup 2 spikes=1\nrun 4\ndummy\nrun 3\nfly\nrun 3\ndog\npizza 3 height=1\nmutagen height=3\n"
+        "tunnel 6 spikes=1\nrun 4\nup 2 spikes=1\nrun 4\ndummy\nrun 3\nfly\nrun 3\ndog\npizza 3 height=1\nmutagen "
+        "height=3\n"
         "flame left\nrun 4\nspikes 4\nfinish\n");
     EXPECT_TRUE(level.errors.empty()) << level.errors[0];
     auto kinds = [&](const char* kind) { return level.counts.count(kind) ? level.counts.at(kind) : 0; };
@@ -164,7 +169,8 @@ TEST(TmxWriter, TheEngineReadsTheLayersTypedPropertiesAndObjects) {
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getTileWidth(), kTilePixels);
     EXPECT_EQ(map->getWidth(), level.columns);
-    for (const char* name : {"Terrain", "Terrain_bg", "Bonus", "Enemy", "Player"}) EXPECT_NE(map->getLayer(name), nullptr) << name;
+    for (const char* name : {"Terrain", "Terrain_bg", "Bonus", "Enemy", "Player"})
+        EXPECT_NE(map->getLayer(name), nullptr) << name;
     const kb::PropertyMap* dog = map->getPropertiesForGID(static_cast<uint32_t>(tileId("dog_1.5_2") + 1));
     ASSERT_NE(dog, nullptr);
     EXPECT_EQ(kb::findProperty(*dog, "ObjectType").asString(), "CrazyDog");

@@ -64,6 +64,8 @@ TEST_P(LevelReplay, NeitherIdleNorRhythmicTappingFinishes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, LevelReplay, ::testing::Range(1, 46),
-                         [](const ::testing::TestParamInfo<int>& test) { return "Level" + std::to_string(test.param); });
+                         [](const ::testing::TestParamInfo<int>& test) {
+                             return "Level" + std::to_string(test.param);
+                         });
 
 }  // namespace

@@ -100,8 +100,8 @@ using namespace levelsearch;
 
 SimConfig gapLevel() {
     const std::string dir = kbtest::makeTempDir("kobrisk-windows");
-    const kblevels::Level level =
-        kblevels::buildLevel(kblevels::parseLevelSource("rows 20\nfloor 5\nrun 20\npit 3\nrun 12\nfinish\n", "gap.txt"), 1);
+    const kblevels::Level level = kblevels::buildLevel(
+        kblevels::parseLevelSource("rows 20\nfloor 5\nrun 20\npit 3\nrun 12\nfinish\n", "gap.txt"), 1);
     std::ofstream(dir + "/Level1.tmx", std::ios::binary) << kblevels::writeTmx(level);
     std::error_code ec;
     std::filesystem::copy_file(std::string(KOBRISK_LEVELS_ASSET_DIR) + "/sync_assets/kobrisk_tiles.png",
@@ -158,8 +158,7 @@ TEST(Windows, AreTheConsecutiveFramesThatStillFinishAndCentringMovesToTheirMiddl
     // enough to see the whole window from there).
     options.centre = true;
     options.reach = 2 * w.size();
-    const WindowReport centred =
-        measureWindows(c, "0 start\n" + std::to_string(tap + w.late) + " tap\n", options);
+    const WindowReport centred = measureWindows(c, "0 start\n" + std::to_string(tap + w.late) + " tap\n", options);
     ASSERT_TRUE(centred.ran);
     ASSERT_EQ(centred.inputs.size(), 1u);
     EXPECT_EQ(centred.inputs[0].size(), w.size());
@@ -173,7 +172,8 @@ TEST(Windows, AreTheConsecutiveFramesThatStillFinishAndCentringMovesToTheirMiddl
 
 TEST(Windows, PercentilesAreNearestRankAndTheMedianAveragesTheMiddlePair) {
     WindowReport r;
-    for (int size : {9, 1, 5, 7, 3, 11, 13, 15, 17, 19, 21, 23}) r.inputs.push_back({0, "tap", size / 2, size - 1 - size / 2});
+    for (int size : {9, 1, 5, 7, 3, 11, 13, 15, 17, 19, 21, 23})
+        r.inputs.push_back({0, "tap", size / 2, size - 1 - size / 2});
     EXPECT_EQ(r.minWindow(), 1);
     EXPECT_EQ(r.p10Window(), 3);  // the 2nd of 12
     EXPECT_DOUBLE_EQ(r.medianWindow(), 12);

@@ -113,7 +113,7 @@ TEST(ShippedLevels, EveryLevelHasWhatTheGameNeeds) {
         EXPECT_EQ(facts.counts.count("StartPoint") ? facts.counts.at("StartPoint") : 0, 1);
         EXPECT_EQ(facts.counts.count("Complete") ? facts.counts.at("Complete") : 0, 1);
         EXPECT_LT(facts.startColumn, facts.lineColumn);
-        EXPECT_LT(facts.lineColumn, facts.completeColumn);  // the finish line comes before the end point
+        EXPECT_LT(facts.lineColumn, facts.completeColumn);    // the finish line comes before the end point
         EXPECT_LE(facts.completeColumn + 20, facts.columns);  // a last screen after the end point
         for (const auto& [kind, count] : facts.counts) seen.insert(kind);
 
@@ -123,7 +123,8 @@ TEST(ShippedLevels, EveryLevelHasWhatTheGameNeeds) {
         ASSERT_TRUE(platforms && death);
         for (const kb::PropertyValue& o : platforms->getObjects()) {
             const kb::PropertyMap& m = o.asMap();
-            const bool rect = kb::findProperty(m, "width").asFloat() != 0 || kb::findProperty(m, "height").asFloat() != 0;
+            const bool rect =
+                kb::findProperty(m, "width").asFloat() != 0 || kb::findProperty(m, "height").asFloat() != 0;
             if (rect) {
                 EXPECT_EQ(kb::findProperty(m, "type").asString(), "");
             } else {
@@ -188,8 +189,8 @@ TEST(ShippedLevels, KobriskLevelsReportsStartFinishAndOnlyBodiesThatGetBuilt) {
 
 TEST(ShippedLevels, RegeneratingGivesTheSameBytes) {
     const std::string out = kbtest::makeTempDir("kobrisk-levelgen");
-    const std::string command = std::string(KOBRISK_LEVELGEN_PATH) + " '" + kbtest::sourceDir() + "/assets/levels' '" +
-                                out + "' 2>/dev/null";
+    const std::string command =
+        std::string(KOBRISK_LEVELGEN_PATH) + " '" + kbtest::sourceDir() + "/assets/levels' '" + out + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (int n = 1; n <= kLevels; ++n) {
         const std::string name = "Level" + std::to_string(n) + ".tmx";
@@ -224,8 +225,8 @@ TEST(ShippedLevels, TiledOpensAndRendersEveryLevel) {
         if (!haveTiled) continue;
         // Tiled itself reads the map and writes it out again as JSON, layers and tile set intact.
         const std::string json = out + "/Level" + std::to_string(n) + ".json";
-        const std::string exportCommand = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + levelPath(n) + "' '" +
-                                          json + "' >/dev/null 2>&1";
+        const std::string exportCommand =
+            "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + levelPath(n) + "' '" + json + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(exportCommand.c_str()), 0) << "level " << n;
         rapidjson::Document d;
         d.Parse(readAll(json).c_str());

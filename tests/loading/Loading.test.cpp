@@ -4,9 +4,8 @@
 #include "MenuFixture.h"
 #include "TestEnvironment.h"
 #include "core/Director.h"
-#include "events/EventDispatcher.h"
-#include "menus/TransitionsManager.h"
 #include "data/DataManager.h"
+#include "events/EventDispatcher.h"
 #include "loading/LoadingScene.h"
 #include "loading/SkeletonPool.h"
 #include "loading/SplashScene.h"
@@ -14,6 +13,7 @@
 #include "menus/LevelLayer.h"
 #include "menus/MainScene.h"
 #include "menus/TransitionScene.h"
+#include "menus/TransitionsManager.h"
 #include "render/SpriteFrameCache.h"
 
 namespace kbtest {
@@ -41,8 +41,12 @@ TEST_F(LoadingTest, ALevelOfWorld2LoadsItsSheetsInOrderAndItsSkeletons) {
     // 0.3 s after entering, never earlier.
     EXPECT_GE(frames, 18);
     EXPECT_LE(frames, 19);
-    const std::vector<std::string> expected = {"parallax/parallax2_1.plist", "parallax/parallax2_2.plist",
-                                               "sprites.plist", "dialog_reuse.plist", "rating.plist", "World2.plist"};
+    const std::vector<std::string> expected = {"parallax/parallax2_1.plist",
+                                               "parallax/parallax2_2.plist",
+                                               "sprites.plist",
+                                               "dialog_reuse.plist",
+                                               "rating.plist",
+                                               "World2.plist"};
     EXPECT_EQ(loading->getSheetsLoaded(), expected);
     for (const std::string& sheet : expected) EXPECT_TRUE(loaded(sheet)) << sheet;
     EXPECT_EQ(kobrisk::SkeletonPool::getInstance()->getCurrentLevel(), 16);
@@ -105,8 +109,8 @@ TEST_F(LoadingTest, ALevelWithoutARecordGoesBackToTheStageSelection) {
 
 TEST_F(LoadingTest, IntroHandsOverToTheSplashAfterOneAndAHalfSeconds) {
     kb::Director::getInstance()->runWithScene(kobrisk::IntroScene::createScene());
-    const int frames = stepUntil(
-        [] { return find<kobrisk::SplashScene>(kb::Director::getInstance()->getRunningScene()) != nullptr; });
+    const int frames =
+        stepUntil([] { return find<kobrisk::SplashScene>(kb::Director::getInstance()->getRunningScene()) != nullptr; });
     EXPECT_GE(frames, 90);
     EXPECT_LE(frames, 92);
 }
@@ -116,8 +120,8 @@ TEST_F(LoadingTest, SplashLoadsTheProgressAndTheSoundsBeforeTheMenu) {
     kb::Director::getInstance()->runWithScene(kobrisk::SplashScene::createScene());
     step(130);
     EXPECT_EQ(kobrisk::DataManager::getInstance()->getWorldNum(), 0);
-    const int frames = stepUntil(
-        [] { return find<kobrisk::MainScene>(kb::Director::getInstance()->getRunningScene()) != nullptr; });
+    const int frames =
+        stepUntil([] { return find<kobrisk::MainScene>(kb::Director::getInstance()->getRunningScene()) != nullptr; });
     EXPECT_GE(frames, 0);
     // About 2.3 s in all, then a 1 s fade through black.
     EXPECT_NEAR(130 + frames, 138 + 60, 3);

@@ -67,8 +67,9 @@ std::string TmxBuilder::xml() const {
     const int w = width(), h = height();
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" << w
-        << "\" height=\"" << h << "\" tilewidth=\"128\" tileheight=\"128\" infinite=\"0\" nextlayerid=\"20\" nextobjectid=\""
+        << "<map version=\"1.8\" tiledversion=\"1.8.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
+        << w << "\" height=\"" << h
+        << "\" tilewidth=\"128\" tileheight=\"128\" infinite=\"0\" nextlayerid=\"20\" nextobjectid=\""
         << _objects.size() + 1 << "\">\n";
     out << " <tileset firstgid=\"1\" name=\"kinds\" tilewidth=\"128\" tileheight=\"128\" tilecount=\"" << _tiles.size()
         << "\" columns=\"0\">\n";
@@ -78,7 +79,8 @@ std::string TmxBuilder::xml() const {
         out << "   <property name=\"ObjectType\" value=\"" << t.objectType << "\"/>\n";
         for (auto& [k, v] : t.strings) out << "   <property name=\"" << k << "\" value=\"" << v << "\"/>\n";
         for (auto& [k, v] : t.ints) out << "   <property name=\"" << k << "\" type=\"int\" value=\"" << v << "\"/>\n";
-        for (auto& [k, v] : t.floats) out << "   <property name=\"" << k << "\" type=\"float\" value=\"" << v << "\"/>\n";
+        for (auto& [k, v] : t.floats)
+            out << "   <property name=\"" << k << "\" type=\"float\" value=\"" << v << "\"/>\n";
         out << "  </properties></tile>\n";
     }
     out << " </tileset>\n";

@@ -100,8 +100,12 @@ TEST_F(MapLoading, ImmediateKindsAreBuiltInColumnOrderAndRepeatedTilesKeepTheirC
 
 TEST_F(MapLoading, CoordinatesUseFloorDivision) {
     load(gridLevel().write(), false);
-    struct Case { kb::Vec2 point; CELL_COORDINATE cell; };
-    for (auto c : {Case{{-1, 31.9f}, {0, -1}}, Case{{32, 32}, {1, 1}}, Case{{0, 0}, {0, 0}}, Case{{31.99f, -0.01f}, {-1, 0}}}) {
+    struct Case {
+        kb::Vec2 point;
+        CELL_COORDINATE cell;
+    };
+    for (auto c :
+         {Case{{-1, 31.9f}, {0, -1}}, Case{{32, 32}, {1, 1}}, Case{{0, 0}, {0, 0}}, Case{{31.99f, -0.01f}, {-1, 0}}}) {
         CELL_COORDINATE got = map->getRelativeCoordinateForLocalPosition(c.point);
         EXPECT_EQ(got, c.cell) << c.point.x << "," << c.point.y;
     }
@@ -140,7 +144,7 @@ TEST_F(MapLoading, PolylinesOfTinyStepsKeepTheirShapeInFewSegments) {
     kbtest::TmxBuilder b = kbtest::standardTiles();
     b.layer("Terrain", {"..........", "..........", ".........."});
     std::vector<std::pair<float, float>> straight, teeth, crumbs;
-    for (int i = 0; i < 10000; ++i) straight.emplace_back(i / 128.0f, 0);                 // 1 file pixel apart
+    for (int i = 0; i < 10000; ++i) straight.emplace_back(i / 128.0f, 0);                    // 1 file pixel apart
     for (int i = 0; i < 400; ++i) teeth.emplace_back(i * 8 / 128.0f, (i % 2) * 8 / 128.0f);  // 2-point teeth
     for (int i = 0; i < 400; ++i) crumbs.emplace_back((i % 2) / 128.0f, (i % 3) / 128.0f);   // a quarter point wide
     b.deathLine(0, 0, straight);

@@ -35,7 +35,10 @@ TEST_F(MapOutcomes, TheHostHearsOfEachEndOfALevelOnce) {
         {"two deaths", {&SimpleMap::playerDie, &SimpleMap::playerDie}, 1, 0},
         {"a death, then the finish", {&SimpleMap::playerDie, &SimpleMap::levelComplete}, 1, 0},
         {"the finish", {&SimpleMap::levelComplete}, 0, 1},
-        {"the finish touched twice, then a death", {&SimpleMap::levelComplete, &SimpleMap::levelComplete, &SimpleMap::playerDie}, 0, 1},
+        {"the finish touched twice, then a death",
+         {&SimpleMap::levelComplete, &SimpleMap::levelComplete, &SimpleMap::playerDie},
+         0,
+         1},
         {"the mentor's kick", {&SimpleMap::masterKick}, 1, 0},
         {"the kick, then a death", {&SimpleMap::masterKick, &SimpleMap::playerDie}, 1, 0},
     };

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "MapFixture.h"
-#include "map/BasePlatform.h"
 #include "TestEnvironment.h"
+#include "map/BasePlatform.h"
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
 
@@ -62,7 +62,7 @@ TEST_F(MapStreaming, RegionsAtTheLeftEdgeStayAndOnePointFurtherAreFreed) {
     kbtest::TmxBuilder b = kbtest::standardTiles();
     std::string row(40, '.');
     b.layer("Terrain", {row, row});
-    b.platformRect(0, 0, 2, 1);   // right edge at x = 64
+    b.platformRect(0, 0, 2, 1);         // right edge at x = 64
     b.platformRect(0, 1, 2.03125f, 1);  // right edge at x = 65
     load(b.write());
     ASSERT_EQ(map->getPlatformRegions().size(), 2u);
@@ -80,8 +80,8 @@ TEST_F(MapStreaming, ARegionThatCannotBeBuiltIsLoggedOnceAndDropped) {
     kbtest::TmxBuilder b = kbtest::standardTiles();
     std::string row(40, '.');
     b.layer("Terrain", {row, row});
-    b.platformLine(3, 1, {{0, 0}});          // one point: no edge chain
-    b.platformRect(5, 0, 2, 1, "ledge");     // a typed rectangle: no platform body either
+    b.platformLine(3, 1, {{0, 0}});       // one point: no edge chain
+    b.platformRect(5, 0, 2, 1, "ledge");  // a typed rectangle: no platform body either
     b.platformRect(0, 0, 2, 1);
     kbtest::LogCapture log;
     load(b.write());

@@ -7,7 +7,10 @@ namespace {
 using namespace kobrisk;
 
 TEST(ObjectTypes, LevelFileNamesMapToKindsExactly) {
-    struct Case { const char* text; GAME_OBJECT_TYPE_2 terrain, bonus, enemy; };
+    struct Case {
+        const char* text;
+        GAME_OBJECT_TYPE_2 terrain, bonus, enemy;
+    };
     const Case cases[] = {
         {"Rock", TYPE_ROCK, TYPE_EMPTY, TYPE_EMPTY},
         {"WeakRock", TYPE_WEAK_ROCK, TYPE_EMPTY, TYPE_EMPTY},

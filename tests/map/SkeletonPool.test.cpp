@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(SkeletonPoolTest, CommonKindsInLoadOrder) {
-    const std::vector<GAME_OBJECT_TYPE_2> expected = {TYPE_CRAZY_DOG, TYPE_DRAGON_SPIKE, TYPE_DUMMY_PANDA,
+    const std::vector<GAME_OBJECT_TYPE_2> expected = {TYPE_CRAZY_DOG,  TYPE_DRAGON_SPIKE, TYPE_DUMMY_PANDA,
                                                       TYPE_FLY_POISON, TYPE_SPIKE,        TYPE_FLAME_ROOT,
                                                       TYPE_FLAME,      TYPE_PIZZA,        TYPE_MUTAGEN};
     EXPECT_EQ(SkeletonPool::getInstance()->getCommonTypes(), expected);

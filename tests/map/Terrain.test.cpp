@@ -74,13 +74,23 @@ TEST_F(Terrain, BodiesWaitForThePhysicsWorld) {
 }
 
 TEST_F(Terrain, FactoryAndReadersByKind) {
-    struct Case { const char* objectType; const char* image; GAME_OBJECT_TYPE_2 expected; bool builds; };
+    struct Case {
+        const char* objectType;
+        const char* image;
+        GAME_OBJECT_TYPE_2 expected;
+        bool builds;
+    };
     const Case cases[] = {
-        {"Rock", "rock_1.png", TYPE_ROCK, true},   {"Rock", "", TYPE_EMPTY, false},
-        {"Ground", "ground_2.png", TYPE_GROUND, true}, {"WeakRock", "", TYPE_EMPTY, false},
-        {"Complete", "", TYPE_END_POINT, true},    {"StartPoint", "", TYPE_START_POINT, true},
-        {"CompleteLine", "", TYPE_COMPLETE_LINE, true}, {"Invisible", "", TYPE_INVISIBLE, true},
-        {"Depth", "", TYPE_EMPTY, false},          {"Pizza", "", TYPE_EMPTY, false},
+        {"Rock", "rock_1.png", TYPE_ROCK, true},
+        {"Rock", "", TYPE_EMPTY, false},
+        {"Ground", "ground_2.png", TYPE_GROUND, true},
+        {"WeakRock", "", TYPE_EMPTY, false},
+        {"Complete", "", TYPE_END_POINT, true},
+        {"StartPoint", "", TYPE_START_POINT, true},
+        {"CompleteLine", "", TYPE_COMPLETE_LINE, true},
+        {"Invisible", "", TYPE_INVISIBLE, true},
+        {"Depth", "", TYPE_EMPTY, false},
+        {"Pizza", "", TYPE_EMPTY, false},
     };
     for (const auto& c : cases) {
         kb::PropertyMap props{{"ObjectType", c.objectType}};

@@ -4,11 +4,10 @@
 #include "TestEnvironment.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/Director.h"
-#include "events/EventDispatcher.h"
-#include "ui/Menu.h"
 #include "core/UserDefault.h"
 #include "data/ConfigInfo.h"
 #include "data/DatabaseQuery.h"
+#include "events/EventDispatcher.h"
 #include "menus/LevelLayer.h"
 #include "menus/MainScene.h"
 #include "menus/SimpleMenuItem.h"
@@ -18,6 +17,7 @@
 #include "services/AchievementManager.h"
 #include "services/BackKeyExit.h"
 #include "services/GameSharingManager.h"
+#include "ui/Menu.h"
 
 namespace kbtest {
 namespace {
@@ -84,8 +84,8 @@ TEST_F(MainMenuTest, WithSoundOnTheMenuMusicLoops) {
 TEST_F(MainMenuTest, PlayOpensTheSelectionOnceAndClearsTheFirstRunFlagOnce) {
     ASSERT_TRUE(ConfigInfo::getInstance()->getIsFirstTime());
     MainScene* menu = open();
-    auto* playButton = dynamic_cast<kobrisk::SimpleMenuItem*>(
-        find<kb::Menu>(menu)->getItemForLocation(kb::Vec2(320, 150)));
+    auto* playButton =
+        dynamic_cast<kobrisk::SimpleMenuItem*>(find<kb::Menu>(menu)->getItemForLocation(kb::Vec2(320, 150)));
     ASSERT_NE(playButton, nullptr);
     tap(kb::Vec2(320, 150));
     tap(kb::Vec2(320, 150));  // the second tap finds the button disabled
@@ -127,7 +127,8 @@ TEST_F(MainMenuTest, ShareTextFormatsTheScore) {
     const auto shares = bridge->callsOf("showShareDialog");
     ASSERT_EQ(shares.size(), 2u);
     EXPECT_EQ(std::get<std::string>(shares[0].args.at(0)), "I got -42 scores! Try to beat me at ");
-    EXPECT_EQ(std::get<std::string>(shares[1].args.at(0)), "I got 1234 scores! Try to beat me at https://example.org/game");
+    EXPECT_EQ(std::get<std::string>(shares[1].args.at(0)),
+              "I got 1234 scores! Try to beat me at https://example.org/game");
     EXPECT_EQ(sharing->getScore(), 1234);
 }
 

@@ -127,9 +127,9 @@ void MenuTest::tap(const kb::Vec2& point) {
 ::testing::AssertionResult colorNear(const kb::Color4B& a, const kb::Color4B& e, int tolerance) {
     auto near = [tolerance](int x, int y) { return std::abs(x - y) <= tolerance; };
     if (near(a.r, e.r) && near(a.g, e.g) && near(a.b, e.b) && near(a.a, e.a)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
-                                         << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << ","
-                                         << int(e.b) << "," << int(e.a) << ")";
+    return ::testing::AssertionFailure() << "got (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << "," << int(a.a)
+                                         << ") expected (" << int(e.r) << "," << int(e.g) << "," << int(e.b) << ","
+                                         << int(e.a) << ")";
 }
 
 void MenuTest::pressBack() {

@@ -37,8 +37,7 @@ protected:
     static kb::VirtualClock& clock();
 
     /// The first node of type T in the tree under root (root included), depth first.
-    template <typename T>
-    static T* find(kb::Node* root) {
+    template <typename T> static T* find(kb::Node* root) {
         if (!root) return nullptr;
         if (auto* t = dynamic_cast<T*>(root)) return t;
         for (kb::Node* child : root->getChildren())
@@ -46,12 +45,10 @@ protected:
         return nullptr;
     }
     /// True while the running scene holds a T.
-    template <typename T>
-    static bool isShown() {
+    template <typename T> static bool isShown() {
         return find<T>(kb::Director::getInstance()->getRunningScene()) != nullptr;
     }
-    template <typename T>
-    static std::vector<T*> findAll(kb::Node* root) {
+    template <typename T> static std::vector<T*> findAll(kb::Node* root) {
         std::vector<T*> out;
         collect<T>(root, out);
         return out;
@@ -67,8 +64,7 @@ protected:
     std::string writableDir;
 
 private:
-    template <typename T>
-    static void collect(kb::Node* root, std::vector<T*>& out) {
+    template <typename T> static void collect(kb::Node* root, std::vector<T*>& out) {
         if (!root) return;
         if (auto* t = dynamic_cast<T*>(root)) out.push_back(t);
         for (kb::Node* child : root->getChildren()) collect<T>(child, out);

@@ -3,9 +3,8 @@
 
 #include "MenuFixture.h"
 #include "core/Director.h"
-#include "events/EventDispatcher.h"
-#include "menus/TransitionsManager.h"
 #include "data/DataManager.h"
+#include "events/EventDispatcher.h"
 #include "loading/LoadingScene.h"
 #include "menus/LevelLayer.h"
 #include "menus/MainScene.h"
@@ -15,6 +14,7 @@
 #include "menus/StageChooserLayer.h"
 #include "menus/StageSelectorButton.h"
 #include "menus/TransitionScene.h"
+#include "menus/TransitionsManager.h"
 #include "render/Label.h"
 #include "render/Sprite.h"
 #include "render/SpriteFrameCache.h"
@@ -139,7 +139,8 @@ TEST_F(StageSelectionTest, TheLockedPanelFollowsTheStarTotalNotTheStoredFlag) {
 
 TEST_F(StageSelectionTest, OpensOnThePageOfTheHighestUnlockedLevel) {
     // The page of the world that holds the highest unlocked stage, never a locked one after it.
-    const std::pair<int, int> cases[] = {{1, 0}, {14, 0}, {15, 0}, {16, 1}, {29, 1}, {30, 1}, {31, 2}, {44, 2}, {45, 2}};
+    const std::pair<int, int> cases[] = {{1, 0},  {14, 0}, {15, 0}, {16, 1}, {29, 1},
+                                         {30, 1}, {31, 2}, {44, 2}, {45, 2}};
     for (auto [highest, page] : cases) {
         SCOPED_TRACE(highest);
         setProgress(highest, {});

@@ -18,10 +18,23 @@ using kobrisk::TransitionsManager;
 class ProbeScene : public kb::Scene {
 public:
     static ProbeScene* create() { return kb::createAutoreleased<ProbeScene>(); }
-    void onEnter() override { kb::Scene::onEnter(); ++enters; scheduleUpdate(); }
-    void onEnterTransitionDidFinish() override { kb::Scene::onEnterTransitionDidFinish(); ++enterFinished; }
-    void onExit() override { kb::Scene::onExit(); ++exits; }
-    void cleanup() override { kb::Scene::cleanup(); ++cleanups; }
+    void onEnter() override {
+        kb::Scene::onEnter();
+        ++enters;
+        scheduleUpdate();
+    }
+    void onEnterTransitionDidFinish() override {
+        kb::Scene::onEnterTransitionDidFinish();
+        ++enterFinished;
+    }
+    void onExit() override {
+        kb::Scene::onExit();
+        ++exits;
+    }
+    void cleanup() override {
+        kb::Scene::cleanup();
+        ++cleanups;
+    }
     void update(float) override { ++updates; }
     int enters = 0, enterFinished = 0, exits = 0, cleanups = 0, updates = 0;
 };
@@ -142,8 +155,9 @@ TEST_F(TransitionsTest, ATransitionStartedDuringAnotherWins) {
 
 TEST_F(TransitionsTest, APushedTransitionKeepsTheOldSceneForTheWayBack) {
     kb::RefPtr<ProbeScene> next = ProbeScene::create();
-    ASSERT_NE(TransitionsManager::sharedManager()->transitionPushScene(kobrisk::TRANSITION_SLIDE_IN_R, 0.2f, next.get()),
-              nullptr);
+    ASSERT_NE(
+        TransitionsManager::sharedManager()->transitionPushScene(kobrisk::TRANSITION_SLIDE_IN_R, 0.2f, next.get()),
+        nullptr);
     stepUntil([&] { return kb::Director::getInstance()->getRunningScene() == next.get(); });
     EXPECT_EQ(kb::Director::getInstance()->getSceneStackSize(), 2u);
     EXPECT_EQ(first->exits, 1);

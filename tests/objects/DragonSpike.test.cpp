@@ -24,8 +24,8 @@ protected:
     /// A dragon flying down from (8, 6), an invisible rock at (3, 6) below it; the hero far left.
     void SetUp() override {
         ObjectsTest::SetUp();
-        level({"", "", "", "", "", "", "", "", "      I", "", "", "GGGGGGGGGGGGGGGGGGGG"}, {},
-              {"", "", "", "      v"}, {"", "", "", "", "", "", "", "", "", "", "S"});
+        level({"", "", "", "", "", "", "", "", "      I", "", "", "GGGGGGGGGGGGGGGGGGGG"}, {}, {"", "", "", "      v"},
+              {"", "", "", "", "", "", "", "", "", "", "S"});
         start();
         dragon = first<DragonSpike>(TYPE_DRAGON_SPIKE);
         ASSERT_NE(dragon, nullptr);

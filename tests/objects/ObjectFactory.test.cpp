@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectsFixture.h"
+#include "TestEnvironment.h"
 #include "objects/BaseBonus.h"
 #include "objects/BaseEnemy.h"
 #include "objects/CrazyDog.h"
@@ -14,7 +15,6 @@
 #include "objects/ObjectFactory.h"
 #include "objects/Pizza.h"
 #include "objects/Spike.h"
-#include "TestEnvironment.h"
 #include "render/SpriteFrame.h"
 #include "render/SpriteFrameCache.h"
 #include "scene/LevelScore.h"
@@ -58,19 +58,49 @@ TEST(ObjectReaders, RecordsFromTileProperties) {
 
 TEST(ObjectReaders, EnemyRecordsFromTileProperties) {
     const std::vector<ReaderCase> cases = {
-        {"fly", {{"ObjectType", "FlyPoison"}, {"MoveDirection", "Left"}, {"Interval", 0.5f}}, TYPE_FLY_POISON, "Left", 0,
-         0.5f, 0},
-        {"fly without properties", {{"ObjectType", "FlyPoison"}}, TYPE_FLY_POISON, "", 0, 0, 0},
-        {"dragon", {{"ObjectType", "DragonSpike"}, {"MoveDirection", "Up"}, {"Interval", 3}}, TYPE_DRAGON_SPIKE, "Up",
-         0, 3, 0},
-        {"dog", {{"ObjectType", "CrazyDog"}, {"Amount", 1}, {"Interval", 1.5f}, {"Timer", 2.0f}}, TYPE_CRAZY_DOG, "", 1,
-         1.5f, 2},
-        {"dog ignores MoveDirection", {{"ObjectType", "CrazyDog"}, {"MoveDirection", "Up"}}, TYPE_CRAZY_DOG, "", 0, 0,
+        {"fly",
+         {{"ObjectType", "FlyPoison"}, {"MoveDirection", "Left"}, {"Interval", 0.5f}},
+         TYPE_FLY_POISON,
+         "Left",
+         0,
+         0.5f,
          0},
-        {"spike keeps its Timer as interval", {{"ObjectType", "Spike"}, {"MoveDirection", "Down"}, {"Timer", 2.9f},
-         {"Interval", 7.0f}}, TYPE_SPIKE, "Down", 0, 2.9f, 0},
-        {"flame root", {{"ObjectType", "FlameRoot"}, {"MoveDirection", "Up"}, {"Interval", 5.0f}}, TYPE_FLAME_ROOT, "Up",
-         0, 5, 0},
+        {"fly without properties", {{"ObjectType", "FlyPoison"}}, TYPE_FLY_POISON, "", 0, 0, 0},
+        {"dragon",
+         {{"ObjectType", "DragonSpike"}, {"MoveDirection", "Up"}, {"Interval", 3}},
+         TYPE_DRAGON_SPIKE,
+         "Up",
+         0,
+         3,
+         0},
+        {"dog",
+         {{"ObjectType", "CrazyDog"}, {"Amount", 1}, {"Interval", 1.5f}, {"Timer", 2.0f}},
+         TYPE_CRAZY_DOG,
+         "",
+         1,
+         1.5f,
+         2},
+        {"dog ignores MoveDirection",
+         {{"ObjectType", "CrazyDog"}, {"MoveDirection", "Up"}},
+         TYPE_CRAZY_DOG,
+         "",
+         0,
+         0,
+         0},
+        {"spike keeps its Timer as interval",
+         {{"ObjectType", "Spike"}, {"MoveDirection", "Down"}, {"Timer", 2.9f}, {"Interval", 7.0f}},
+         TYPE_SPIKE,
+         "Down",
+         0,
+         2.9f,
+         0},
+        {"flame root",
+         {{"ObjectType", "FlameRoot"}, {"MoveDirection", "Up"}, {"Interval", 5.0f}},
+         TYPE_FLAME_ROOT,
+         "Up",
+         0,
+         5,
+         0},
         {"panda", {{"ObjectType", "DummyPanda"}, {"Interval", 5.0f}}, TYPE_DUMMY_PANDA, "", 0, 0, 0},
         {"bonus name on the enemy layer", {{"ObjectType", "Pizza"}}, TYPE_EMPTY, "", 0, 0, 0},
         {"unknown", {{"ObjectType", "Dragon"}}, TYPE_EMPTY, "", 0, 0, 0},
@@ -165,8 +195,8 @@ TEST_F(ObjectFactoryTest, PlacementOnTheCell) {
     EXPECT_EQ(build(TYPE_PIZZA)->getPosition(), kb::Vec2(112, 80));
     EXPECT_EQ(build(TYPE_FLY_POISON)->getPosition(), kb::Vec2(112, 80));
     EXPECT_EQ(build(TYPE_DRAGON_SPIKE)->getPosition(), kb::Vec2(112, 80));
-    EXPECT_EQ(build(TYPE_DUMMY_PANDA)->getPosition(), kb::Vec2(112 + 8, 96));        // w × 0.25, +16
-    EXPECT_FLOAT_EQ(build(TYPE_CRAZY_DOG)->getPositionY(), 80 - 25.6f + 13);          // feet 25.6 below
+    EXPECT_EQ(build(TYPE_DUMMY_PANDA)->getPosition(), kb::Vec2(112 + 8, 96));  // w × 0.25, +16
+    EXPECT_FLOAT_EQ(build(TYPE_CRAZY_DOG)->getPositionY(), 80 - 25.6f + 13);   // feet 25.6 below
     EXPECT_FLOAT_EQ(build(TYPE_SPIKE, "Down")->getPositionY(), static_cast<float>(80 - 14.4));
     EXPECT_EQ(build(TYPE_SPIKE, "Up")->getPosition(), kb::Vec2(112, 80));
     EXPECT_EQ(build(TYPE_FLAME_ROOT, "Left")->getPosition(), kb::Vec2(112, 80));

@@ -35,8 +35,7 @@ protected:
     /// The map's children of a kind, in child order.
     std::vector<kobrisk::GameObject*> objectsOf(kobrisk::GAME_OBJECT_TYPE_2 kind) const;
     kobrisk::GameObject* firstOf(kobrisk::GAME_OBJECT_TYPE_2 kind) const;
-    template <typename T>
-    T* first(kobrisk::GAME_OBJECT_TYPE_2 kind) const { return dynamic_cast<T*>(firstOf(kind)); }
+    template <typename T> T* first(kobrisk::GAME_OBJECT_TYPE_2 kind) const { return dynamic_cast<T*>(firstOf(kind)); }
     /// Takes the hero out of the way: gravity off, at rest, at a map-local point.
     void parkHero(const kb::Vec2& at);
     /// Effects played so far (sound switch on in these tests).

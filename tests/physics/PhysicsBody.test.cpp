@@ -127,8 +127,8 @@ TEST_F(BodyTest, BoxSlidesOverChainJointsWithoutCatching) {
     std::vector<Vec2> floor;
     for (int i = 0; i <= 40; ++i) floor.emplace_back(i * 16.0f, 0.0f);
     kb::Node* ground = kb::Node::create();
-    ground->setPhysicsBody(PhysicsBody::createEdgeChain(floor.data(), static_cast<int>(floor.size()),
-                                                        PhysicsMaterial(1, 0, 0)));
+    ground->setPhysicsBody(
+        PhysicsBody::createEdgeChain(floor.data(), static_cast<int>(floor.size()), PhysicsMaterial(1, 0, 0)));
     scene->addChild(ground);
     kb::Node* box = addBox({20, 10.6f}, {20, 20}, true);
     box->getPhysicsBody()->setRotationEnable(false);

@@ -184,9 +184,9 @@ TEST_F(ContactTest, ChangesInsideCallbacksAreSafeAndSilenceThePair) {
             int beginsAtAction = -1, presAtAction = -1, postsAtAction = -1;
             auto act = [&](PhysicsContact& c) {
                 PhysicsBody* faller = c.getShapeA()->getBody()->getNode() == fallerNode ? c.getShapeA()->getBody()
-                                                                                         : c.getShapeB()->getBody();
-                PhysicsBody* floor = faller == c.getShapeA()->getBody() ? c.getShapeB()->getBody()
-                                                                       : c.getShapeA()->getBody();
+                                                                                        : c.getShapeB()->getBody();
+                PhysicsBody* floor =
+                    faller == c.getShapeA()->getBody() ? c.getShapeB()->getBody() : c.getShapeA()->getBody();
                 switch (action) {
                     case Action::RemoveOtherBody: floor->removeFromWorld(); break;
                     case Action::ClearMasks:
@@ -213,8 +213,8 @@ TEST_F(ContactTest, ChangesInsideCallbacksAreSafeAndSilenceThePair) {
             // removed node, one for a detached body.
             director->mainLoop(1.0f / 60);
             long freed = action == Action::RemoveOtherNode || action == Action::RemoveOwnNode ? 2
-                         : action == Action::DetachBody                                     ? 1
-                                                                                             : 0;
+                         : action == Action::DetachBody                                       ? 1
+                                                                                              : 0;
             EXPECT_EQ(kb::Ref::getLiveCount(), liveBefore + 4 - freed);
         }
     }

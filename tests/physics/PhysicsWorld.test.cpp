@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PhysicsFixture.h"
 #include "AllocationCounter.h"
+#include "PhysicsFixture.h"
 #include "TestEnvironment.h"
 
 #include <chipmunk.h>

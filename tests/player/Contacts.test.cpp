@@ -22,8 +22,7 @@ protected:
         return r;
     }
     /// Frames until the predicate holds (at most `limit`); returns the frames taken or -1.
-    template <typename P>
-    int framesUntil(P pred, int limit, bool running = true) {
+    template <typename P> int framesUntil(P pred, int limit, bool running = true) {
         for (int i = 1; i <= limit; ++i) {
             frame(running);
             if (pred()) return i;
@@ -47,7 +46,10 @@ TEST_F(Contacts, SeamsBetweenGroundTilesAreNoWall) {
 }
 
 TEST_F(Contacts, AStepOnePointHighIsAWallAndHalfAPointIsNot) {
-    struct Case { float rise; bool wall; };
+    struct Case {
+        float rise;
+        bool wall;
+    };
     for (auto c : {Case{1.0f, true}, Case{0.5f, false}}) {
         SCOPED_TRACE(c.rise);
         kbtest::TmxBuilder b = kbtest::standardTiles();
@@ -147,7 +149,8 @@ TEST_F(Contacts, SlopeKeepsTheHeroGluedWhenRunningDownhill) {
     int airborne = 0;
     for (int i = 0; i < 120; ++i) {
         frame();
-        if (hero()->getPositionX() > 9 * 32 && hero()->getPositionX() < 19 * 32 && !hero()->getHasContactBelow()) ++airborne;
+        if (hero()->getPositionX() > 9 * 32 && hero()->getPositionX() < 19 * 32 && !hero()->getHasContactBelow())
+            ++airborne;
     }
     EXPECT_LE(airborne, 3) << "he follows the slope instead of flying off it";
     EXPECT_GT(hero()->getPositionX(), 20 * 32);

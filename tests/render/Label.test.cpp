@@ -16,7 +16,10 @@ const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class LabelTest : public kbtest::RenderFixture {
 protected:
     // Bounding box of lit pixels (any channel above 64) in image coordinates; {-1..} when none.
-    struct Box { int x0 = -1, y0 = -1, x1 = -1, y1 = -1; bool empty() const { return x0 < 0; } };
+    struct Box {
+        int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+        bool empty() const { return x0 < 0; }
+    };
     static Box litBox(const Image& img, const std::function<bool(const Color4B&)>& lit) {
         Box b;
         for (int y = 0; y < img.height; ++y)
@@ -191,7 +194,9 @@ class BMFontTest : public LabelTest {
 protected:
     void SetUp() override {
         LabelTest::SetUp();
-        writePNG("fonts/digits_0.png", 16, 8, [](int x, int) { return x < 4 ? kbtest::kRed : x >= 8 && x < 12 ? kbtest::kGreen : Color4B(0, 0, 0, 0); });
+        writePNG("fonts/digits_0.png", 16, 8, [](int x, int) {
+            return x < 4 ? kbtest::kRed : x >= 8 && x < 12 ? kbtest::kGreen : Color4B(0, 0, 0, 0);
+        });
         writeText("fonts/digits.fnt",
                   "info face=\"digits\" size=8\n"
                   "common lineHeight=8 base=7 scaleW=16 scaleH=8 pages=1\n"
@@ -217,7 +222,7 @@ TEST_F(BMFontTest, GlyphsComeFromThePageAtTheirAdvance) {
     auto at = [&](float x, float y) { return img.at(static_cast<int>(10 + x), H - 1 - static_cast<int>(10 + y)); };
     EXPECT_TRUE(colorNear(at(1.5f, 4), kbtest::kRed));
     EXPECT_TRUE(colorNear(at(7.5f, 4), kbtest::kGreen));
-    EXPECT_TRUE(colorNear(at(4.5f, 4), kbtest::kBlack));   // between the glyphs
+    EXPECT_TRUE(colorNear(at(4.5f, 4), kbtest::kBlack));     // between the glyphs
     EXPECT_TRUE(colorNear(at(1.5f, 7.5f), kbtest::kBlack));  // the yoffset row
 
     label->setString("2\n1");
@@ -235,7 +240,8 @@ TEST_F(BMFontTest, BitmapTextShrinksToFitToo) {
 }
 
 TEST_F(BMFontTest, BadFontFilesGiveNullWithALogLine) {
-    writeText("fonts/nopage.fnt", "common lineHeight=8 base=7\npage id=0 file=\"missing.png\"\nchar id=49 x=0 y=0 width=4 height=6\n");
+    writeText("fonts/nopage.fnt",
+              "common lineHeight=8 base=7\npage id=0 file=\"missing.png\"\nchar id=49 x=0 y=0 width=4 height=6\n");
     writeText("fonts/garbage.fnt", "\x01\x02 nothing here");
     kbtest::LogCapture log;
     for (const char* name : {"fonts/absent.fnt", "fonts/nopage.fnt", "fonts/garbage.fnt"}) {

@@ -61,7 +61,8 @@ TEST_F(OverdrawCutTest, APictureCutIntoPiecesLooksAsDrawnWhole) {
         bool flipped;
         uint8_t opacity;
     };
-    for (const Case& c : {Case{0, false, 255}, Case{90, false, 255}, Case{0, true, 255}, Case{270, true, 255}, Case{0, false, 128}}) {
+    for (const Case& c :
+         {Case{0, false, 255}, Case{90, false, 255}, Case{0, true, 255}, Case{270, true, 255}, Case{0, false, 128}}) {
         SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << " flipped " << c.flipped << " opacity "
                                         << int(c.opacity));
         strip->setRotation(c.rotation);

@@ -21,7 +21,8 @@ std::string particleFile(const std::string& extra, float duration = 0.5f) {
     return R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
   <key>maxParticles</key><integer>50</integer>
-  <key>duration</key><real>)" + std::to_string(duration) + R"(</real>
+  <key>duration</key><real>)" +
+           std::to_string(duration) + R"(</real>
   <key>particleLifespan</key><real>0.5</real>
   <key>particleLifespanVariance</key><real>0</real>
   <key>emitterType</key><integer>0</integer>
@@ -38,7 +39,8 @@ std::string particleFile(const std::string& extra, float duration = 0.5f) {
   <key>finishColorBlue</key><real>1</real><key>finishColorAlpha</key><real>1</real>
   <key>blendFuncSource</key><integer>770</integer>
   <key>blendFuncDestination</key><integer>771</integer>
-)" + extra + R"(
+)" + extra +
+           R"(
 </dict></plist>)";
 }
 
@@ -46,7 +48,8 @@ std::string base64(const std::vector<uint8_t>& data) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < data.size(); i += 3) {
-        uint32_t n = data[i] << 16 | (i + 1 < data.size() ? data[i + 1] << 8 : 0) | (i + 2 < data.size() ? data[i + 2] : 0);
+        uint32_t n =
+            data[i] << 16 | (i + 1 < data.size() ? data[i + 1] << 8 : 0) | (i + 2 < data.size() ? data[i + 2] : 0);
         out += table[(n >> 18) & 63];
         out += table[(n >> 12) & 63];
         out += i + 1 < data.size() ? table[(n >> 6) & 63] : '=';
@@ -121,7 +124,8 @@ TEST_F(ParticleTest, EmbeddedGzipTextureAndFallbacks) {
     gz.resize(zs.total_out);
     deflateEnd(&zs);
     writeText("embedded.plist", particleFile("<key>textureFileName</key><string>gone.png</string>"
-                                             "<key>textureImageData</key><string>" + base64(gz) + "</string>"));
+                                             "<key>textureImageData</key><string>" +
+                                             base64(gz) + "</string>"));
     ParticleSystemQuad* p = ParticleSystemQuad::create("embedded.plist");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getTexture()->getPixelsWide(), 2);

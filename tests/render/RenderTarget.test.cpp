@@ -42,8 +42,10 @@ TEST_F(RenderTargetTest, WhatIsDrawnIntoATargetCanBeDrawnBackInPieces) {
     // The picture's right half drawn over the frame's left half: coordinates (0, 0) are the
     // top-left of the picture.
     const Color4B white(255, 255, 255, 255);
-    const Vertex quad[4] = {{{0, 0}, {0.5f, 1}, white}, {{W / 2.0f, 0}, {1, 1}, white},
-                            {{W / 2.0f, static_cast<float>(H)}, {1, 0}, white}, {{0, static_cast<float>(H)}, {0.5f, 0}, white}};
+    const Vertex quad[4] = {{{0, 0}, {0.5f, 1}, white},
+                            {{W / 2.0f, 0}, {1, 1}, white},
+                            {{W / 2.0f, static_cast<float>(H)}, {1, 0}, white},
+                            {{0, static_cast<float>(H)}, {0.5f, 0}, white}};
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
     _renderer->drawTriangles(target.get(), quad, 4, indices, 6, BlendMode::NORMAL);
     Image frame = _renderer->readPixels();

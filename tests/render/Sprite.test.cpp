@@ -105,13 +105,20 @@ TEST_F(SpriteTest, TransformsShowInThePixels) {
         {"negative scale x", [](Sprite* s) { s->setScaleX(-1); }, {{{-3, 0}, kbtest::kBlue}, {{3, 0}, kbtest::kRed}}},
         {"scale 2", [](Sprite* s) { s->setScale(2); }, {{{-8, 0}, kbtest::kRed}, {{8, 0}, kbtest::kBlue}}},
         // 90° clockwise: the image's top (yellow) now faces right, its left half (red) faces up.
-        {"rotate 90", [](Sprite* s) { s->setRotation(90); },
+        {"rotate 90",
+         [](Sprite* s) { s->setRotation(90); },
          {{{4.5f, 0}, kbtest::kYellow}, {{0, 3}, kbtest::kRed}, {{-1, -3}, kbtest::kBlue}}},
-        {"rotate 180", [](Sprite* s) { s->setRotation(180); },
+        {"rotate 180",
+         [](Sprite* s) { s->setRotation(180); },
          {{{0, -4.5f}, kbtest::kYellow}, {{3, -1}, kbtest::kRed}, {{-3, -1}, kbtest::kBlue}}},
-        {"rotate 270", [](Sprite* s) { s->setRotation(270); },
+        {"rotate 270",
+         [](Sprite* s) { s->setRotation(270); },
          {{{-4.5f, 0}, kbtest::kYellow}, {{0, -3}, kbtest::kRed}, {{1, 3}, kbtest::kBlue}}},
-        {"rotate 90 and flip", [](Sprite* s) { s->setRotation(90); s->setFlippedX(true); },
+        {"rotate 90 and flip",
+         [](Sprite* s) {
+             s->setRotation(90);
+             s->setFlippedX(true);
+         },
          {{{4.5f, 0}, kbtest::kYellow}, {{0, 3}, kbtest::kBlue}, {{-1, -3}, kbtest::kRed}}},
     };
     for (const TransformCase& c : cases) {

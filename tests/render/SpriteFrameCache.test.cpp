@@ -57,8 +57,10 @@ std::string sheetFormat2(const std::string& texture) {
   <key>metadata</key>
   <dict>
     <key>format</key><integer>2</integer>
-    <key>textureFileName</key><string>)" + texture + R"(</string>
-    <key>realTextureFileName</key><string>)" + texture + R"(</string>
+    <key>textureFileName</key><string>)" +
+           texture + R"(</string>
+    <key>realTextureFileName</key><string>)" +
+           texture + R"(</string>
     <key>size</key><string>{16,8}</string>
   </dict>
 </dict>
@@ -97,7 +99,7 @@ protected:
         writePNG("sheets/sheet.png", 16, 8, [](int x, int y) {
             if (x < 6 && y < 4) return quadrant(x, y);
             if (x >= 8 && x < 12 && y < 6) {
-                int rx = x - 8, ry = y;  // rotated coordinates
+                int rx = x - 8, ry = y;        // rotated coordinates
                 int ux = ry, uy = 4 - 1 - rx;  // back to upright
                 return quadrant(ux, uy);
             }

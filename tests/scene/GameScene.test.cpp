@@ -127,8 +127,8 @@ TEST_F(SceneTest, ATouchElsewhereJumps) {
 
 struct SwipeCase {
     const char* name;
-    float dy;      // end minus start, points (negative: down)
-    int frames;    // between down and up
+    float dy;    // end minus start, points (negative: down)
+    int frames;  // between down and up
     bool stomps;
 };
 

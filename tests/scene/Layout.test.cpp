@@ -58,8 +58,7 @@ protected:
                 if (s->getCurrent(0) && s->getCurrent(0)->getAnimationName() == "clap") out.push_back(s);
         return out;
     }
-    template <typename T>
-    T* firstChild() const {
+    template <typename T> T* firstChild() const {
         for (kb::Node* child : map()->getChildren())
             if (auto* t = dynamic_cast<T*>(child)) return t;
         return nullptr;
@@ -102,8 +101,8 @@ TEST_F(LayoutTest, TheFinishLineHasABannerAndTheHeroStopsInFrontOfTheNinjas) {
     EXPECT_TRUE(banner->isVisible());
     EXPECT_GT(banner->getContentSize().height, 32) << "taller than a cell: seen from afar";
     // Its post stands on the floor, centred on the line.
-    const kb::Vec2 foot = map()->convertToNodeSpace(banner->convertToWorldSpace(
-        kb::Vec2(banner->getContentSize().width * 0.5f, 0)));
+    const kb::Vec2 foot =
+        map()->convertToNodeSpace(banner->convertToWorldSpace(kb::Vec2(banner->getContentSize().width * 0.5f, 0)));
     EXPECT_NEAR(foot.x, line->getPositionX(), 0.5f);
     EXPECT_NEAR(foot.y, surfaceUnder(foot.x), kTolerance);
     EXPECT_GT(drawIndex(banner), drawIndex(firstChild<Rock>())) << "in front of the terrain";

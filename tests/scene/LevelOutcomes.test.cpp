@@ -169,14 +169,12 @@ TEST_P(NextLevelTest, TheNextButtonLeadsOnByTheWorldRule) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, NextLevelTest,
-                         ::testing::Values(NextCase{4, false, LOADING_GAME, 5},
-                                           NextCase{15, false, LOADING_STAGE_SELECTION, 15},
-                                           NextCase{15, true, LOADING_GAME, 16},
-                                           NextCase{45, true, LOADING_STAGE_SELECTION, 0}),
-                         [](const auto& test) {
-                             return "level" + std::to_string(test.param.level) +
-                                    (test.param.nextWorldUnlocked ? "Open" : "Locked");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, NextLevelTest,
+    ::testing::Values(NextCase{4, false, LOADING_GAME, 5}, NextCase{15, false, LOADING_STAGE_SELECTION, 15},
+                      NextCase{15, true, LOADING_GAME, 16}, NextCase{45, true, LOADING_STAGE_SELECTION, 0}),
+    [](const auto& test) {
+        return "level" + std::to_string(test.param.level) + (test.param.nextWorldUnlocked ? "Open" : "Locked");
+    });
 
 }  // namespace

@@ -35,7 +35,9 @@ TEST_F(LevelScoreTest, ScoresAddUpPerKind) {
 }
 
 TEST_F(LevelScoreTest, HealthStaysWithinZeroAndFive) {
-    struct Case { int start, delta, expected; };
+    struct Case {
+        int start, delta, expected;
+    };
     for (auto c : {Case{4, 2, 5}, Case{1, -3, 0}, Case{5, -1, 4}, Case{0, -4, 0}}) {
         keeper->setHeathPoint(c.start);
         keeper->changeNumberBlood(c.delta);
@@ -45,7 +47,9 @@ TEST_F(LevelScoreTest, HealthStaysWithinZeroAndFive) {
 }
 
 TEST_F(LevelScoreTest, StarsFollowDummiesAndHealth) {
-    struct Case { int total, killed, health, stars; };
+    struct Case {
+        int total, killed, health, stars;
+    };
     for (auto c : {Case{2, 1, 5, 1}, Case{2, 2, 5, 3}, Case{2, 2, 4, 2}, Case{0, 0, 5, 3}, Case{0, 0, 3, 2}}) {
         keeper->reset();
         keeper->changeNumberPanda(c.total);

@@ -53,8 +53,7 @@ struct SimTrace {
         return colon == std::string::npos ? -1 : std::atoi(text.c_str() + colon + 1);
     }
     /// The first frame number whose trace line satisfies `match`, or 0.
-    template <typename F>
-    int firstFrame(F match, int from = 1) const {
+    template <typename F> int firstFrame(F match, int from = 1) const {
         for (int f = from; f <= static_cast<int>(frames.size()); ++f)
             if (match(frames[static_cast<size_t>(f - 1)])) return f;
         return 0;
@@ -113,13 +112,14 @@ TEST(PlayTraces, AKickedHeroWhoRunsIntoAPitDiesOnce) {
 
 TEST(PlayTraces, TheKickWaitsWhileThePauseDialogIsUp) {
     const int pauseAt = kStopAt + 320, resumeAt = pauseAt + 300;
-    SimTrace run = play("pit.tmx",
-                   line(0, "start") + line(kStopAt, "stop-press") + line(pauseAt, "pause") +
-                       line(resumeAt, "dialog RESUME"),
-                   resumeAt + 200);
+    SimTrace run =
+        play("pit.tmx",
+             line(0, "start") + line(kStopAt, "stop-press") + line(pauseAt, "pause") + line(resumeAt, "dialog RESUME"),
+             resumeAt + 200);
     ASSERT_EQ(run.status, 0) << run.summary;
     for (int f = pauseAt + 1; f <= resumeAt; ++f)
-        ASSERT_EQ(run.at(f).field("dialog"), "\"PauseDialog\"") << "frame " << f << ": the attempt ended behind the pause";
+        ASSERT_EQ(run.at(f).field("dialog"), "\"PauseDialog\"")
+            << "frame " << f << ": the attempt ended behind the pause";
     const int gameOver =
         run.firstFrame([](const TraceLine& t) { return t.field("dialog") == "\"GameOverDialog\""; }, resumeAt + 1);
     ASSERT_GT(gameOver, resumeAt) << "the fly-off finishes after the resume";
@@ -135,7 +135,8 @@ TEST(PlayTraces, AStopPressedWhileTheTutorialFliesOutHoldsTheHero) {
 
     // A tap closes the tutorial; the stop goes down 0.1 s later, while the dialog flies out.
     const int closeAt = shown + 30, stopAt = closeAt + 6;
-    SimTrace run = play("tutorial.tmx", line(0, "start") + line(closeAt, "tap") + line(stopAt, "stop-press"), stopAt + 90);
+    SimTrace run =
+        play("tutorial.tmx", line(0, "start") + line(closeAt, "tap") + line(stopAt, "stop-press"), stopAt + 90);
     ASSERT_EQ(run.status, 0) << run.summary;
     // The dialog flies out for 0.3 s (18 frames) after the tap; the first frame of play after it
     // (one physics step at the old speed) already stands the hero, and he stays.
@@ -152,9 +153,9 @@ TEST(PlayTraces, AStopPressedWhileTheTutorialFliesOutHoldsTheHero) {
 
 TEST(PlayTraces, AStopLiftedDuringAPauseRunsOnAfterTheResume) {
     SimTrace run = play("flat.tmx",
-                   line(0, "start") + line(30, "stop-press") + line(60, "pause") + line(100, "stop-release") +
-                       line(150, "dialog RESUME"),
-                   200);
+                        line(0, "start") + line(30, "stop-press") + line(60, "pause") + line(100, "stop-release") +
+                            line(150, "dialog RESUME"),
+                        200);
     ASSERT_EQ(run.status, 0) << run.summary;
     EXPECT_NEAR(run.at(59).number("vx"), 0, 1);
     EXPECT_GT(run.at(200).number("vx"), 200);

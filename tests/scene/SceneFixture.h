@@ -33,8 +33,7 @@ protected:
     /// Steps n frames of 1/60 s (the clock moves with them).
     void step(int frames = 1);
     /// Steps until `done` holds or `limit` frames have passed; returns the frames stepped.
-    template <typename F>
-    int stepUntil(F done, int limit) {
+    template <typename F> int stepUntil(F done, int limit) {
         int n = 0;
         while (!done() && n < limit) {
             step();

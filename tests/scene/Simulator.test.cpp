@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -62,7 +62,8 @@ TEST(Simulator, RelativeDataAndAssetFoldersFromAnotherWorkingDirectory) {
         SimRun run;
         const std::string command = "cd '" + dir + "' && " + kbtest::buildDir() +
                                     "/desktop/sim/kobrisk-sim --assets assets-here --data-dir ./progress/../progress "
-                                    "--map flat.tmx " + args + " 2>/dev/null";
+                                    "--map flat.tmx " +
+                                    args + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[512];
         while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) run.out.append(buffer, n);
@@ -77,7 +78,8 @@ TEST(Simulator, RelativeDataAndAssetFoldersFromAnotherWorkingDirectory) {
     ASSERT_TRUE(std::ifstream(database).good());
     auto stars = [&] {
         std::string out;
-        if (FILE* pipe = popen(("sqlite3 '" + database + "' 'SELECT star FROM levels WHERE id = 1' 2>&1").c_str(), "r")) {
+        if (FILE* pipe =
+                popen(("sqlite3 '" + database + "' 'SELECT star FROM levels WHERE id = 1' 2>&1").c_str(), "r")) {
             char buffer[256];
             while (size_t n = fread(buffer, 1, sizeof(buffer), pipe)) out.append(buffer, n);
             pclose(pipe);
@@ -97,8 +99,8 @@ TEST(Simulator, PlaysAFlatLevelToTheEnd) {
     const std::string dir = kbtest::makeTempDir("kobrisk-sim-test");
     const std::string script = writeFile(dir, "run.txt", "# just go\n0 start\n");
     const std::string trace = dir + "/trace.jsonl";
-    SimRun run = runSim("--map " + level("flat.tmx") + " --script " + script + " --until complete --frames 2000 --trace " +
-                     trace + " --data-dir " + dir + "/data");
+    SimRun run = runSim("--map " + level("flat.tmx") + " --script " + script +
+                        " --until complete --frames 2000 --trace " + trace + " --data-dir " + dir + "/data");
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "stdout is the summary line only:\n" << run.out;
     EXPECT_EQ(run.out.front(), '{');
@@ -110,10 +112,10 @@ TEST(Simulator, PlaysAFlatLevelToTheEnd) {
     ASSERT_GT(frames.size(), 100u);
     EXPECT_NE(frames.front().find("\"f\":1,"), std::string::npos);
     EXPECT_NE(frames.front().find("\"state\":2"), std::string::npos) << "the start touch begins play";
-    for (const char* key : {"\"x\":", "\"y\":", "\"vx\":", "\"vy\":", "\"status\":", "\"anim\":", "\"skin\":",
-                            "\"immortal\":", "\"poison\":", "\"anchor\":", "\"health\":", "\"score\":", "\"kunai\":",
-                            "\"pandaKill\":", "\"pandaTotal\":", "\"over\":", "\"live\":", "\"mapX\":", "\"mapY\":",
-                            "\"dialog\":"})
+    for (const char* key :
+         {"\"x\":",          "\"y\":",      "\"vx\":",     "\"vy\":",     "\"status\":", "\"anim\":",  "\"skin\":",
+          "\"immortal\":",   "\"poison\":", "\"anchor\":", "\"health\":", "\"score\":",  "\"kunai\":", "\"pandaKill\":",
+          "\"pandaTotal\":", "\"over\":",   "\"live\":",   "\"mapX\":",   "\"mapY\":",   "\"dialog\":"})
         EXPECT_NE(frames[50].find(key), std::string::npos) << key;
     EXPECT_NE(frames[50].find("\"anim\":\"run\""), std::string::npos) << frames[50];
     EXPECT_NE(frames.back().find("\"dialog\":\"GameCompleteDialogv2\""), std::string::npos) << frames.back();
@@ -171,8 +173,10 @@ TEST(Simulator, ASwipeDownAfterTheDoubleJumpStompsWhenTheFingerLifts) {
 TEST(Simulator, TwoRunsOfOneScriptTraceTheSame) {
     const std::string dir = kbtest::makeTempDir("kobrisk-sim-test");
     const std::string script = writeFile(dir, "s.txt", "0 start\n30 tap\n45 throw\n60 stop-press\n90 stop-release\n");
-    SimRun a = runSim("--map " + level("long.tmx") + " --script " + script + " --frames 400 --trace " + dir + "/a.jsonl");
-    SimRun b = runSim("--map " + level("long.tmx") + " --script " + script + " --frames 400 --trace " + dir + "/b.jsonl");
+    SimRun a =
+        runSim("--map " + level("long.tmx") + " --script " + script + " --frames 400 --trace " + dir + "/a.jsonl");
+    SimRun b =
+        runSim("--map " + level("long.tmx") + " --script " + script + " --frames 400 --trace " + dir + "/b.jsonl");
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b.status, 0);
     EXPECT_EQ(lines(dir + "/a.jsonl"), lines(dir + "/b.jsonl"));
@@ -206,12 +210,9 @@ TEST(SimScript, NamesTheLineOfAMistake) {
     struct Case {
         const char* text;
         const char* error;
-    } cases[] = {{"0 start\nx tap\n", "line 2"},
-                 {"-1 tap\n", "line 1"},
-                 {"3\n", "without a command"},
-                 {"3 jump\n", "unknown command"},
-                 {"3 dialog\n", "dialog needs"},
-                 {"3 dialog MAYBE\n", "unknown dialog button"},
+    } cases[] = {{"0 start\nx tap\n", "line 2"}, {"-1 tap\n", "line 1"},
+                 {"3\n", "without a command"},   {"3 jump\n", "unknown command"},
+                 {"3 dialog\n", "dialog needs"}, {"3 dialog MAYBE\n", "unknown dialog button"},
                  {"3 tap twice\n", "unexpected"}};
     for (const Case& c : cases) {
         kobrisk::SimScriptResult r = kobrisk::parseSimScript(c.text);

@@ -49,9 +49,9 @@ protected:
 TEST_F(Achievements, TitlesIdsAndTargets) {
     auto* manager = AchievementManager::getInstance();
     EXPECT_EQ(manager, AchievementManager::getInstance());
-    EXPECT_EQ(manager->getNonIncrementalAchievementTitleList(),
-              (std::vector<std::string>{"Classroom Master", "Famous Person", "Mr.Jump", "Pandas Must Die",
-                                        "Stomp Killer"}));
+    EXPECT_EQ(
+        manager->getNonIncrementalAchievementTitleList(),
+        (std::vector<std::string>{"Classroom Master", "Famous Person", "Mr.Jump", "Pandas Must Die", "Stomp Killer"}));
     EXPECT_EQ(manager->getIncrementalAchievementTitleList(),
               (std::vector<std::string>{"Dragon Knight", "Eat Like A Pig", "Flies Must Die", "Hammer", "Mutamen",
                                         "Super Star"}));
@@ -68,10 +68,12 @@ TEST_F(Achievements, TitlesIdsAndTargets) {
     EXPECT_EQ(ids.size(), 11u);
     for (const auto& id : ids) EXPECT_EQ(id.size(), 18u) << id;
 
-    struct { const char* title; int target; } targets[] = {
-        {title::DRAGON_KNIGHT, 10}, {title::SUPER_STAR, 135}, {title::FLIES_MUST_DIE, 60},
-        {title::HAMMER, 30},        {title::MUTAMEN, 100},    {title::EAT_LIKE_A_PIG, 1000},
-        {"No Such Title", 0}};
+    struct {
+        const char* title;
+        int target;
+    } targets[] = {{title::DRAGON_KNIGHT, 10}, {title::SUPER_STAR, 135}, {title::FLIES_MUST_DIE, 60},
+                   {title::HAMMER, 30},        {title::MUTAMEN, 100},    {title::EAT_LIKE_A_PIG, 1000},
+                   {"No Such Title", 0}};
     for (const auto& t : targets) EXPECT_EQ(manager->getTargetValueOfAchievement(t.title), t.target) << t.title;
 
     EXPECT_EQ(manager->getTargetValueOfAchievement(title::FAMOUS_PERSON), 0);
@@ -87,7 +89,8 @@ TEST_F(Achievements, FirstJumpUnlocksMrJumpOnceAndItSurvivesALaunch) {
 
     auto calls = bridge->callsOf("unlockAchievement");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args, std::vector<PlatformValue>{manager->getNonIncrementalAchievementIDByTitle(title::MR_JUMP)});
+    EXPECT_EQ(calls[0].args,
+              std::vector<PlatformValue>{manager->getNonIncrementalAchievementIDByTitle(title::MR_JUMP)});
     EXPECT_TRUE(manager->isAchievementUnlocked(title::MR_JUMP));
     EXPECT_FALSE(manager->isAchievementUnlocked(title::STOMP_KILLER));
 

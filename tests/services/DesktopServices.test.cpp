@@ -100,7 +100,10 @@ TEST_F(Desktop, ShareGoesToTheClipboardWhenVideoIsUp) {
 }
 
 TEST(UrlOpenerChecks, OnlyPlainHttpAndHttpsAddressesAreOpenable) {
-    struct Case { const char* url; bool openable; } cases[] = {
+    struct Case {
+        const char* url;
+        bool openable;
+    } cases[] = {
         {"https://play.google.com/store/apps/details?id=com.velmora.kobrisk", true},
         {"http://example.com", true},
         {"HTTPS://EXAMPLE.COM/a#b", true},
@@ -268,7 +271,8 @@ TEST_F(Desktop, UnreadableGameServiceFileIsKeptAsideBeforeTheFirstSave) {
         EXPECT_TRUE(log.contains("kept the unreadable game-service file as"));
         std::vector<std::string> kept;
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().filename().string().rfind("GameService.json.broken-", 0) == 0) kept.push_back(entry.path());
+            if (entry.path().filename().string().rfind("GameService.json.broken-", 0) == 0)
+                kept.push_back(entry.path());
         ASSERT_EQ(kept.size(), 1u);
         std::ifstream in(kept[0], std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);

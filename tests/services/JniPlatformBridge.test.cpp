@@ -85,7 +85,9 @@ struct FakeVm {
                 g_vm->classHandles[handle] = g_vm->classHandles[reinterpret_cast<uintptr_t>(object)];
             return reinterpret_cast<jobject>(handle);
         };
-        table.DeleteGlobalRef = [](JNIEnv*, jobject object) { g_vm->globals.erase(reinterpret_cast<uintptr_t>(object)); };
+        table.DeleteGlobalRef = [](JNIEnv*, jobject object) {
+            g_vm->globals.erase(reinterpret_cast<uintptr_t>(object));
+        };
         table.GetStaticMethodID = [](JNIEnv*, jclass cls, const char* name, const char* sig) -> jmethodID {
             EXPECT_FALSE(g_vm->pending) << "JNI call with an exception pending";
             const std::string& className = g_vm->classHandles[reinterpret_cast<uintptr_t>(cls)];
@@ -104,7 +106,8 @@ struct FakeVm {
             }
             uintptr_t handle = g_vm->nextHandle++;
             g_vm->locals.insert(handle);
-            g_vm->strings[handle] = std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+            g_vm->strings[handle] =
+                std::u16string(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
             return reinterpret_cast<jstring>(handle);
         };
         table.NewStringUTF = [](JNIEnv* jni, const char* text) -> jstring {
@@ -119,9 +122,7 @@ struct FakeVm {
             const auto& text = g_vm->strings[reinterpret_cast<uintptr_t>(s)];
             std::memcpy(out, text.data() + start, static_cast<size_t>(length) * sizeof(jchar));
         };
-        table.CallStaticVoidMethodA = [](JNIEnv*, jclass, jmethodID id, const jvalue* args) {
-            g_vm->call(id, args);
-        };
+        table.CallStaticVoidMethodA = [](JNIEnv*, jclass, jmethodID id, const jvalue* args) { g_vm->call(id, args); };
         table.CallStaticBooleanMethodA = [](JNIEnv*, jclass, jmethodID id, const jvalue* args) -> jboolean {
             auto answer = g_vm->call(id, args);
             return std::holds_alternative<bool>(answer) && std::get<bool>(answer) ? JNI_TRUE : JNI_FALSE;
@@ -244,7 +245,8 @@ TEST_F(JniBridge, StringsGoOverAsUtf16AndEveryLocalReferenceIsReleased) {
     EXPECT_EQ(fake.calls.back().args[0].i, -7);
     EXPECT_EQ(fake.calls.back().args[1].z, JNI_TRUE);
     EXPECT_FLOAT_EQ(fake.calls.back().args[2].f, 2.5f);
-    EXPECT_EQ(bridge.callStaticMethod(kApp, "name", "()Ljava/lang/String;", {}), PlatformValue{std::string("Ninja 🥷")});
+    EXPECT_EQ(bridge.callStaticMethod(kApp, "name", "()Ljava/lang/String;", {}),
+              PlatformValue{std::string("Ninja 🥷")});
     EXPECT_TRUE(fake.locals.empty());
 }
 

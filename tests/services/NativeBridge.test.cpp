@@ -39,26 +39,77 @@ std::vector<ExpectedCall> everyCall() {
         {"showBannerAd", [] { kobrisk::showBannerAd(); }, kAdmob, "showBannerAd", "()V", {}, {}},
         {"hideBannerAd", [] { kobrisk::hideBannerAd(); }, kAdmob, "hideBannerAd", "()V", {}, {}},
         {"showInterstitialAd", [] { kobrisk::showInterstitialAd(); }, kAdmob, "showInterstitialAd", "()V", {}, {}},
-        {"facebookAd", [] { kobrisk::facebookAd::showInterstitialAd(); }, kFacebook, "showInterstitialAd", "()V", {}, {}},
+        {"facebookAd",
+         [] { kobrisk::facebookAd::showInterstitialAd(); },
+         kFacebook,
+         "showInterstitialAd",
+         "()V",
+         {},
+         {}},
         {"showToast", [utf8] { kobrisk::showToast(utf8); }, kApp, "showToast", "(Ljava/lang/String;)V", {utf8}, {}},
-        {"showShareDialog", [] { kobrisk::showShareDialog("I got 5 scores!", "shot.png"); }, kApp, "showShareDialog",
-         "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("I got 5 scores!"), std::string("shot.png")}, {}},
-        {"showShareDialog without image", [] { kobrisk::showShareDialog("text", ""); }, kApp, "showShareDialog",
-         "(Ljava/lang/String;Ljava/lang/String;)V", {std::string("text"), std::string()}, {}},
-        {"openURL", [] { kobrisk::openURL("https://example.com/app"); }, kApp, "openURL", "(Ljava/lang/String;)V",
-         {std::string("https://example.com/app")}, {}},
-        {"copyFile", [] { EXPECT_TRUE(kobrisk::copyFile("database/gamedb", "/tmp/x/gamedb")); }, kApp, "copyFile",
-         "(Ljava/lang/String;Ljava/lang/String;)Z", {std::string("database/gamedb"), std::string("/tmp/x/gamedb")},
+        {"showShareDialog",
+         [] { kobrisk::showShareDialog("I got 5 scores!", "shot.png"); },
+         kApp,
+         "showShareDialog",
+         "(Ljava/lang/String;Ljava/lang/String;)V",
+         {std::string("I got 5 scores!"), std::string("shot.png")},
+         {}},
+        {"showShareDialog without image",
+         [] { kobrisk::showShareDialog("text", ""); },
+         kApp,
+         "showShareDialog",
+         "(Ljava/lang/String;Ljava/lang/String;)V",
+         {std::string("text"), std::string()},
+         {}},
+        {"openURL",
+         [] { kobrisk::openURL("https://example.com/app"); },
+         kApp,
+         "openURL",
+         "(Ljava/lang/String;)V",
+         {std::string("https://example.com/app")},
+         {}},
+        {"copyFile",
+         [] { EXPECT_TRUE(kobrisk::copyFile("database/gamedb", "/tmp/x/gamedb")); },
+         kApp,
+         "copyFile",
+         "(Ljava/lang/String;Ljava/lang/String;)Z",
+         {std::string("database/gamedb"), std::string("/tmp/x/gamedb")},
          true},
-        {"unlockAchievement", [] { EXPECT_TRUE(kobrisk::GameServiceHelper::unlockAchievement_helper("ID_A")); }, kGames,
-         "unlockAchievement", "(Ljava/lang/String;)Z", {std::string("ID_A")}, true},
+        {"unlockAchievement",
+         [] { EXPECT_TRUE(kobrisk::GameServiceHelper::unlockAchievement_helper("ID_A")); },
+         kGames,
+         "unlockAchievement",
+         "(Ljava/lang/String;)Z",
+         {std::string("ID_A")},
+         true},
         {"incrementAchievement",
-         [] { EXPECT_TRUE(kobrisk::GameServiceHelper::incrementAchievement_helper("ID_B", 7, 70.0f)); }, kGames,
-         "incrementAchievement", "(Ljava/lang/String;I)Z", {std::string("ID_B"), int32_t{7}}, true},
-        {"submitScoreToLeaderBoard", [] { kobrisk::GameServiceHelper::submitScoreToLeaderBoard(-12); }, kGames,
-         "submitScoreToLeaderBoard", "(I)V", {int32_t{-12}}, {}},
-        {"showLeaderBoard", [] { kobrisk::GameServiceHelper::showLeaderBoard(); }, kGames, "showLeaderBoard", "()V", {}, {}},
-        {"showAchievements", [] { kobrisk::GameServiceHelper::showAchievements(); }, kGames, "showAchievements", "()V", {}, {}},
+         [] { EXPECT_TRUE(kobrisk::GameServiceHelper::incrementAchievement_helper("ID_B", 7, 70.0f)); },
+         kGames,
+         "incrementAchievement",
+         "(Ljava/lang/String;I)Z",
+         {std::string("ID_B"), int32_t{7}},
+         true},
+        {"submitScoreToLeaderBoard",
+         [] { kobrisk::GameServiceHelper::submitScoreToLeaderBoard(-12); },
+         kGames,
+         "submitScoreToLeaderBoard",
+         "(I)V",
+         {int32_t{-12}},
+         {}},
+        {"showLeaderBoard",
+         [] { kobrisk::GameServiceHelper::showLeaderBoard(); },
+         kGames,
+         "showLeaderBoard",
+         "()V",
+         {},
+         {}},
+        {"showAchievements",
+         [] { kobrisk::GameServiceHelper::showAchievements(); },
+         kGames,
+         "showAchievements",
+         "()V",
+         {},
+         {}},
     };
 }
 
@@ -150,9 +201,15 @@ TEST_F(InterstitialRate, RateBoundsAndTheDrawThreshold) {
         double now = 1767225600.0 + second * 7;
         clock->setNow(now);
         long draw = drawFor(now);
-        struct Case { float rate; bool shown; } cases[] = {
-            {0.0f, false}, {100.0f, true}, {99.5f, true}, {static_cast<float>(draw), false},
-            {static_cast<float>(draw) + 0.5f, true}, {-5.0f, false}};
+        struct Case {
+            float rate;
+            bool shown;
+        } cases[] = {{0.0f, false},
+                     {100.0f, true},
+                     {99.5f, true},
+                     {static_cast<float>(draw), false},
+                     {static_cast<float>(draw) + 0.5f, true},
+                     {-5.0f, false}};
         for (const auto& c : cases) {
             bridge->clearCalls();
             kobrisk::showInterstitialAdWithRate(c.rate);
@@ -180,9 +237,8 @@ TEST(NativeBridge, WithoutAnInstalledBridgeTheDesktopStillCopiesAssets) {
     std::vector<std::thread> workers;
     bool results[4] = {};
     for (int i = 0; i < 4; ++i)
-        workers.emplace_back([&, i] {
-            results[i] = kobrisk::copyFile("database/gamedb", (out + "/copy" + std::to_string(i)).c_str());
-        });
+        workers.emplace_back(
+            [&, i] { results[i] = kobrisk::copyFile("database/gamedb", (out + "/copy" + std::to_string(i)).c_str()); });
     for (auto& w : workers) w.join();
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(results[i]);

@@ -25,7 +25,9 @@ TEST(MethodSignatureParse, KindsAndRejects) {
         {"()V", true, {}, PlatformType::Void},
         {"(Ljava/lang/String;)Z", true, {PlatformType::String}, PlatformType::Boolean},
         {"(Ljava/lang/String;I)Z", true, {PlatformType::String, PlatformType::Int}, PlatformType::Boolean},
-        {"(IZF)Ljava/lang/String;", true, {PlatformType::Int, PlatformType::Boolean, PlatformType::Float},
+        {"(IZF)Ljava/lang/String;",
+         true,
+         {PlatformType::Int, PlatformType::Boolean, PlatformType::Float},
          PlatformType::String},
         {"(I)I", true, {PlatformType::Int}, PlatformType::Int},
         {"", false, {}, PlatformType::Void},
@@ -74,14 +76,12 @@ TEST(PlatformMethodRegistry, CallsRegisteredMethodsAndGuardsTheirKinds) {
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(log.count("unfitting"), 1u);
 
-    registry->registerStaticMethod("a/B", "lies", "()Z", [](const std::vector<PlatformValue>&) {
-        return PlatformValue{std::string("yes")};
-    });
+    registry->registerStaticMethod("a/B", "lies", "()Z",
+                                   [](const std::vector<PlatformValue>&) { return PlatformValue{std::string("yes")}; });
     EXPECT_EQ(registry->callStaticMethod("a/B", "lies", "()Z", {}), PlatformValue{false});
     EXPECT_EQ(log.count("wrong kind"), 1u);
-    EXPECT_FALSE(registry->registerStaticMethod("a/B", "long", "(J)V", [](const std::vector<PlatformValue>&) {
-        return PlatformValue{};
-    }));
+    EXPECT_FALSE(registry->registerStaticMethod("a/B", "long", "(J)V",
+                                                [](const std::vector<PlatformValue>&) { return PlatformValue{}; }));
 
     // A method may call the bridge again (the desktop's share toasts through it).
     kb::ScopedPlatformBridge installed(registry);
@@ -105,7 +105,10 @@ TEST(PlatformBridgeInstall, ScopedInstallPutsThePreviousBack) {
 }
 
 TEST(Utf16, ConvertsBothWaysAndReplacesBrokenSequences) {
-    struct Case { std::string utf8; std::u16string utf16; } cases[] = {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
         {"", u""},
         {"Press Back again to exit", u"Press Back again to exit"},
         {"Nhấn ở", u"Nhấn ở"},
@@ -116,14 +119,23 @@ TEST(Utf16, ConvertsBothWaysAndReplacesBrokenSequences) {
         EXPECT_EQ(kb::utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
         EXPECT_EQ(kb::utf16ToUtf8(c.utf16), c.utf8) << c.utf8;
     }
-    struct Broken { std::string utf8; std::u16string utf16; } broken[] = {
-        {"a\x80" "b", u"a\uFFFDb"},          // stray continuation byte
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},        // overlong lead
-        {"\xE0\x80\xAF" "x", u"\uFFFDx"},     // overlong three-byte form
-        {"\xED\xA0\x80", u"\uFFFD"},          // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},      // past U+10FFFF
-        {"ok\xE2\x82", u"ok\uFFFD"},          // truncated tail
-        {"\xE2\x82" "A", u"\uFFFDA"},         // truncated before an ASCII byte, which survives
+    struct Broken {
+        std::string utf8;
+        std::u16string utf16;
+    } broken[] = {
+        {"a\x80"
+         "b",
+         u"a\uFFFDb"},                  // stray continuation byte
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},  // overlong lead
+        {"\xE0\x80\xAF"
+         "x",
+         u"\uFFFDx"},                     // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD"},      // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"},  // past U+10FFFF
+        {"ok\xE2\x82", u"ok\uFFFD"},      // truncated tail
+        {"\xE2\x82"
+         "A",
+         u"\uFFFDA"},  // truncated before an ASCII byte, which survives
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
     for (const auto& b : broken) EXPECT_EQ(kb::utf8ToUtf16(b.utf8), b.utf16);

@@ -65,8 +65,8 @@ TEST(AnimationClipTest, SteppedLinearAndBezierCurves) {
         float time, rotation;
     };
     const Case cases[] = {
-        {"move", 0.25f, 22.5f},  {"steps", 0.25f, 0},      {"steps", 0.999f, 0},      {"steps", 1.0f, 90},
-        {"ease", 0.5f, 11.25f},  {"easeOld", 0.5f, 11.25f}, {"ease", 0.25f, 90.f / 64}, {"ease", 1.0f, 90},
+        {"move", 0.25f, 22.5f}, {"steps", 0.25f, 0},       {"steps", 0.999f, 0},       {"steps", 1.0f, 90},
+        {"ease", 0.5f, 11.25f}, {"easeOld", 0.5f, 11.25f}, {"ease", 0.25f, 90.f / 64}, {"ease", 1.0f, 90},
     };
     for (const Case& c : cases) {
         Posed p;
@@ -134,12 +134,12 @@ TEST(AnimationClipTest, PreparedBezierCurvesMatchTheFullSearch) {
         float cx1, cy1, cx2, cy2;
     };
     const Controls curves[] = {
-        {0.25f, 0.1f, 0.25f, 1},  // ease
-        {0, 1, 0, 1},             // vertical start: x grows as t² near 0
-        {1, 0, 1, 0},             // flat in the middle
-        {0.42f, 0, 0.58f, 1},     // ease-in-out
+        {0.25f, 0.1f, 0.25f, 1},    // ease
+        {0, 1, 0, 1},               // vertical start: x grows as t² near 0
+        {1, 0, 1, 0},               // flat in the middle
+        {0.42f, 0, 0.58f, 1},       // ease-in-out
         {0.3f, -0.5f, 0.7f, 1.5f},  // overshoots both ends
-        {-0.2f, 0, 1.3f, 1},      // controls outside 0..1 in time are clamped
+        {-0.2f, 0, 1.3f, 1},        // controls outside 0..1 in time are clamped
     };
     for (const Controls& c : curves) {
         kb::TimelineCurve full;
@@ -151,8 +151,8 @@ TEST(AnimationClipTest, PreparedBezierCurvesMatchTheFullSearch) {
         ASSERT_FALSE(full.prepared);
         for (int i = 0; i <= 1000; ++i) {
             float f = i / 1000.0f;
-            ASSERT_NEAR(table.apply(f), full.apply(f), 2e-5f) << c.cx1 << "," << c.cy1 << "," << c.cx2 << "," << c.cy2
-                                                             << " at " << f;
+            ASSERT_NEAR(table.apply(f), full.apply(f), 2e-5f)
+                << c.cx1 << "," << c.cy1 << "," << c.cx2 << "," << c.cy2 << " at " << f;
         }
         EXPECT_EQ(table.apply(0), 0);
         EXPECT_EQ(table.apply(1), 1);

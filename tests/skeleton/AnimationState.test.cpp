@@ -21,7 +21,9 @@ struct Recorder {
     int frame = 0;
     Recorder() {
         state.setListener([this](TrackEntry* e, TrackEventType type) {
-            const char* t = type == TrackEventType::START ? "start" : type == TrackEventType::COMPLETE ? "complete" : "end";
+            const char* t = type == TrackEventType::START      ? "start"
+                            : type == TrackEventType::COMPLETE ? "complete"
+                                                               : "end";
             events.push_back(std::to_string(frame) + " " + t + " " + e->getAnimationName());
         });
     }
@@ -108,7 +110,7 @@ TEST(AnimationStateTest, QueueingAfterLoopsAndWithDelays) {
         float runBefore, delay, startsAt;
     };
     const Case cases[] = {
-        {"idle", true, 1.25f, 0, 2.0f},     // a looping entry hands over at the end of its current loop
+        {"idle", true, 1.25f, 0, 2.0f},      // a looping entry hands over at the end of its current loop
         {"idle", true, 0.25f, -0.5f, 0.5f},  // a negative delay starts that much before the end
         {"short", false, 0, 0.2f, 0.2f},     // a positive delay counts from the previous entry's start
         {"short", false, 0.75f, 0, 0.75f},   // after a finished entry: at once

@@ -25,7 +25,9 @@ struct Expected {
 
 std::vector<Expected> expectedSkeletons() {
     std::vector<Expected> out = {
-        {"jack/tavrino", {"idle", "run", "jump", "jump_2", "falling", "climb", "stomp"}, {"skin_1", "skin_2", "skin_3"}},
+        {"jack/tavrino",
+         {"idle", "run", "jump", "jump_2", "falling", "climb", "stomp"},
+         {"skin_1", "skin_2", "skin_3"}},
         {"jack/ninja_blue", {"clap"}, {}},
         {"jack/ninja_purple", {"clap"}, {}},
         {"jack/ninja_red", {"clap"}, {}},

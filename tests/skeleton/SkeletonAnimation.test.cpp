@@ -5,10 +5,10 @@
 
 #include "SkeletonFixtures.h"
 #include "TestEnvironment.h"
-#include "core/Director.h"
-#include "core/FileUtils.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
+#include "core/Director.h"
+#include "core/FileUtils.h"
 #include "core/Scene.h"
 #include "render/SDLRenderer.h"
 #include "render/TextureCache.h"
@@ -67,8 +67,8 @@ TEST_F(SkeletonAnimationTest, DrawsEachAttachmentThroughTheNodeTransform) {
     // body: bone at (10, 0), attachment 20 × 10 centred 10 further along.
     EXPECT_EQ(sktest::bounds(quads[0]), kb::Rect(110, 45, 20, 10));
     // Its corners carry the region's texture coordinates (v down from the image top).
-    EXPECT_EQ(quads[0][0].uv, kb::Vec2(0, 10.f / 32));       // bottom left
-    EXPECT_EQ(quads[0][2].uv, kb::Vec2(20.f / 64, 0));       // top right
+    EXPECT_EQ(quads[0][0].uv, kb::Vec2(0, 10.f / 32));  // bottom left
+    EXPECT_EQ(quads[0][2].uv, kb::Vec2(20.f / 64, 0));  // top right
     // arm: turned a quarter at (30, 0), so its 4 × 8 shows as 8 wide, 4 high.
     kb::Rect arm = sktest::bounds(quads[1]);
     EXPECT_NEAR(arm.getMidX(), 130, 1e-3);
@@ -186,7 +186,8 @@ TEST_F(SkeletonAnimationTest, EntryListenersRunBeforeNodeListeners) {
     node->setTrackCompleteListener(entry, [&](TrackEntry*) { calls.push_back("entry complete"); });
     node->setTrackEndListener(entry, [&](TrackEntry*) { calls.push_back("entry end"); });
     frame(40);
-    EXPECT_EQ(calls, (std::vector<std::string>{"entry complete", "node complete short", "entry end", "node end short"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"entry complete", "node complete short", "entry end", "node end short"}));
 }
 
 TEST_F(SkeletonAnimationTest, ListenerMayRemoveItsNodeOrPlayTheNextAnimation) {
@@ -286,7 +287,8 @@ TEST_F(SkeletonAnimationTest, ManyNodesShareOneDataThatOutlivesItsHolders) {
 TEST_F(SkeletonAnimationTest, MissingFilesGiveANodeThatDrawsNothing) {
     {
         kbtest::LogCapture log;
-        SkeletonAnimation* node = SkeletonAnimation::createWithJsonFile("spine/none/none.json", "spine/none/none.atlas", 0.25f);
+        SkeletonAnimation* node =
+            SkeletonAnimation::createWithJsonFile("spine/none/none.json", "spine/none/none.atlas", 0.25f);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(log.lines().size(), 2u);  // one per missing file
         EXPECT_EQ(node->getSkeletonData(), nullptr);

@@ -104,8 +104,8 @@ struct DrawCall {
 class RecordingRenderer : public kb::Renderer {
 public:
     void drawSolidRect(const kb::DrawContext&, const kb::Rect&, const kb::Color4B&) override {}
-    void drawTriangles(kb::Texture2D* texture, const kb::Vertex* vertices, size_t vertexCount,
-                       const uint16_t* indices, size_t indexCount, kb::BlendMode blend) override {
+    void drawTriangles(kb::Texture2D* texture, const kb::Vertex* vertices, size_t vertexCount, const uint16_t* indices,
+                       size_t indexCount, kb::BlendMode blend) override {
         calls.push_back({texture, std::vector<kb::Vertex>(vertices, vertices + vertexCount),
                          std::vector<uint16_t>(indices, indices + indexCount), blend});
     }

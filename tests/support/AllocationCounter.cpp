@@ -35,7 +35,8 @@ void trace(std::size_t size) {
     void* frames[32];
     int n = backtrace(frames, 32);
     char head[96];
-    int len = std::snprintf(head, sizeof head, "--- counted allocation %lu: %zu bytes\n", static_cast<unsigned long>(counted), size);
+    int len = std::snprintf(head, sizeof head, "--- counted allocation %lu: %zu bytes\n",
+                            static_cast<unsigned long>(counted), size);
     if (len > 0) (void)!write(STDERR_FILENO, head, static_cast<size_t>(len));
     backtrace_symbols_fd(frames + 2, n - 2, STDERR_FILENO);
     tracing = false;

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "TestEnvironment.h"
-#include "core/Clock.h"
-#include "core/Ref.h"
-#include "core/FileUtils.h"
-#include "core/UserDefault.h"
 #include "app/GameScenes.h"
+#include "core/Clock.h"
+#include "core/FileUtils.h"
+#include "core/Ref.h"
+#include "core/UserDefault.h"
 #include "services/AchievementManager.h"
 
 int main(int argc, char** argv) {
@@ -25,9 +25,8 @@ int main(int argc, char** argv) {
     // The screens open one another through the routes the application installs at start.
     kobrisk::installGameScenes();
     // A title no achievement has is a misspelt name somewhere in the game.
-    kobrisk::AchievementManager::setUnknownTitleHandler([](const std::string& title) {
-        ADD_FAILURE() << "unknown achievement title \"" << title << "\"";
-    });
+    kobrisk::AchievementManager::setUnknownTitleHandler(
+        [](const std::string& title) { ADD_FAILURE() << "unknown achievement title \"" << title << "\""; });
     int result = RUN_ALL_TESTS();
     kb::AutoreleasePool::getInstance().clear();  // what the last test left for the next frame
     return result;

@@ -41,9 +41,9 @@ enum class Codec { Zlib, Gzip, Zstd };
 bool decompress(Codec codec, const Bytes& raw, size_t expected, std::string& error) {
     Bytes out;
     switch (codec) {
-    case Codec::Zlib: return kb::tmx::inflateExactly(deflateBytes(raw, false), expected, false, out, error);
-    case Codec::Gzip: return kb::tmx::inflateExactly(deflateBytes(raw, true), expected, true, out, error);
-    case Codec::Zstd: return kb::tmx::zstdDecompressExactly(zstdBytes(raw), expected, out, error);
+        case Codec::Zlib: return kb::tmx::inflateExactly(deflateBytes(raw, false), expected, false, out, error);
+        case Codec::Gzip: return kb::tmx::inflateExactly(deflateBytes(raw, true), expected, true, out, error);
+        case Codec::Zstd: return kb::tmx::zstdDecompressExactly(zstdBytes(raw), expected, out, error);
     }
     return false;
 }

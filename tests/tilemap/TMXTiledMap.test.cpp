@@ -18,8 +18,8 @@ std::string fixture(const std::string& name) { return kbtest::sourceDir() + "/te
 
 // A one-line picture of everything the reader delivers, so two maps compare in one assertion.
 std::string describe(const TMXTiledMap& map) {
-    std::string out = kb::formatString("%dx%d %dx%d\n", map.getWidth(), map.getHeight(), map.getTileWidth(),
-                                       map.getTileHeight());
+    std::string out =
+        kb::formatString("%dx%d %dx%d\n", map.getWidth(), map.getHeight(), map.getTileWidth(), map.getTileHeight());
     for (const auto& layer : map.getLayers()) {
         out += layer.getLayerName() + ":";
         for (uint32_t gid : layer.getRawTileGIDs()) out += " " + std::to_string(gid);
@@ -197,7 +197,7 @@ TEST(TMXTiledMapTest, CreateHandsBackAnAutoreleasedMapAndFindsFilesAlongTheSearc
     EXPECT_TRUE(kb::AutoreleasePool::getInstance().contains(map));
     EXPECT_EQ(map->getContentScaleFactor(), 2.0f);
     EXPECT_NE(map->getPropertiesForGID(6), nullptr);  // the external set was found beside the map
-    kb::AutoreleasePool::getInstance().clear();  // as the director does at the end of a frame
+    kb::AutoreleasePool::getInstance().clear();       // as the director does at the end of a frame
 }
 
 // --- malformed input ----------------------------------------------------------------------------
@@ -225,7 +225,9 @@ std::string smallMap(const std::string& body, const std::string& mapAttributes =
     return R"(<?xml version="1.0"?><map orientation="orthogonal" width="2" height="2" tilewidth="32" tileheight="32" )" +
            mapAttributes + R"(><tileset firstgid="1" name="t" tilewidth="32" tileheight="32"/>)" + body + "</map>";
 }
-std::string layer(const std::string& data) { return R"(<layer name="Terrain" width="2" height="2">)" + data + "</layer>"; }
+std::string layer(const std::string& data) {
+    return R"(<layer name="Terrain" width="2" height="2">)" + data + "</layer>";
+}
 
 struct BadInput {
     const char* what;
@@ -255,15 +257,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TMXTiledMapBadInputTest,
     ::testing::Values(
         BadInput{"unclosed element", "<map width=\"2\"", "bad XML at offset"},
-        BadInput{"not a map", "<tileset/>", "no <map> element"},
-        BadInput{"empty file", "", "bad XML"},
-        BadInput{"isometric", "<map orientation=\"isometric\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"16\"/>",
+        BadInput{"not a map", "<tileset/>", "no <map> element"}, BadInput{"empty file", "", "bad XML"},
+        BadInput{"isometric",
+                 "<map orientation=\"isometric\" width=\"2\" height=\"2\" tilewidth=\"32\" tileheight=\"16\"/>",
                  "orientation \"isometric\" is not supported"},
         BadInput{"infinite", smallMap("", "infinite=\"1\""), "infinite maps are not supported"},
-        BadInput{"chunked data", smallMap(layer("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,2,3,4</chunk></data>")),
+        BadInput{"chunked data",
+                 smallMap(layer(
+                     "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,2,3,4</chunk></data>")),
                  "stored in chunks"},
-        BadInput{"width not a number",
-                 "<map width=\"two\" height=\"2\" tilewidth=\"32\" tileheight=\"32\"/>", "bad \"width\" = \"two\""},
+        BadInput{"width not a number", "<map width=\"two\" height=\"2\" tilewidth=\"32\" tileheight=\"32\"/>",
+                 "bad \"width\" = \"two\""},
         BadInput{"zero height", "<map width=\"2\" height=\"0\" tilewidth=\"32\" tileheight=\"32\"/>",
                  "out-of-range \"height\""},
         BadInput{"no tile size", "<map width=\"2\" height=\"2\"/>", "has no \"tilewidth\""},
@@ -282,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "above 32 bits"},
         BadInput{"too few XML tiles", smallMap(layer("<data><tile gid=\"1\"/><tile/></data>")),
                  "XML data holds 2 tiles, the layer needs 4"},
-        BadInput{"bad XML gid", smallMap(layer("<data><tile gid=\"x\"/><tile/><tile/><tile/></data>")),
-                 "bad \"gid\""},
+        BadInput{"bad XML gid", smallMap(layer("<data><tile gid=\"x\"/><tile/><tile/><tile/></data>")), "bad \"gid\""},
         BadInput{"bad base64 character", smallMap(layer("<data encoding=\"base64\">AQAA!AAA</data>")),
                  "base64 data holds the character 0x21"},
         BadInput{"bad base64 padding", smallMap(layer("<data encoding=\"base64\">AQAAA===</data>")),
@@ -292,13 +295,16 @@ INSTANTIATE_TEST_SUITE_P(
                  smallMap(layer("<data encoding=\"base64\">" + base64(kFourTiles.substr(0, 12)) + "</data>")),
                  "base64 data holds 12 bytes, the layer needs 16"},
         BadInput{"corrupt zlib",
-                 smallMap(layer("<data encoding=\"base64\" compression=\"zlib\">" + base64("not a zlib stream at all") + "</data>")),
+                 smallMap(layer("<data encoding=\"base64\" compression=\"zlib\">" + base64("not a zlib stream at all") +
+                                "</data>")),
                  "zlib data is corrupt"},
         BadInput{"corrupt gzip",
-                 smallMap(layer("<data encoding=\"base64\" compression=\"gzip\">" + base64(std::string("\x1f\x8b\x08\x00garbage!", 12)) + "</data>")),
+                 smallMap(layer("<data encoding=\"base64\" compression=\"gzip\">" +
+                                base64(std::string("\x1f\x8b\x08\x00garbage!", 12)) + "</data>")),
                  "gzip data"},
         BadInput{"corrupt zstd",
-                 smallMap(layer("<data encoding=\"base64\" compression=\"zstd\">" + base64("\x28\xb5\x2f\xfd junk") + "</data>")),
+                 smallMap(layer("<data encoding=\"base64\" compression=\"zstd\">" + base64("\x28\xb5\x2f\xfd junk") +
+                                "</data>")),
                  "zstd data is corrupt"},
         BadInput{"unknown compression",
                  smallMap(layer("<data encoding=\"base64\" compression=\"lzma\">" + base64(kFourTiles) + "</data>")),
@@ -315,14 +321,17 @@ INSTANTIATE_TEST_SUITE_P(
                           "value=\"3x\"/></properties></tile></tileset>"),
                  "property \"Amount\" is not an int: \"3x\""},
         BadInput{"bad bool property",
-                 smallMap("<objectgroup name=\"Death\"><properties><property name=\"on\" type=\"bool\" value=\"yes\"/></properties></objectgroup>"),
+                 smallMap("<objectgroup name=\"Death\"><properties><property name=\"on\" type=\"bool\" "
+                          "value=\"yes\"/></properties></objectgroup>"),
                  "property \"on\" is not a bool"},
-        BadInput{"bad object coordinate", smallMap("<objectgroup name=\"Death\"><object id=\"4\" x=\"1e999\"/></objectgroup>"),
-                 "bad \"x\""},
+        BadInput{"bad object coordinate",
+                 smallMap("<objectgroup name=\"Death\"><object id=\"4\" x=\"1e999\"/></objectgroup>"), "bad \"x\""},
         BadInput{"bad polyline point",
-                 smallMap("<objectgroup name=\"Death\"><object id=\"4\" x=\"0\" y=\"0\"><polyline points=\"0,0 4;5\"/></object></objectgroup>"),
+                 smallMap("<objectgroup name=\"Death\"><object id=\"4\" x=\"0\" y=\"0\"><polyline points=\"0,0 "
+                          "4;5\"/></object></objectgroup>"),
                  "object 4 of group \"Death\" has a bad polyline point \"4;5\""},
-        BadInput{"object template", smallMap("<objectgroup name=\"Platforms\"><object id=\"2\" template=\"ledge.tx\"/></objectgroup>"),
+        BadInput{"object template",
+                 smallMap("<objectgroup name=\"Platforms\"><object id=\"2\" template=\"ledge.tx\"/></objectgroup>"),
                  "uses a template"}),
     [](const ::testing::TestParamInfo<BadInput>& test) {
         std::string name;

@@ -3,9 +3,9 @@
 
 #include <rapidjson/document.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "MapFixture.h"
 
@@ -29,9 +29,7 @@ CommandResult runLevels(const std::string& arguments) {
     return result;
 }
 
-int count(const rapidjson::Value& object, const char* key) {
-    return object.HasMember(key) ? object[key].GetInt() : 0;
-}
+int count(const rapidjson::Value& object, const char* key) { return object.HasMember(key) ? object[key].GetInt() : 0; }
 
 /// Every kind once or more; three start tiles and two "Complete" tiles (one on the wrong layer),
 /// invisible rocks far off the first screen, background tiles, and each kind of region.
@@ -88,9 +86,8 @@ TEST(LevelsCommand, ReportsWhatTheMapReaderFinds) {
     } expected[] = {
         {"Ground", 10},  // the background tiles are built, not recorded
         {"Rock", 2},     // the one without "ImageIndex" gives nothing
-        {"WeakRock", 1}, {"Depth", 0}, {"Tutorial", 1},
-        {"Complete", 2},  // the end-point records of both layers
-        {"StartPoint", 3}, {"Invisible", 2}, {"Pizza", 1}, {"Mutagen", 1}, {"DummyPanda", 1}, {"Spike", 1},
+        {"WeakRock", 1},   {"Depth", 0},     {"Tutorial", 1}, {"Complete", 2},  // the end-point records of both layers
+        {"StartPoint", 3}, {"Invisible", 2}, {"Pizza", 1},    {"Mutagen", 1},  {"DummyPanda", 1}, {"Spike", 1},
     };
     int total = 0;
     for (const auto& e : expected) {

@@ -8,7 +8,8 @@ namespace artgen {
 namespace {
 
 std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
     return s;
 }
 
@@ -26,10 +27,8 @@ bool splitLine(const std::string& text, Line& line) {
     while (in >> word) {
         if (word[0] == '#') break;
         size_t eq = word.find('=');
-        if (eq != std::string::npos)
-            line.params[word.substr(0, eq)] = word.substr(eq + 1);
-        else
-            line.words.push_back(word);
+        if (eq != std::string::npos) line.params[word.substr(0, eq)] = word.substr(eq + 1);
+        else line.words.push_back(word);
     }
     return !line.words.empty() || !line.params.empty();
 }
@@ -112,8 +111,8 @@ bool ArtList::load(const std::string& path, std::string& error) {
             sheet.plist = replaceAll(line.words[1], "{w}", w);
             auto t = line.params.find("texture");
             std::string base = sheet.plist.substr(sheet.plist.find_last_of('/') + 1);
-            sheet.texture = t != line.params.end() ? replaceAll(t->second, "{w}", w)
-                                                   : base.substr(0, base.rfind('.')) + ".png";
+            sheet.texture =
+                t != line.params.end() ? replaceAll(t->second, "{w}", w) : base.substr(0, base.rfind('.')) + ".png";
             Line sheetLine = line;
             sheetLine.params.erase("texture");
             Scope sheetScope = scopeFor(sheetLine, w, nullptr);
@@ -124,8 +123,8 @@ bool ArtList::load(const std::string& path, std::string& error) {
                     error = path + ":" + std::to_string(j + 1) + ": expected: <frame> <svg> [key=value...]";
                     return false;
                 }
-                sheet.frames.push_back({replaceAll(f.words[0], "{w}", w), replaceAll(f.words[1], "{w}", w),
-                                        scopeFor(f, w, &sheetScope)});
+                sheet.frames.push_back(
+                    {replaceAll(f.words[0], "{w}", w), replaceAll(f.words[1], "{w}", w), scopeFor(f, w, &sheetScope)});
             }
             sheets.push_back(std::move(sheet));
         }

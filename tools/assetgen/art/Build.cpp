@@ -161,7 +161,8 @@ int runBuild(const BuildOptions& options) {
     std::vector<std::vector<int>> regionTickets;
     for (const Skeleton& sk : skeletons) {
         if (sk.bones.empty() || sk.regions.empty())
-            return fail(sk.path + ": the rig found nothing to show (a breakable tile needs its frame in World<w>.plist)");
+            return fail(sk.path +
+                        ": the rig found nothing to show (a breakable tile needs its frame in World<w>.plist)");
         std::vector<int> tickets;
         for (const SkRegion& r : sk.regions) {
             int t = queue.add(r.svg, r.scope, error);
@@ -185,7 +186,8 @@ int runBuild(const BuildOptions& options) {
     Output out(options.outDir);
     bool ok = true;
 
-    for (size_t i = 0; i < art.sheets.size(); ++i) ok &= writeSheet(out, art.sheets[i], packTickets(queue, sheetTickets[i]));
+    for (size_t i = 0; i < art.sheets.size(); ++i)
+        ok &= writeSheet(out, art.sheets[i], packTickets(queue, sheetTickets[i]));
     for (size_t i = 0; i < art.images.size(); ++i) {
         ok &= out.writePng("sd/" + art.images[i].name, queue.sd(imageTickets[i]));
         ok &= out.writePng("hd/" + art.images[i].name, queue.hd(imageTickets[i]));
@@ -196,7 +198,8 @@ int runBuild(const BuildOptions& options) {
     // search paths (so the sd or hd copy is found).
     ok &= out.writePng("sd/particle/confetti_1.png", queue.sd(confettiTicket));
     ok &= out.writePng("hd/particle/confetti_1.png", queue.hd(confettiTicket));
-    ok &= out.write("particle/confetti_1.plist", particleText("particle/confetti_1.png", encodePng(queue.hd(confettiTicket))));
+    ok &= out.write("particle/confetti_1.plist",
+                    particleText("particle/confetti_1.png", encodePng(queue.hd(confettiTicket))));
 
     if (!options.contactSheet.empty()) {
         ContactInput input{art, queue, sheetTickets, imageTickets, skeletons};

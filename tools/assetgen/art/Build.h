@@ -6,9 +6,9 @@
 namespace artgen {
 
 struct BuildOptions {
-    std::string artDir;       ///< assets/art
-    std::string outDir;       ///< the asset folder (sd/, hd/ and the root)
-    std::string contactSheet; ///< when set, also writes the contact sheet PNG there
+    std::string artDir;        ///< assets/art
+    std::string outDir;        ///< the asset folder (sd/, hd/ and the root)
+    std::string contactSheet;  ///< when set, also writes the contact sheet PNG there
     int threads = 2;
 };
 

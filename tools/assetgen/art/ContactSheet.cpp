@@ -26,8 +26,9 @@ struct Tile {
 };
 
 cairo_surface_t* surfaceOf(const Image& img) {
-    return cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.pixels.data())),
-                                               CAIRO_FORMAT_ARGB32, img.width, img.height, img.width * 4);
+    return cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.pixels.data())), CAIRO_FORMAT_ARGB32, img.width,
+        img.height, img.width * 4);
 }
 
 void drawImage(cairo_t* cr, const Image& img, double x, double y, double scale = 1.0) {
@@ -59,7 +60,9 @@ void checker(cairo_t* cr, int w, int h) {
 
 static bool layoutAndWrite(const std::vector<Tile>& tiles, const std::string& path) {
     // Flow layout.
-    struct At { int x, y; };
+    struct At {
+        int x, y;
+    };
     std::vector<At> at;
     int x = kGap, y = kGap, rowH = 0;
     for (const Tile& t : tiles) {
@@ -122,95 +125,98 @@ bool writeContactSheet(const ContactInput& in, const std::string& path) {
     for (int w = 1; w <= 3; ++w) {
         std::string ws = std::to_string(w);
         tiles.push_back({640, 360, "play screen, world " + ws, [&, w, ws](cairo_t* cr) {
-            cairo_scale(cr, 0.5, 0.5);
-            const double H = 360;
-            auto hd = [&](int t) -> const Image& { return q.hd(t); };
-            auto put = [&](const std::string& name, double x, double y, double ax, double ay) {
-                auto it = frame.find(name);
-                if (it == frame.end()) return;
-                const Image& img = hd(it->second);
-                drawImage(cr, img, x * 2 - img.width * ax, (H - y) * 2 - img.height * (1 - ay));
-            };
-            auto worldFrame = [&](const std::string& name) -> int {
-                for (size_t s = 0; s < in.art.sheets.size(); ++s) {
-                    if (in.art.sheets[s].plist != "World" + ws + ".plist") continue;
-                    for (size_t i = 0; i < in.art.sheets[s].frames.size(); ++i)
-                        if (in.art.sheets[s].frames[i].name == name) return in.sheetTickets[s][i];
-                }
-                return -1;
-            };
-            auto parallax = [&](const std::string& name) -> int {
-                for (size_t s = 0; s < in.art.sheets.size(); ++s)
-                    for (size_t i = 0; i < in.art.sheets[s].frames.size(); ++i)
-                        if (in.art.sheets[s].frames[i].name == name) return in.sheetTickets[s][i];
-                return -1;
-            };
-            cairo_save(cr);
-            cairo_rectangle(cr, 0, 0, 1280, 720);
-            cairo_clip(cr);
-            const Image& far = q.hd(image["far_bg_" + ws + ".png"]);
-            drawImage(cr, far, 0, 0);
-            int p2 = parallax("parallax" + ws + "_21.png"), p1 = parallax("parallax" + ws + "_11.png");
-            if (p2 >= 0) drawImage(cr, q.hd(p2), -200, 720 - q.hd(p2).height);
-            if (p1 >= 0) {
-                double base = w == 1 ? 360 : 720;
-                drawImage(cr, q.hd(p1), -100, base - q.hd(p1).height);
-            }
-            // A floor of ground and weak rock, rocks below, with objects on it.
-            for (int c = 0; c < 20; ++c) {
-                std::string n = c % 7 == 3 ? "weakrock_" + std::to_string(1 + c % 4) + ".png"
-                                           : "ground_" + std::to_string(1 + c % 4) + ".png";
-                int t = worldFrame(n);
-                if (t >= 0) drawImage(cr, q.hd(t), c * 64, 720 - 3 * 64 - 64);
-                int rk = worldFrame("rock_" + std::to_string(1 + (c % 4)) + ".png");
-                if (rk >= 0) drawImage(cr, q.hd(rk), c * 64, 720 - 64);
-            }
-            // Skeleton poses on the floor (floor top = 96 + 22.4 pt above the bottom... drawn at 112).
-            auto pose = [&](const std::string& p, const char* anim, double x, double y, const std::string& skin = "",
-                            double flip = 1) {
-                const Skeleton* sk = skeleton(p);
-                if (!sk) return;
-                const SkAnimation* an = nullptr;
-                for (const SkAnimation& a : sk->animations)
-                    if (a.name == anim) an = &a;
-                cairo_save(cr);
-                cairo_translate(cr, x * 2, (H - y) * 2);
-                cairo_scale(cr, 2 * flip, -2);
-                drawRegions(cr, poseRegions(*sk, an, 0.1, skin), true);
-                cairo_restore(cr);
-            };
-            const double floorY = 128 - 9.6;  // the tiles' walkable top: their top edge is 128 pt up
-            pose("jack/tavrino", "run", 120, floorY, "skin_1");
-            pose("spine/dummy_panda/dummy_panda", "idle", 230, floorY);
-            pose("spine/crazy_dog/crazy_dog", "run", 330, floorY);
-            pose("spine/chong/chong", "uping", 400, floorY);
-            pose("spine/start_flame/start_flame", "start", 450, floorY);
-            pose("spine/flame/flame", "flying", 450, floorY + 40);
-            pose("spine/flies_poison/flies_poison", "flying", 530, 200);
-            pose("spine/dragon_spike/dragon_spike", "flying", 600, 230);
-            pose("spine/pizza/pizza", "nomal", 190, 190);
-            pose("spine/mutagen/mutagen", "nomal", 280, 200);
-            put("kunai.png", 170, floorY + 22, 0.5, 0.5);
-            // HUD.
-            auto heart = frame.find("_icon_heath.png");
-            int hw = heart != frame.end() ? q.width(heart->second) : 16;
-            auto mc = frame.find("_icon_mc.png");
-            if (mc != frame.end()) {
-                const Image& portrait = q.hd(mc->second);
-                drawImage(cr, portrait, 30, 10);
-                double cy = 5 + q.height(mc->second) / 2.0;
-                double x0 = 15 + q.width(mc->second) + 10;
-                for (int i = 0; i < 5; ++i) put(i < 3 ? "_icon_heath.png" : "_icon_heath_empty.png", x0 + i * hw, H - cy, 0.5, 0.5);
-                put("_icon_pumpa.png", 640 - 150, H - cy, 0.5, 0.5);
-            }
-            put("_icon_score.png", 320, H, 0.5, 1);
-            auto pause = frame.find("_icon_pause.png");
-            if (pause != frame.end()) put("_icon_pause.png", 640 - q.width(pause->second), H - 30, 0.5, 0.5);
-            put("_btn_run.png", 55.5, 47.75, 0.5, 0.5);
-            put("_btn_shoot.png", 640 - 45, H * 0.267, 0.5, 0.5);
-            put("touch_to_start_1.png", 320, 180, 0.5, 0.5);
-            cairo_restore(cr);
-        }});
+                             cairo_scale(cr, 0.5, 0.5);
+                             const double H = 360;
+                             auto hd = [&](int t) -> const Image& { return q.hd(t); };
+                             auto put = [&](const std::string& name, double x, double y, double ax, double ay) {
+                                 auto it = frame.find(name);
+                                 if (it == frame.end()) return;
+                                 const Image& img = hd(it->second);
+                                 drawImage(cr, img, x * 2 - img.width * ax, (H - y) * 2 - img.height * (1 - ay));
+                             };
+                             auto worldFrame = [&](const std::string& name) -> int {
+                                 for (size_t s = 0; s < in.art.sheets.size(); ++s) {
+                                     if (in.art.sheets[s].plist != "World" + ws + ".plist") continue;
+                                     for (size_t i = 0; i < in.art.sheets[s].frames.size(); ++i)
+                                         if (in.art.sheets[s].frames[i].name == name) return in.sheetTickets[s][i];
+                                 }
+                                 return -1;
+                             };
+                             auto parallax = [&](const std::string& name) -> int {
+                                 for (size_t s = 0; s < in.art.sheets.size(); ++s)
+                                     for (size_t i = 0; i < in.art.sheets[s].frames.size(); ++i)
+                                         if (in.art.sheets[s].frames[i].name == name) return in.sheetTickets[s][i];
+                                 return -1;
+                             };
+                             cairo_save(cr);
+                             cairo_rectangle(cr, 0, 0, 1280, 720);
+                             cairo_clip(cr);
+                             const Image& far = q.hd(image["far_bg_" + ws + ".png"]);
+                             drawImage(cr, far, 0, 0);
+                             int p2 = parallax("parallax" + ws + "_21.png"), p1 = parallax("parallax" + ws + "_11.png");
+                             if (p2 >= 0) drawImage(cr, q.hd(p2), -200, 720 - q.hd(p2).height);
+                             if (p1 >= 0) {
+                                 double base = w == 1 ? 360 : 720;
+                                 drawImage(cr, q.hd(p1), -100, base - q.hd(p1).height);
+                             }
+                             // A floor of ground and weak rock, rocks below, with objects on it.
+                             for (int c = 0; c < 20; ++c) {
+                                 std::string n = c % 7 == 3 ? "weakrock_" + std::to_string(1 + c % 4) + ".png"
+                                                            : "ground_" + std::to_string(1 + c % 4) + ".png";
+                                 int t = worldFrame(n);
+                                 if (t >= 0) drawImage(cr, q.hd(t), c * 64, 720 - 3 * 64 - 64);
+                                 int rk = worldFrame("rock_" + std::to_string(1 + (c % 4)) + ".png");
+                                 if (rk >= 0) drawImage(cr, q.hd(rk), c * 64, 720 - 64);
+                             }
+                             // Skeleton poses on the floor (floor top = 96 + 22.4 pt above the bottom... drawn at 112).
+                             auto pose = [&](const std::string& p, const char* anim, double x, double y,
+                                             const std::string& skin = "", double flip = 1) {
+                                 const Skeleton* sk = skeleton(p);
+                                 if (!sk) return;
+                                 const SkAnimation* an = nullptr;
+                                 for (const SkAnimation& a : sk->animations)
+                                     if (a.name == anim) an = &a;
+                                 cairo_save(cr);
+                                 cairo_translate(cr, x * 2, (H - y) * 2);
+                                 cairo_scale(cr, 2 * flip, -2);
+                                 drawRegions(cr, poseRegions(*sk, an, 0.1, skin), true);
+                                 cairo_restore(cr);
+                             };
+                             const double floorY = 128 - 9.6;  // the tiles' walkable top: their top edge is 128 pt up
+                             pose("jack/tavrino", "run", 120, floorY, "skin_1");
+                             pose("spine/dummy_panda/dummy_panda", "idle", 230, floorY);
+                             pose("spine/crazy_dog/crazy_dog", "run", 330, floorY);
+                             pose("spine/chong/chong", "uping", 400, floorY);
+                             pose("spine/start_flame/start_flame", "start", 450, floorY);
+                             pose("spine/flame/flame", "flying", 450, floorY + 40);
+                             pose("spine/flies_poison/flies_poison", "flying", 530, 200);
+                             pose("spine/dragon_spike/dragon_spike", "flying", 600, 230);
+                             pose("spine/pizza/pizza", "nomal", 190, 190);
+                             pose("spine/mutagen/mutagen", "nomal", 280, 200);
+                             put("kunai.png", 170, floorY + 22, 0.5, 0.5);
+                             // HUD.
+                             auto heart = frame.find("_icon_heath.png");
+                             int hw = heart != frame.end() ? q.width(heart->second) : 16;
+                             auto mc = frame.find("_icon_mc.png");
+                             if (mc != frame.end()) {
+                                 const Image& portrait = q.hd(mc->second);
+                                 drawImage(cr, portrait, 30, 10);
+                                 double cy = 5 + q.height(mc->second) / 2.0;
+                                 double x0 = 15 + q.width(mc->second) + 10;
+                                 for (int i = 0; i < 5; ++i)
+                                     put(i < 3 ? "_icon_heath.png" : "_icon_heath_empty.png", x0 + i * hw, H - cy, 0.5,
+                                         0.5);
+                                 put("_icon_pumpa.png", 640 - 150, H - cy, 0.5, 0.5);
+                             }
+                             put("_icon_score.png", 320, H, 0.5, 1);
+                             auto pause = frame.find("_icon_pause.png");
+                             if (pause != frame.end())
+                                 put("_icon_pause.png", 640 - q.width(pause->second), H - 30, 0.5, 0.5);
+                             put("_btn_run.png", 55.5, 47.75, 0.5, 0.5);
+                             put("_btn_shoot.png", 640 - 45, H * 0.267, 0.5, 0.5);
+                             put("touch_to_start_1.png", 320, 180, 0.5, 0.5);
+                             cairo_restore(cr);
+                         }});
     }
     // Sheet pages at sd.
     for (size_t s = 0; s < in.art.sheets.size(); ++s) {
@@ -233,24 +239,24 @@ bool writeContactSheet(const ContactInput& in, const std::string& path) {
         }
         h += rowH;
         tiles.push_back({w, h, sheet.plist, [&, s, at](cairo_t* cr) {
-            for (size_t i = 0; i < at.size(); ++i) {
-                int t = in.sheetTickets[s][i];
-                cairo_save(cr);
-                cairo_translate(cr, at[i].first, at[i].second);
-                checker(cr, q.width(t), q.height(t));
-                cairo_restore(cr);
-                drawImage(cr, q.sd(t), at[i].first, at[i].second);
-            }
-        }});
+                             for (size_t i = 0; i < at.size(); ++i) {
+                                 int t = in.sheetTickets[s][i];
+                                 cairo_save(cr);
+                                 cairo_translate(cr, at[i].first, at[i].second);
+                                 checker(cr, q.width(t), q.height(t));
+                                 cairo_restore(cr);
+                                 drawImage(cr, q.sd(t), at[i].first, at[i].second);
+                             }
+                         }});
     }
     for (size_t i = 0; i < in.art.images.size(); ++i) {
         int t = in.imageTickets[i];
         double scale = q.width(t) > 400 ? 0.5 : 1.0;
         int w = int(q.width(t) * scale), h = int(q.height(t) * scale);
         tiles.push_back({w, h, in.art.images[i].name, [&, t, scale, w, h](cairo_t* cr) {
-            checker(cr, w, h);
-            drawImage(cr, q.sd(t), 0, 0, scale);
-        }});
+                             checker(cr, w, h);
+                             drawImage(cr, q.sd(t), 0, 0, scale);
+                         }});
     }
     // Skeleton poses: the first frame of every animation, and every skin of the hero.
     size_t firstPose = tiles.size();
@@ -267,7 +273,8 @@ bool writeContactSheet(const ContactInput& in, const std::string& path) {
                 setupBounds(sk, minX, minY, maxX, maxY);
                 double scale = 2.0;
                 int w = std::max(150, int((maxX - minX) * scale) + 40), h = int((maxY - minY) * scale) + 40;
-                std::string label = sk.path.substr(sk.path.find_last_of('/') + 1) + " " + an.name + (skin.empty() ? "" : " " + skin);
+                std::string label =
+                    sk.path.substr(sk.path.find_last_of('/') + 1) + " " + an.name + (skin.empty() ? "" : " " + skin);
                 const SkAnimation* anim = &an;
                 // The sheet shows the first frame; KOBRISK_CONTACT_TILES also samples the motion.
                 std::vector<double> times = {0.0};
@@ -276,16 +283,16 @@ bool writeContactSheet(const ContactInput& in, const std::string& path) {
                 for (double t : times) {
                     std::string l = times.size() > 1 ? label + " @" + std::to_string(t).substr(0, 4) : label;
                     tiles.push_back({w, h, l, [&sk, anim, skin, maxY, w, scale, t](cairo_t* cr) {
-                        cairo_set_source_rgb(cr, 0.93, 0.95, 0.97);
-                        cairo_paint(cr);
-                        cairo_translate(cr, w / 2.0, 20 + maxY * scale);
-                        cairo_set_source_rgb(cr, 0.8, 0.3, 0.3);
-                        cairo_rectangle(cr, -6, -0.5, 12, 1);
-                        cairo_rectangle(cr, -0.5, -6, 1, 12);
-                        cairo_fill(cr);
-                        cairo_scale(cr, scale, -scale);
-                        drawRegions(cr, poseRegions(sk, anim, t, skin), true);
-                    }});
+                                         cairo_set_source_rgb(cr, 0.93, 0.95, 0.97);
+                                         cairo_paint(cr);
+                                         cairo_translate(cr, w / 2.0, 20 + maxY * scale);
+                                         cairo_set_source_rgb(cr, 0.8, 0.3, 0.3);
+                                         cairo_rectangle(cr, -6, -0.5, 12, 1);
+                                         cairo_rectangle(cr, -0.5, -6, 1, 12);
+                                         cairo_fill(cr);
+                                         cairo_scale(cr, scale, -scale);
+                                         drawRegions(cr, poseRegions(sk, anim, t, skin), true);
+                                     }});
                 }
             }
         }
@@ -302,7 +309,8 @@ bool writeContactSheet(const ContactInput& in, const std::string& path) {
             cairo_surface_flush(s);
             Image img(tiles[i].w, tiles[i].h);
             for (int row = 0; row < tiles[i].h; ++row)
-                std::memcpy(&img.at(0, row), cairo_image_surface_get_data(s) + size_t(cairo_image_surface_get_stride(s)) * row,
+                std::memcpy(&img.at(0, row),
+                            cairo_image_surface_get_data(s) + size_t(cairo_image_surface_get_stride(s)) * row,
                             size_t(tiles[i].w) * 4);
             cairo_surface_destroy(s);
             std::string name = tiles[i].label;

@@ -48,7 +48,8 @@ std::string plistText(const std::vector<Placed>& frames, int scale, const std::s
     for (const Placed& f : frames) {
         int w = f.w * scale, h = f.h * scale;
         o += "        <key>" + f.name + "</key>\n        <dict>\n";
-        o += "            <key>frame</key>\n            <string>" + rectText(f.x * scale, f.y * scale, w, h) + "</string>\n";
+        o += "            <key>frame</key>\n            <string>" + rectText(f.x * scale, f.y * scale, w, h) +
+             "</string>\n";
         o += "            <key>offset</key>\n            <string>{0,0}</string>\n";
         o += "            <key>rotated</key>\n            <false/>\n";
         o += "            <key>sourceColorRect</key>\n            <string>" + rectText(0, 0, w, h) + "</string>\n";
@@ -79,27 +80,57 @@ std::string atlasText(const std::string& page, int pageW, int pageH, const std::
 
 std::string particleText(const std::string& texture, const std::vector<uint8_t>& png) {
     std::vector<std::pair<std::string, std::string>> reals = {
-        {"angle", "90"}, {"angleVariance", "55"},
-        {"blendFuncDestination", "771"}, {"blendFuncSource", "770"},
-        {"duration", "1.2"}, {"emitterType", "0"},
-        {"finishColorAlpha", "0"}, {"finishColorBlue", "1"}, {"finishColorGreen", "1"}, {"finishColorRed", "1"},
-        {"finishColorVarianceAlpha", "0"}, {"finishColorVarianceBlue", "0.5"}, {"finishColorVarianceGreen", "0.5"},
+        {"angle", "90"},
+        {"angleVariance", "55"},
+        {"blendFuncDestination", "771"},
+        {"blendFuncSource", "770"},
+        {"duration", "1.2"},
+        {"emitterType", "0"},
+        {"finishColorAlpha", "0"},
+        {"finishColorBlue", "1"},
+        {"finishColorGreen", "1"},
+        {"finishColorRed", "1"},
+        {"finishColorVarianceAlpha", "0"},
+        {"finishColorVarianceBlue", "0.5"},
+        {"finishColorVarianceGreen", "0.5"},
         {"finishColorVarianceRed", "0.5"},
-        {"finishParticleSize", "9"}, {"finishParticleSizeVariance", "3"},
-        {"gravityx", "0"}, {"gravityy", "-320"},
-        {"maxParticles", "140"}, {"maxRadius", "0"}, {"maxRadiusVariance", "0"}, {"minRadius", "0"},
-        {"minRadiusVariance", "0"}, {"particleLifespan", "2.4"}, {"particleLifespanVariance", "0.8"},
-        {"radialAccelVariance", "0"}, {"radialAcceleration", "0"},
-        {"rotatePerSecond", "0"}, {"rotatePerSecondVariance", "0"},
-        {"rotationEnd", "540"}, {"rotationEndVariance", "360"}, {"rotationStart", "0"}, {"rotationStartVariance", "180"},
-        {"sourcePositionVariancex", "150"}, {"sourcePositionVariancey", "12"},
-        {"sourcePositionx", "0"}, {"sourcePositiony", "0"},
-        {"speed", "300"}, {"speedVariance", "110"},
-        {"startColorAlpha", "1"}, {"startColorBlue", "0.5"}, {"startColorGreen", "0.5"}, {"startColorRed", "0.5"},
-        {"startColorVarianceAlpha", "0"}, {"startColorVarianceBlue", "0.5"}, {"startColorVarianceGreen", "0.5"},
+        {"finishParticleSize", "9"},
+        {"finishParticleSizeVariance", "3"},
+        {"gravityx", "0"},
+        {"gravityy", "-320"},
+        {"maxParticles", "140"},
+        {"maxRadius", "0"},
+        {"maxRadiusVariance", "0"},
+        {"minRadius", "0"},
+        {"minRadiusVariance", "0"},
+        {"particleLifespan", "2.4"},
+        {"particleLifespanVariance", "0.8"},
+        {"radialAccelVariance", "0"},
+        {"radialAcceleration", "0"},
+        {"rotatePerSecond", "0"},
+        {"rotatePerSecondVariance", "0"},
+        {"rotationEnd", "540"},
+        {"rotationEndVariance", "360"},
+        {"rotationStart", "0"},
+        {"rotationStartVariance", "180"},
+        {"sourcePositionVariancex", "150"},
+        {"sourcePositionVariancey", "12"},
+        {"sourcePositionx", "0"},
+        {"sourcePositiony", "0"},
+        {"speed", "300"},
+        {"speedVariance", "110"},
+        {"startColorAlpha", "1"},
+        {"startColorBlue", "0.5"},
+        {"startColorGreen", "0.5"},
+        {"startColorRed", "0.5"},
+        {"startColorVarianceAlpha", "0"},
+        {"startColorVarianceBlue", "0.5"},
+        {"startColorVarianceGreen", "0.5"},
         {"startColorVarianceRed", "0.5"},
-        {"startParticleSize", "11"}, {"startParticleSizeVariance", "4"},
-        {"tangentialAccelVariance", "40"}, {"tangentialAcceleration", "0"},
+        {"startParticleSize", "11"},
+        {"startParticleSizeVariance", "4"},
+        {"tangentialAccelVariance", "40"},
+        {"tangentialAcceleration", "0"},
     };
     std::string o =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -121,7 +152,8 @@ std::string digitFontText(const std::string& page, int pageW, int pageH, const s
     std::string f = "info face=\"Kobrisk Digits\" size=" + std::to_string(lineH) +
                     " bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=2,2\n";
     f += "common lineHeight=" + std::to_string(lineH) + " base=" + std::to_string(lineH * 13 / 16) +
-         " scaleW=" + std::to_string(pageW * scale) + " scaleH=" + std::to_string(pageH * scale) + " pages=1 packed=0\n";
+         " scaleW=" + std::to_string(pageW * scale) + " scaleH=" + std::to_string(pageH * scale) +
+         " pages=1 packed=0\n";
     f += "page id=0 file=\"" + page + "\"\n";
     f += "chars count=" + std::to_string(glyphs.size()) + "\n";
     for (size_t d = 0; d < glyphs.size(); ++d) {

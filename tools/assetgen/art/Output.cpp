@@ -34,12 +34,11 @@ bool Output::write(const std::string& relative, const std::string& bytes) {
     return write(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
-bool Output::writePng(const std::string& relative, const Image& image) {
-    return write(relative, encodePng(image));
-}
+bool Output::writePng(const std::string& relative, const Image& image) { return write(relative, encodePng(image)); }
 
 std::string rectText(int x, int y, int w, int h) {
-    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
+    return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) +
+           "}}";
 }
 
 std::string pairText(int a, int b) { return "{" + std::to_string(a) + "," + std::to_string(b) + "}"; }

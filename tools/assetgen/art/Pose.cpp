@@ -13,8 +13,8 @@ namespace {
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + b y + tx; y' = c x + d y + ty
     Affine operator*(const Affine& o) const {
-        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
-                a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,        c * o.a + d * o.c,
+                c * o.b + d * o.d, a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
     }
 };
 
@@ -129,8 +129,8 @@ void drawRegions(cairo_t* cr, const std::vector<PlacedRegion>& placed, bool hd) 
         const Image& img = hd ? p.region->hd : p.region->sd;
         if (img.width == 0) continue;
         cairo_surface_t* s = cairo_image_surface_create_for_data(
-            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.pixels.data())), CAIRO_FORMAT_ARGB32,
-            img.width, img.height, img.width * 4);
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img.pixels.data())), CAIRO_FORMAT_ARGB32, img.width,
+            img.height, img.width * 4);
         cairo_save(cr);
         // Region space is y up with the centre at the origin; the image is y down.
         cairo_matrix_t m;

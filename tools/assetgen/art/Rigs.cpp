@@ -36,7 +36,8 @@ void completeTimelines(Skeleton& sk) {
                 a.slots[s.name].attachment.push_back({0, s.attachment});
         }
         for (auto it = a.bones.begin(); it != a.bones.end();) {
-            if (it->second.rotate.empty() && it->second.translate.empty() && it->second.scale.empty()) it = a.bones.erase(it);
+            if (it->second.rotate.empty() && it->second.translate.empty() && it->second.scale.empty())
+                it = a.bones.erase(it);
             else ++it;
         }
         for (auto it = a.slots.begin(); it != a.slots.end();) {

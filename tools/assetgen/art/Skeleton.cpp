@@ -38,8 +38,8 @@ SkSkin& Skeleton::skin(const std::string& name) {
     return skins.back();
 }
 
-SkAttachment& Skeleton::slot(const std::string& name, const std::string& boneName, const std::string& region,
-                             double x, double y, double rotation) {
+SkAttachment& Skeleton::slot(const std::string& name, const std::string& boneName, const std::string& region, double x,
+                             double y, double rotation) {
     SkSlot s;
     s.name = name;
     s.bone = boneName;
@@ -192,7 +192,8 @@ std::string skeletonJson(const Skeleton& sk) {
                     for (size_t k = 0; k < t.attachment.size(); ++k) {
                         o += k ? "," : "";
                         o += "{\"time\":" + num(t.attachment[k].first) + ",\"name\":" +
-                             (t.attachment[k].second.empty() ? std::string("null") : quote(t.attachment[k].second)) + "}";
+                             (t.attachment[k].second.empty() ? std::string("null") : quote(t.attachment[k].second)) +
+                             "}";
                     }
                     o += "]";
                     firstT = false;

@@ -78,8 +78,8 @@ struct Skeleton {
     // Building helpers for the rigs.
     SkBone& bone(const std::string& name, const std::string& parent, double x, double y, double rotation = 0);
     /// Adds a slot on bone showing `region` (an attachment of the same name in the default skin).
-    SkAttachment& slot(const std::string& name, const std::string& boneName, const std::string& region,
-                       double x, double y, double rotation = 0);
+    SkAttachment& slot(const std::string& name, const std::string& boneName, const std::string& region, double x,
+                       double y, double rotation = 0);
     SkRegion& region(const std::string& name, const std::string& svg, const Scope& scope);
     SkAnimation& animation(const std::string& name);
     SkSkin& skin(const std::string& name);

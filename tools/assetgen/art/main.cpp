@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
         }
     }
     if (positional != 2) {
-        std::fprintf(stderr, "usage: kobrisk-artgen <art folder> <asset folder> [--contact-sheet <png>] [--jobs <n>]\n");
+        std::fprintf(stderr,
+                     "usage: kobrisk-artgen <art folder> <asset folder> [--contact-sheet <png>] [--jobs <n>]\n");
         return 2;
     }
     return artgen::runBuild(options);

@@ -4,13 +4,12 @@
 
 namespace kbdata {
 
-int worldOfLevel(int level) {
-    return (level - 1) / kLevelsPerWorld + 1;
-}
+int worldOfLevel(int level) { return (level - 1) / kLevelsPerWorld + 1; }
 
 KunaiTable parseKunaiTable(const std::string& text, const std::string& name) {
     KunaiTable table;
-    for (int level = 1; level <= kLevelCount; ++level) table.entries.push_back({worldOfLevel(level), level, kDefaultKunai});
+    for (int level = 1; level <= kLevelCount; ++level)
+        table.entries.push_back({worldOfLevel(level), level, kDefaultKunai});
     std::vector<bool> seen(kLevelCount + 1, false);
 
     std::istringstream in(text);
@@ -45,7 +44,8 @@ std::string toWorldJson(const std::vector<KunaiEntry>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const KunaiEntry& e = entries[i];
         json += "  {\"world\": " + std::to_string(e.world) + ", \"level\": " + std::to_string(e.level) +
-                ", \"kunainumber\": " + std::to_string(e.kunainumber) + "}" + (i + 1 < entries.size() ? "," : "") + "\n";
+                ", \"kunainumber\": " + std::to_string(e.kunainumber) + "}" + (i + 1 < entries.size() ? "," : "") +
+                "\n";
     }
     return json + "]\n";
 }

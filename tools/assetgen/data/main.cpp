@@ -20,8 +20,7 @@ void makeParent(const std::filesystem::path& path) {
 int writeWorldJson(const std::filesystem::path& source, const std::filesystem::path& output) {
     std::ifstream in(source, std::ios::binary);
     std::ostringstream text;
-    if (in)
-        text << in.rdbuf();
+    if (in) text << in.rdbuf();
     else
         std::cerr << "kobrisk_datagen: cannot read " << source.string() << "; every level gets "
                   << kbdata::kDefaultKunai << " kunai\n";

@@ -24,8 +24,8 @@ const char* layerName(Layer layer) {
 namespace {
 
 constexpr int kStartColumn = 3;
-constexpr int kFinishRun = 30;     // floor after the finish line: the end point and the camera's last screen
-constexpr int kFinishOffset = 7;   // end point, cells after the finish line
+constexpr int kFinishRun = 30;    // floor after the finish line: the end point and the camera's last screen
+constexpr int kFinishOffset = 7;  // end point, cells after the finish line
 constexpr int kMaxColumns = 4000;
 
 struct Column {
@@ -130,27 +130,13 @@ private:
     /// Lays out one segment at the cursor: the handler its name gives, or an error line.
     void apply(const Command& cmd) {
         static const std::unordered_map<std::string_view, Segment> kSegments = {
-            {"run", &Builder::segRun},
-            {"up", &Builder::segUpOrWall},
-            {"wall", &Builder::segUpOrWall},
-            {"down", &Builder::segDown},
-            {"pit", &Builder::segPit},
-            {"ground", &Builder::segGround},
-            {"weak", &Builder::segWeak},
-            {"gate", &Builder::segGate},
-            {"slope", &Builder::segSlope},
-            {"tunnel", &Builder::segTunnel},
-            {"spikes", &Builder::segSpikes},
-            {"flame", &Builder::segFlame},
-            {"dragon", &Builder::segDragon},
-            {"fly", &Builder::segFly},
-            {"dog", &Builder::segDog},
-            {"dummy", &Builder::segDummy},
-            {"pizza", &Builder::segBonus},
-            {"mutagen", &Builder::segBonus},
-            {"ledge", &Builder::segLedge},
-            {"tut", &Builder::segTut},
-            {"finish", &Builder::segFinish},
+            {"run", &Builder::segRun},       {"up", &Builder::segUpOrWall},   {"wall", &Builder::segUpOrWall},
+            {"down", &Builder::segDown},     {"pit", &Builder::segPit},       {"ground", &Builder::segGround},
+            {"weak", &Builder::segWeak},     {"gate", &Builder::segGate},     {"slope", &Builder::segSlope},
+            {"tunnel", &Builder::segTunnel}, {"spikes", &Builder::segSpikes}, {"flame", &Builder::segFlame},
+            {"dragon", &Builder::segDragon}, {"fly", &Builder::segFly},       {"dog", &Builder::segDog},
+            {"dummy", &Builder::segDummy},   {"pizza", &Builder::segBonus},   {"mutagen", &Builder::segBonus},
+            {"ledge", &Builder::segLedge},   {"tut", &Builder::segTut},       {"finish", &Builder::segFinish},
         };
         const auto found = kSegments.find(cmd.name);
         if (found == kSegments.end()) return error(cmd, "unknown segment (ignored)");
@@ -173,11 +159,11 @@ private:
         double takeoff = x;
         if (spikes > 0) {
             // Spikes on the face: the cells just left of the wall, from the floor up.
-            for (int r = 0; r < spikes; ++r) put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
+            for (int r = 0; r < spikes; ++r)
+                put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
             takeoff -= kCell;
         }
-        if (k <= 3)
-            planAt(takeoff - 56, "tap");
+        if (k <= 3) planAt(takeoff - 56, "tap");
         else if (k <= 5)
             // Touching the face stops the rise, so the double jump must carry him over it
             // before he reaches it: take off well before and double jump near the top.
@@ -416,10 +402,8 @@ private:
         const bool stomp = cmd.textOption("by", "kunai") == "stomp";
         const int height = clampInt(cmd.intOption("height", 0), 0, 5);
         put(Layer::Enemy, _h + height, _col, "dummy");
-        if (stomp)
-            planAt(x - 84, "tap +16 tap +10 swipe-down");
-        else
-            planAt(x - 320, "throw");
+        if (stomp) planAt(x - 84, "tap +16 tap +10 swipe-down");
+        else planAt(x - 320, "throw");
     }
 
     /// Bonuses in a row (pizza or mutagen, as the segment is named).
@@ -448,9 +432,7 @@ private:
     }
 
     /// The finish line, the end point and a last screen of floor.
-    void segFinish(const Command& /*cmd*/, double /*x*/) {
-        finish();
-    }
+    void segFinish(const Command& /*cmd*/, double /*x*/) { finish(); }
 
     void finish() {
         floorRun(kFinishRun);
@@ -499,7 +481,8 @@ private:
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 if (!isSolid(r, c) || occupied(Layer::Terrain, r, c)) continue;
-                const bool t = !isSolid(r + 1, c), b = !isSolid(r - 1, c), l = !isSolid(r, c - 1), rt = !isSolid(r, c + 1);
+                const bool t = !isSolid(r + 1, c), b = !isSolid(r - 1, c), l = !isSolid(r, c - 1),
+                           rt = !isSolid(r, c + 1);
                 const int edges = t + b + l + rt;
                 int frame = 1;
                 if (edges >= 3) frame = 16;

@@ -35,10 +35,8 @@ bool readCommand(const std::string& raw, int number, Command& command) {
     std::string word;
     while (words >> word) {
         const size_t eq = word.find('=');
-        if (eq == std::string::npos)
-            command.args.push_back(word);
-        else
-            command.options[word.substr(0, eq)] = word.substr(eq + 1);
+        if (eq == std::string::npos) command.args.push_back(word);
+        else command.options[word.substr(0, eq)] = word.substr(eq + 1);
     }
     return true;
 }
@@ -60,7 +58,8 @@ RoomTable parseRooms(const std::string& text, const std::string& name, std::vect
             if (!current.empty()) errors.push_back(where() + "room \"" + current + "\" has no \"end\"");
             current = command.args.empty() ? "" : command.args[0];
             if (current.empty()) errors.push_back(where() + "room without a name (skipped)");
-            else if (rooms.count(current)) errors.push_back(where() + "room \"" + current + "\" defined twice; the later one wins");
+            else if (rooms.count(current))
+                errors.push_back(where() + "room \"" + current + "\" defined twice; the later one wins");
             if (!current.empty()) rooms[current].clear();
         } else if (command.name == "end") {
             current.clear();
@@ -124,7 +123,8 @@ LevelSource parseLevelSource(const std::string& text, const std::string& name, c
         if (auto room = rooms.find(command.name); room != rooms.end()) {
             int times = 1;
             for (const std::string& arg : command.args)
-                if (arg.size() > 1 && arg[0] == '*' && toInt(arg.substr(1), times)) times = times < 1 ? 1 : times > 20 ? 20 : times;
+                if (arg.size() > 1 && arg[0] == '*' && toInt(arg.substr(1), times))
+                    times = times < 1 ? 1 : times > 20 ? 20 : times;
             for (int i = 0; i < times; ++i)
                 for (Command step : room->second) {
                     step.line = number;

@@ -39,8 +39,7 @@ std::string writeTmx(const Level& level) {
     const auto& kinds = tileKinds();
     const int tilesetRows = static_cast<int>((kinds.size() + kTilesetColumns - 1) / kTilesetColumns);
     const double mapHeight = level.rows * kCell;
-    const int objectCount =
-        static_cast<int>(level.platforms.size() + level.slopes.size() + level.deaths.size());
+    const int objectCount = static_cast<int>(level.platforms.size() + level.slopes.size() + level.deaths.size());
 
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

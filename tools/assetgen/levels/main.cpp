@@ -61,10 +61,8 @@ int main(int argc, char** argv) {
     bool stats = false;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--plans" && i + 1 < argc)
-            plans = argv[++i];
-        else if (arg == "--stats")
-            stats = true;
+        if (arg == "--plans" && i + 1 < argc) plans = argv[++i];
+        else if (arg == "--stats") stats = true;
         else {
             std::cerr << "kobrisk_levelgen: unknown argument " << arg << "\n";
             return 2;
@@ -106,13 +104,11 @@ int main(int argc, char** argv) {
         const std::string name = "Level" + std::to_string(n) + ".txt";
         std::ifstream in(sources / name, std::ios::binary);
         std::ostringstream text;
-        if (in)
-            text << in.rdbuf();
+        if (in) text << in.rdbuf();
         else
             std::cerr << "kobrisk_levelgen: cannot read " << (sources / name).string()
                       << "; writing a plain run to the finish instead\n";
-        kblevels::LevelSource source =
-            kblevels::parseLevelSource(in ? text.str() : "run 20\nfinish\n", name, rooms);
+        kblevels::LevelSource source = kblevels::parseLevelSource(in ? text.str() : "run 20\nfinish\n", name, rooms);
         const kblevels::Level level = kblevels::buildLevel(source, n);
         for (const std::string& error : level.errors) std::cerr << error << "\n";
         if (!writeFile(output / ("Level" + std::to_string(n) + ".tmx"), kblevels::writeTmx(level))) return 1;

@@ -12,12 +12,16 @@ namespace kbsound::dsp {
 inline double sinTurns(double turns) {
     double x = turns - std::floor(turns);  // [0, 1)
     if (x >= 0.5) return -sinTurns(x - 0.5);
-    if (x > 0.25) x = 0.5 - x;              // [0, 0.25]: sin is symmetric about a quarter turn
+    if (x > 0.25) x = 0.5 - x;               // [0, 0.25]: sin is symmetric about a quarter turn
     const double a = 6.283185307179586 * x;  // [0, π/2]
     const double a2 = a * a;
     // Taylor series to a^15 in Horner form; the first dropped term is below 1e-10 at π/2.
-    return a * (1.0 + a2 * (-1.0 / 6.0 + a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 + a2 * (1.0 / 362880.0 +
-           a2 * (-1.0 / 39916800.0 + a2 * (1.0 / 6227020800.0 + a2 * (-1.0 / 1307674368000.0))))))));
+    return a * (1.0 +
+                a2 * (-1.0 / 6.0 +
+                      a2 * (1.0 / 120.0 + a2 * (-1.0 / 5040.0 +
+                                                a2 * (1.0 / 362880.0 + a2 * (-1.0 / 39916800.0 +
+                                                                             a2 * (1.0 / 6227020800.0 +
+                                                                                   a2 * (-1.0 / 1307674368000.0))))))));
 }
 
 /// cos(2π · turns).

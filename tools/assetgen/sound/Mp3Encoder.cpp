@@ -37,8 +37,8 @@ Mp3Result encodeMp3(const std::vector<float>& samples, int channels, int sampleR
     }
     // The worst case lame documents: 1.25 × samples + 7200 bytes.
     std::vector<unsigned char> buffer(size_t(frames) * 5 / 4 + 7200);
-    const int written = lame_encode_buffer_ieee_float(lame.get(), left.data(), right.data(),
-                                                      frames, buffer.data(), static_cast<int>(buffer.size()));
+    const int written = lame_encode_buffer_ieee_float(lame.get(), left.data(), right.data(), frames, buffer.data(),
+                                                      static_cast<int>(buffer.size()));
     if (written < 0) {
         result.error = "lame_encode_buffer failed with " + std::to_string(written);
         return result;

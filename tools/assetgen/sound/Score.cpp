@@ -128,7 +128,8 @@ private:
                 score.echoMix = std::clamp(v[2], 0.0f, 1.0f);
             }
         } else if (key == "seed") {
-            if (numbers(words, 1, 1, v)) score.seed = static_cast<unsigned>(std::clamp(std::fabs(v[0]), 0.0f, 1e9f)) + 1u;
+            if (numbers(words, 1, 1, v))
+                score.seed = static_cast<unsigned>(std::clamp(std::fabs(v[0]), 0.0f, 1e9f)) + 1u;
         } else if (key == "bitrate") {
             if (numbers(words, 1, 1, v)) score.bitrate = static_cast<int>(std::clamp(v[0], 32.0f, 320.0f));
         } else if (key == "tempo") {
@@ -171,13 +172,11 @@ private:
                                                               {"triangle", Wave::Triangle},
                                                               {"noise", Wave::Noise}};
             const auto found = words.size() > 1 ? waves.find(words[1]) : waves.end();
-            if (found == waves.end())
-                error("'wave' takes sine, square, saw, triangle or noise; line skipped");
-            else
-                p.wave = found->second;
+            if (found == waves.end()) error("'wave' takes sine, square, saw, triangle or noise; line skipped");
+            else p.wave = found->second;
         } else if (key == "lowpass" || key == "highpass" || key == "bandpass") {
             if (words.size() >= 4 ? !numbers(words, 1, 3, v) : !numbers(words, 1, 1, v)) return true;
-            p.filter = key == "lowpass" ? FilterMode::LowPass
+            p.filter = key == "lowpass"    ? FilterMode::LowPass
                        : key == "highpass" ? FilterMode::HighPass
                                            : FilterMode::BandPass;
             p.cutoff = std::max(10.0f, v[0]);
@@ -313,8 +312,8 @@ private:
                 const double patternBeats = double(stepCount(found->second)) / found->second.stepsPerBeat;
                 const double repeats = beats / patternBeats;
                 if (std::fabs(repeats - std::round(repeats)) > 1e-6)
-                    error("pattern '" + patternName + "' (" + std::to_string(patternBeats) + " beats) does not divide section '" +
-                          name + "' (" + std::to_string(beats) + " beats)");
+                    error("pattern '" + patternName + "' (" + std::to_string(patternBeats) +
+                          " beats) does not divide section '" + name + "' (" + std::to_string(beats) + " beats)");
             }
             for (int r = 0; r < repeat; ++r) {
                 const double end = t + beats * beat;
@@ -346,9 +345,7 @@ private:
 
 }  // namespace
 
-ParseResult parseScore(const std::string& text, const std::string& name) {
-    return Parser(name).run(text);
-}
+ParseResult parseScore(const std::string& text, const std::string& name) { return Parser(name).run(text); }
 
 int noteNumber(const std::string& token) {
     static const int semitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
@@ -361,8 +358,6 @@ int noteNumber(const std::string& token) {
     return note + 12 * (token[i] - '0' + 1);
 }
 
-float noteFrequency(int note) {
-    return static_cast<float>(440.0 * dsp::exp2((note - 69) / 12.0));
-}
+float noteFrequency(int note) { return static_cast<float>(440.0 * dsp::exp2((note - 69) / 12.0)); }
 
 }  // namespace kbsound

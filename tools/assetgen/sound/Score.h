@@ -15,26 +15,26 @@ enum class FilterMode { None, LowPass, HighPass, BandPass };
 struct Patch {
     std::string name;
     Wave wave = Wave::Sine;
-    float duty = 0.5f;            ///< square pulse width, 0..1
-    float detune = 0.0f;          ///< cents; non-zero adds a second oscillator this far above
-    float noise = 0.0f;           ///< white noise mixed into a tone, 0..1
-    float bend = 0.0f;            ///< semitones the pitch glides over bendTime (negative falls)
+    float duty = 0.5f;    ///< square pulse width, 0..1
+    float detune = 0.0f;  ///< cents; non-zero adds a second oscillator this far above
+    float noise = 0.0f;   ///< white noise mixed into a tone, 0..1
+    float bend = 0.0f;    ///< semitones the pitch glides over bendTime (negative falls)
     float bendTime = 0.0f;
-    float vibratoRate = 0.0f;     ///< Hz
-    float vibratoDepth = 0.0f;    ///< semitones
+    float vibratoRate = 0.0f;   ///< Hz
+    float vibratoDepth = 0.0f;  ///< semitones
     float attack = 0.002f;
     float decay = 0.1f;
-    float sustain = 1.0f;         ///< level 0..1 held until the note ends
+    float sustain = 1.0f;  ///< level 0..1 held until the note ends
     float release = 0.05f;
     FilterMode filter = FilterMode::None;
     float cutoff = 20000.0f;
-    float cutoffEnd = -1.0f;      ///< < 0: the cutoff stays put
+    float cutoffEnd = -1.0f;  ///< < 0: the cutoff stays put
     float cutoffTime = 0.0f;
-    float resonance = 0.7f;       ///< filter Q
-    float drive = 0.0f;           ///< soft clipping amount, 0 = clean
+    float resonance = 0.7f;  ///< filter Q
+    float drive = 0.0f;      ///< soft clipping amount, 0 = clean
     float gain = 1.0f;
-    float pan = 0.0f;             ///< -1 left .. 1 right (stereo sources only)
-    float pitch = 440.0f;         ///< frequency of drum hits ("x") and of plays without a note
+    float pan = 0.0f;      ///< -1 left .. 1 right (stereo sources only)
+    float pitch = 440.0f;  ///< frequency of drum hits ("x") and of plays without a note
 };
 
 /// One note: the patch plays from start for duration seconds (then releases).
@@ -50,14 +50,14 @@ struct Score {
     std::vector<Patch> patches;
     std::vector<NoteEvent> events;
     bool stereo = false;
-    bool loop = false;            ///< music: rendered as a seamless loop of exactly `length` seconds
-    double length = 0.0;          ///< seconds; 0 = until the last event has faded
-    float normalize = 0.9f;       ///< peak level after rendering
-    float echoTime = 0.0f;        ///< seconds; 0 = no echo
+    bool loop = false;       ///< music: rendered as a seamless loop of exactly `length` seconds
+    double length = 0.0;     ///< seconds; 0 = until the last event has faded
+    float normalize = 0.9f;  ///< peak level after rendering
+    float echoTime = 0.0f;   ///< seconds; 0 = no echo
     float echoFeedback = 0.0f;
     float echoMix = 0.0f;
-    unsigned seed = 1;            ///< noise seed; the same source always renders the same samples
-    int bitrate = 0;              ///< kbit/s for the encoder; 0 = a default by channel count
+    unsigned seed = 1;  ///< noise seed; the same source always renders the same samples
+    int bitrate = 0;    ///< kbit/s for the encoder; 0 = a default by channel count
 };
 
 /// What parsing produced: the score plus one message per line that was skipped.

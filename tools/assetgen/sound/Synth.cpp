@@ -149,7 +149,8 @@ void applyEcho(const Score& score, int sampleRate, int channels, std::vector<flo
     for (size_t n = delay; n < frames; ++n) {
         for (int c = 0; c < channels; ++c) {
             const int other = channels == 2 ? 1 - c : c;
-            wet[n * channels + c] = samples[(n - delay) * channels + c] + score.echoFeedback * wet[(n - delay) * channels + other];
+            wet[n * channels + c] =
+                samples[(n - delay) * channels + c] + score.echoFeedback * wet[(n - delay) * channels + other];
         }
     }
     for (size_t i = 0; i < samples.size(); ++i) samples[i] += score.echoMix * wet[i];
