@@ -217,6 +217,7 @@ namespace {
 // callback takes away what landed (its leaving waits for the end of the step). Once the first
 // ones have gone, bodies, shapes and the waiting changes reuse memory: nothing is allocated.
 TEST_F(WorldTest, BodiesJoiningAndLeavingEveryFrameAllocateNothingOnceSettled) {
+    if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
     addBox({0, 0}, {4000, 20}, false)->getPhysicsBody()->setContactTestBitmask(1);
     int landed = 0;
     auto* listener = kb::EventListenerPhysicsContact::create();
