@@ -4,6 +4,22 @@
 
 namespace kbanchor {
 
+void decodeCsvIds(const char* text, std::vector<uint32_t>& gids) {
+    uint32_t value = 0;
+    bool inNumber = false;
+    for (const char* p = text; *p; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            value = value * 10 + static_cast<uint32_t>(*p - '0');
+            inNumber = true;
+        } else if (inNumber) {
+            gids.push_back(value);
+            value = 0;
+            inNumber = false;
+        }
+    }
+    if (inNumber) gids.push_back(value);
+}
+
 PugixmlLevel readLevelWithPugixml(const std::string& path) {
     PugixmlLevel out;
     pugi::xml_document doc;
@@ -15,19 +31,7 @@ PugixmlLevel readLevelWithPugixml(const std::string& path) {
     for (pugi::xml_node layer : map.children("layer")) {
         std::vector<uint32_t>& gids = out.layers.emplace_back();
         gids.reserve(cells);
-        uint32_t value = 0;
-        bool inNumber = false;
-        for (const char* p = layer.child("data").child_value(); *p; ++p) {
-            if (*p >= '0' && *p <= '9') {
-                value = value * 10 + static_cast<uint32_t>(*p - '0');
-                inNumber = true;
-            } else if (inNumber) {
-                gids.push_back(value);
-                value = 0;
-                inNumber = false;
-            }
-        }
-        if (inNumber) gids.push_back(value);
+        decodeCsvIds(layer.child("data").child_value(), gids);
     }
     out.ok = true;
     return out;

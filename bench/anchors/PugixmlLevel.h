@@ -17,4 +17,8 @@ struct PugixmlLevel {
 
 PugixmlLevel readLevelWithPugixml(const std::string& path);
 
+/// Appends the plain unsigned comma-separated numbers of a CSV layer's text to `gids`, digits
+/// decoded by hand.
+void decodeCsvIds(const char* text, std::vector<uint32_t>& gids);
+
 }  // namespace kbanchor

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "PugixmlLevel.h"
+
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -189,20 +191,7 @@ bool readBare(const std::string& xml, BareMap& map) {
         gids.reserve(static_cast<size_t>(width) * height);
         pugi::xml_node data = layer.child("data");
         if (std::string(data.attribute("encoding").value()) == "csv") {
-            // Digits decoded by hand: the numbers are plain, unsigned and comma-separated.
-            uint32_t gid = 0;
-            bool inNumber = false;
-            for (const char* p = data.child_value(); *p; ++p) {
-                if (*p >= '0' && *p <= '9') {
-                    gid = gid * 10 + static_cast<uint32_t>(*p - '0');
-                    inNumber = true;
-                } else if (inNumber) {
-                    gids.push_back(gid);
-                    gid = 0;
-                    inNumber = false;
-                }
-            }
-            if (inNumber) gids.push_back(gid);
+            kbanchor::decodeCsvIds(data.child_value(), gids);
         } else {
             std::vector<uint8_t> packed;
             decodeBase64(data.child_value(), packed);
