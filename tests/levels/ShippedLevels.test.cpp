@@ -12,7 +12,9 @@
 #include <set>
 #include <sstream>
 
+#include "LevelBuilder.h"
 #include "LevelReport.h"
+#include "LevelSource.h"
 #include "TestEnvironment.h"
 #include "tilemap/TMXTiledMap.h"
 
@@ -195,6 +197,24 @@ TEST(ShippedLevels, RegeneratingGivesTheSameBytes) {
     for (int n = 1; n <= kLevels; ++n) {
         const std::string name = "Level" + std::to_string(n) + ".tmx";
         EXPECT_EQ(readAll(out + "/" + name), readAll(levelPath(n))) << name << " differs from the build's";
+    }
+}
+
+// A line the generator skips is a room the designer wrote and the player never meets: every line
+// of the shipped sources must be laid out as written.
+TEST(ShippedLevels, EverySourceLineIsLaidOut) {
+    const fs::path sources = fs::path(kbtest::sourceDir()) / "assets/levels";
+    std::vector<std::string> errors;
+    const kblevels::RoomTable rooms =
+        kblevels::parseRooms(readAll((sources / "Rooms.txt").string()), "Rooms.txt", errors);
+    for (const std::string& error : errors) ADD_FAILURE() << error;
+    for (int n = 1; n <= kLevels; ++n) {
+        const std::string name = "Level" + std::to_string(n);
+        if (fs::exists(sources / (name + ".tmx"))) continue;
+        const kblevels::LevelSource source =
+            kblevels::parseLevelSource(readAll((sources / (name + ".txt")).string()), name + ".txt", rooms);
+        for (const std::string& error : source.errors) ADD_FAILURE() << error;
+        for (const std::string& error : kblevels::buildLevel(source, n).errors) ADD_FAILURE() << error;
     }
 }
 
