@@ -67,12 +67,9 @@ Verdict judge(const RunResult& run, int tolerance) {
     if (t.empty()) return v;
     // Standing still longer than the mentor's patience (not in a dialog) makes him angry and
     // then kicks: the fault is where the standing began.
-    for (size_t i = 0, standing = 0; i < t.size(); ++i) {
-        standing = t[i].status == 0 && t[i].state == 2 && !t[i].dialog && !t[i].over ? standing + 1 : 0;
-        if (standing == kLongestStand + 1) {
-            v.failFrame = t[i - kLongestStand].f;
-            return v;
-        }
+    if (const int stand = firstLongStand(t); stand >= 0) {
+        v.failFrame = stand;
+        return v;
     }
     // Dead or out of frames: if the hero stood still a long while first, he was stuck there.
     size_t i = t.size() - 1;
@@ -180,14 +177,49 @@ void improveDummies(const SimConfig& config, const SearchOptions& options, std::
 
 }  // namespace
 
+namespace {
+
+/// Calls wait(first, last) for every wait in the trace (indices of its first and last standing
+/// frame), breaks shorter than kStandBreak frames joined in; stops when it returns true.
+template <typename Wait> void forEachWait(const std::vector<TraceFrame>& trace, Wait wait) {
+    auto standing = [&](size_t i) {
+        const TraceFrame& t = trace[i];
+        return t.status == 0 && t.state == 2 && !t.dialog && !t.over;
+    };
+    size_t i = 0;
+    while (i < trace.size()) {
+        if (!standing(i)) {
+            ++i;
+            continue;
+        }
+        const size_t first = i;
+        size_t last = i;
+        for (size_t j = i + 1; j < trace.size() && j <= last + kStandBreak; ++j)
+            if (standing(j)) last = j;
+        if (wait(first, last)) return;
+        i = last + 1;
+    }
+}
+
+}  // namespace
+
 int longestStand(const std::vector<TraceFrame>& trace) {
     int longest = 0;
-    for (size_t i = 0, run = 0; i < trace.size(); ++i) {
-        const TraceFrame& t = trace[i];
-        run = t.status == 0 && t.state == 2 && !t.dialog && !t.over ? run + 1 : 0;
-        longest = std::max(longest, static_cast<int>(run));
-    }
+    forEachWait(trace, [&](size_t first, size_t last) {
+        longest = std::max(longest, trace[last].f - trace[first].f + 1);
+        return false;
+    });
     return longest;
+}
+
+int firstLongStand(const std::vector<TraceFrame>& trace) {
+    int start = -1;
+    forEachWait(trace, [&](size_t first, size_t last) {
+        if (trace[last].f - trace[first].f + 1 <= kLongestStand) return false;
+        start = trace[first].f;
+        return true;
+    });
+    return start;
 }
 
 SearchResult searchLevel(const SimConfig& config, std::vector<Step> steps, const SearchOptions& options) {

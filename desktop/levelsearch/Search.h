@@ -15,8 +15,16 @@ namespace levelsearch {
 /// after two seconds, and a person should never be asked to wait that long.
 constexpr int kLongestStand = 115;
 
-/// The longest run of frames in a trace in which the hero stands still outside a dialog.
+/// Standing that resumes within this many frames of moving on is the same wait: a stop released
+/// and pressed again a few frames later keeps the hero where he was.
+constexpr int kStandBreak = 10;
+
+/// The longest wait in a trace, in frames: the hero standing still outside a dialog, with breaks
+/// shorter than kStandBreak frames counted in (a wait of stops pressed again and again is one).
 int longestStand(const std::vector<TraceFrame>& trace);
+
+/// The frame at which the first wait longer than kLongestStand began; -1 when there is none.
+int firstLongStand(const std::vector<TraceFrame>& trace);
 
 struct SearchOptions {
     int jobs = 2;                ///< simulator runs at once

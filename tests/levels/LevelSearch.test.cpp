@@ -78,6 +78,36 @@ TEST(PlanScript, TriggersComeFromTheTraceOrRunOnPastItsEnd) {
     EXPECT_EQ(findTrigger(blocked, wall, 0), 61);  // standing in a dialog does not count
 }
 
+TEST(Search, AWaitOfStopsPressedAgainAFewFramesApartIsOneWait) {
+    // Standing spells (first frame, length) on a running trace of 600 frames.
+    struct Case {
+        std::vector<std::pair<int, int>> spells;
+        int longest, firstLong;
+    };
+    const Case cases[] = {
+        {{{100, 115}}, 115, -1},
+        {{{100, 116}}, 116, 100},
+        {{{100, 60}, {163, 60}}, 123, 100},             // released for three frames: one wait
+        {{{100, 60}, {163, 60}, {226, 60}}, 186, 100},  // and again
+        {{{100, 60}, {172, 60}}, 60, -1},               // twelve frames of running between them: two
+        {{{50, 30}, {200, 90}, {293, 40}}, 133, 200},
+    };
+    for (const Case& c : cases) {
+        std::vector<TraceFrame> trace = runningTrace(600);
+        for (const auto& [first, length] : c.spells)
+            for (int f = first; f < first + length; ++f) trace[f - 1].status = 0;
+        EXPECT_EQ(longestStand(trace), c.longest);
+        EXPECT_EQ(firstLongStand(trace), c.firstLong);
+    }
+    // Standing in a dialog is no wait.
+    std::vector<TraceFrame> paused = runningTrace(400);
+    for (int f = 100; f < 300; ++f) {
+        paused[f - 1].status = 0;
+        paused[f - 1].dialog = f >= 150;
+    }
+    EXPECT_EQ(longestStand(paused), 50);
+}
+
 TEST(PlanScript, ScriptStartsAndListsCommandsInFrameOrder) {
     std::vector<std::string> errors;
     std::vector<Step> steps = parsePlan("x 1 tap +16 tap\nx 2 wait 30\nx 3 throw\n", errors);
