@@ -46,6 +46,7 @@ bool Node::init() { return true; }
 
 Node::~Node() {
     // Children outlive nothing: they lose their parent link and our reference.
+    if (!_children.empty()) advanceTransformEpoch();
     for (Node* child : _children) {
         child->_parent = nullptr;
         child->release();
@@ -90,6 +91,7 @@ void Node::addChild(Node* child, int localZOrder) {
 void Node::insertChild(Node* child, int localZOrder) {
     child->retain();
     child->_parent = this;
+    advanceTransformEpoch();
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival++;
     // A node's first child: the list takes the storage of a node gone before.
@@ -143,6 +145,7 @@ void Node::detachChild(Node* child, size_t index, bool doCleanup) {
     }
     _children.erase(_children.begin() + static_cast<long>(index));
     child->_parent = nullptr;
+    advanceTransformEpoch();
     child->release();
 }
 

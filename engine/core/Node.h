@@ -194,6 +194,12 @@ public:
     NodeAttachment* getPhysicsAttachment() const { return _physicsBody.get(); }
     /// Counts every change of this node's transform (position, scale, rotation, anchor, size).
     uint32_t getTransformVersion() const { return _transformVersion; }
+    /// Counts every change of any node's transform or parent, in the whole process: while it
+    /// stands still, no node anywhere has moved. What follows nodes (physics bodies) skips its
+    /// walk then.
+    static uint64_t getTransformEpoch() { return transformEpoch; }
+    /// Advances the epoch for a change outside the nodes that such a follower must see.
+    static void advanceTransformEpoch() { ++transformEpoch; }
 
     Node();
 
@@ -202,6 +208,7 @@ protected:
     void markTransformDirty() {
         _transformDirty = true;
         ++_transformVersion;
+        ++transformEpoch;
     }
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
@@ -234,6 +241,7 @@ protected:
     mutable bool _transformDirty = true;
     uint32_t _transformVersion = 0;
     RefPtr<NodeAttachment> _physicsBody;
+    static inline uint64_t transformEpoch = 0;
 };
 
 /// One node to draw, with the context it was visited in. Collected per frame, then sorted by

@@ -200,6 +200,7 @@ void PhysicsBody::updateVelocityFunc() {
 void PhysicsBody::setDynamic(bool dynamic) {
     if (_dynamic == dynamic) return;
     _dynamic = dynamic;
+    if (_world) _world->_syncValid = false;  // static and dynamic bodies follow their nodes differently
     if (_listed && _world) {
         _world->requestRefresh(this);
     } else {
@@ -308,6 +309,7 @@ void PhysicsBody::removeFromWorld() {
 void PhysicsBody::onNodeEnter(Node* node) {
     _node = node;
     _needsSync = true;
+    if (_world) _world->_syncValid = false;
     if (_removedByUser) return;
     Scene* scene = node->getScene();
     PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;

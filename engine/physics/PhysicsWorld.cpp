@@ -163,6 +163,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
     _spaceNode = node;
     // Every body is placed again in the new space (static ones re-indexed once).
     for (auto& body : _bodies) body->_needsSync = true;
+    _syncValid = false;
 }
 
 void PhysicsWorld::setIterations(int iterations) {
@@ -184,13 +185,25 @@ void PhysicsWorld::step(float dt) {
     if (!(scaled > 0) || !std::isfinite(scaled)) return;
     RefPtr<PhysicsWorld> keepAlive(this);  // a callback may replace the scene's world
     _stepping = true;
-    updateSpaceOrigin();
-    syncBodiesFromNodes();
+    // While no node anywhere has moved since the last pass, every body still matches its node.
+    if (!_syncValid || _syncedEpoch != Node::getTransformEpoch()) {
+        updateSpaceOrigin();
+        syncBodiesFromNodes();
+    }
+    _syncValid = true;
+    _syncedEpoch = Node::getTransformEpoch();
     ++_lockDepth;
     cpSpaceStep(_space, scaled);
     --_lockDepth;
     flushPending();
-    writeBackBodies();
+    // The write-back moves nodes; when those moves are all that happened since the pass (no
+    // callback moved or re-parented a node) and no body rides on another's node, every body
+    // still matches its node afterwards.
+    const uint64_t beforeWrite = Node::getTransformEpoch();
+    const bool quiet = beforeWrite == _syncedEpoch && !_nestedBodies;
+    const uint64_t written = writeBackBodies();
+    _syncValid = quiet && Node::getTransformEpoch() == beforeWrite + written;
+    _syncedEpoch = Node::getTransformEpoch();
     _stepping = false;
     releaseRetained();
 }
@@ -212,6 +225,7 @@ struct ParentCache {
     // their nodes (which rounds them to the nodes' precision; level replays depend on that).
     uint64_t staticVersion = 0;
     uint64_t version = 0;
+    bool bodyAbove = false;  // an ancestor carries a physics body: writing it back moves this one
     uint64_t versionFor(const PhysicsBody* body) const { return body->isDynamic() ? version : staticVersion; }
 
     void use(const Node* p) {
@@ -223,12 +237,18 @@ struct ParentCache {
         AffineTransform t = AffineTransform::identity();
         uint64_t below = 0;
         const Node* n = p;
+        bool attached = false;
         for (; n && n != spaceNode; n = n->getParent()) {
             t = t.concat(n->getNodeToParentTransform());
             below += n->getTransformVersion();
+            attached = attached || n->getPhysicsAttachment();
         }
         uint64_t above = 0;
-        for (const Node* m = n; m; m = m->getParent()) above += m->getTransformVersion();
+        for (const Node* m = n; m; m = m->getParent()) {
+            above += m->getTransformVersion();
+            attached = attached || m->getPhysicsAttachment();
+        }
+        bodyAbove = attached;
         if (spaceNode && !n) {
             t = t.concat(sceneToSpace);
             below += originGeneration;  // moving the space node moves these bodies
@@ -272,11 +292,13 @@ void PhysicsWorld::syncBodiesFromNodes() {
             AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
         cache.originGeneration = _originGeneration;
     }
+    _nestedBodies = false;
     for (size_t i = 0; i < _bodies.size(); ++i) {
         PhysicsBody* body = _bodies[i].get();
         Node* node = body->_node;
         if (!node) continue;
         cache.use(node->getParent());
+        _nestedBodies = _nestedBodies || cache.bodyAbove;
         uint64_t version = cache.versionFor(body) + node->getTransformVersion();
         if (!body->_needsSync && version == body->_syncedVersion) continue;
         AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
@@ -297,7 +319,8 @@ void PhysicsWorld::syncBodiesFromNodes() {
     }
 }
 
-void PhysicsWorld::writeBackBodies() {
+uint64_t PhysicsWorld::writeBackBodies() {
+    uint64_t moves = 0;
     ParentCache cache;
     if (_spaceNodeUsable) {
         cache.spaceNode = _spaceNode.get();
@@ -322,6 +345,7 @@ void PhysicsWorld::writeBackBodies() {
         cpVect p = cpBodyGetPosition(body->_body);
         Vec2 local = toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
+        const uint32_t was = node->getTransformVersion();
         node->setPosition(local);
         if (body->_rotationEnabled) {
             float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
@@ -331,7 +355,9 @@ void PhysicsWorld::writeBackBodies() {
         // Our own write is not a move of the node. (Had it moved the parent too, the parent's
         // versions changed and the next sync catches it.)
         body->_syncedVersion = cache.versionFor(body) + node->getTransformVersion();
+        moves += static_cast<uint32_t>(node->getTransformVersion() - was);
     }
+    return moves;
 }
 
 void PhysicsWorld::retainForStep(PhysicsBody* body) {
@@ -362,6 +388,7 @@ void PhysicsWorld::requestJoin(PhysicsBody* body) {
     body->_world = this;
     body->_wanted = true;
     body->_needsSync = true;
+    _syncValid = false;
     if (_lockDepth > 0) _pending.push_back({body, body->_node});
     else reconcile(body);
 }
@@ -422,6 +449,7 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
         cache.originGeneration = _originGeneration;
     }
     cache.use(node->getParent());
+    _nestedBodies = _nestedBodies || cache.bodyAbove;
     AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
     Vec2 p = t.apply(node->getAnchorPointInPoints());
     cpBodySetPosition(cp, cpv(p.x, p.y));

@@ -97,7 +97,8 @@ private:
     void flushPending();
     void updateSpaceOrigin();
     void syncBodiesFromNodes();
-    void writeBackBodies();
+    /// Returns how many node transform changes its writes made.
+    uint64_t writeBackBodies();
     void retainForStep(PhysicsBody* body);
     void releaseRetained();
 
@@ -135,6 +136,10 @@ private:
         double x = 0, y = 0;
     } _origin;                       // the simulation's origin in scene space
     uint64_t _originGeneration = 0;  // counts the origin's moves
+    // Every body matched its node as of this node transform epoch (Node::getTransformEpoch).
+    bool _syncValid = false;
+    uint64_t _syncedEpoch = 0;
+    bool _nestedBodies = false;  // some body's node has an ancestor carrying a body
     std::vector<RefPtr<Node>> _stepRetained;
     std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
     bool _releasing = false;
