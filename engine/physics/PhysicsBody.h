@@ -199,6 +199,17 @@ private:
     uint64_t _syncedVersion = 0;  // ancestry transform version the body last matched
     bool _needsSync = true;
     uint64_t _retainStamp = 0;  // step in which the world last retained the node
+    // The write-back's view of the node's parent in the simulation's space, from the world's pass
+    // numbered `generation`.
+    struct ParentView {
+        const Node* parent = nullptr;
+        AffineTransform toSpace;
+        AffineTransform toParent;  // the inverse of toSpace
+        uint64_t version = 0;  // of the ancestry, as the sync sums it for this (dynamic) body
+        float degrees = 0;  // toSpace's rotation, once worked out
+        bool haveDegrees = false;
+        uint64_t generation = 0;
+    } _parentView;
     int _tag = 0;
 };
 

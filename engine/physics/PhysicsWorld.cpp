@@ -164,6 +164,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
     // Every body is placed again in the new space (static ones re-indexed once).
     for (auto& body : _bodies) body->_needsSync = true;
     _syncValid = false;
+    _parentViewsValid = false;
 }
 
 void PhysicsWorld::setIterations(int iterations) {
@@ -204,6 +205,8 @@ void PhysicsWorld::step(float dt) {
     const uint64_t written = writeBackBodies();
     _syncValid = quiet && Node::getTransformEpoch() == beforeWrite + written;
     _syncedEpoch = Node::getTransformEpoch();
+    _parentViewsValid = _syncValid;
+    _parentViewsEpoch = _syncedEpoch;
     _stepping = false;
     releaseRetained();
 }
@@ -320,6 +323,10 @@ void PhysicsWorld::syncBodiesFromNodes() {
 }
 
 uint64_t PhysicsWorld::writeBackBodies() {
+    // Each body keeps its view of its parent from the pass that worked it out; while nothing but
+    // the write-backs themselves has moved since, the views still hold.
+    const bool reuse = _parentViewsValid && _parentViewsEpoch == Node::getTransformEpoch();
+    if (!reuse) ++_parentViewGeneration;
     uint64_t moves = 0;
     ParentCache cache;
     if (_spaceNodeUsable) {
@@ -329,32 +336,37 @@ uint64_t PhysicsWorld::writeBackBodies() {
         cache.originGeneration = _originGeneration;
     }
     AffineTransform toParent;
-    float parentDegrees = 0;   // the parent's rotation in the simulation's space
-    bool haveDegrees = false;  // worked out for the current parent
     for (size_t i = 0; i < _bodies.size(); ++i) {
         PhysicsBody* body = _bodies[i].get();
         Node* node = body->_node;
         if (!node || !body->_dynamic) continue;
         Node* parent = node->getParent();
-        bool fresh = !(cache.valid && cache.parent == parent);
-        cache.use(parent);
-        if (fresh) {
-            toParent = cache.toSpace.inverse();
-            haveDegrees = false;
+        PhysicsBody::ParentView& view = body->_parentView;
+        if (view.generation != _parentViewGeneration || view.parent != parent) {
+            bool fresh = !(cache.valid && cache.parent == parent);
+            cache.use(parent);
+            if (fresh) toParent = cache.toSpace.inverse();
+            view.parent = parent;
+            view.toSpace = cache.toSpace;
+            view.toParent = toParent;
+            view.version = cache.versionFor(body);
+            view.haveDegrees = false;
+            view.generation = _parentViewGeneration;
         }
         cpVect p = cpBodyGetPosition(body->_body);
-        Vec2 local = toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
+        Vec2 local = view.toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
         const uint32_t was = node->getTransformVersion();
         node->setPosition(local);
         if (body->_rotationEnabled) {
             float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
-            if (parent && !haveDegrees) parentDegrees = cache.toSpace.getRotationDegrees(), haveDegrees = true;
-            node->setRotation(degrees - (parent ? parentDegrees : 0.0f));
+            // The parent's rotation in the simulation's space.
+            if (parent && !view.haveDegrees) view.degrees = view.toSpace.getRotationDegrees(), view.haveDegrees = true;
+            node->setRotation(degrees - (parent ? view.degrees : 0.0f));
         }
         // Our own write is not a move of the node. (Had it moved the parent too, the parent's
         // versions changed and the next sync catches it.)
-        body->_syncedVersion = cache.versionFor(body) + node->getTransformVersion();
+        body->_syncedVersion = view.version + node->getTransformVersion();
         moves += static_cast<uint32_t>(node->getTransformVersion() - was);
     }
     return moves;

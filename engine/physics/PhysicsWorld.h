@@ -140,6 +140,10 @@ private:
     bool _syncValid = false;
     uint64_t _syncedEpoch = 0;
     bool _nestedBodies = false;  // some body's node has an ancestor carrying a body
+    // The bodies' views of their parents (PhysicsBody::ParentView) hold as of this epoch.
+    bool _parentViewsValid = false;
+    uint64_t _parentViewsEpoch = 0;
+    uint64_t _parentViewGeneration = 0;
     std::vector<RefPtr<Node>> _stepRetained;
     std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
     bool _releasing = false;
