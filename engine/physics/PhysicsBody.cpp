@@ -200,7 +200,7 @@ void PhysicsBody::updateVelocityFunc() {
 void PhysicsBody::setDynamic(bool dynamic) {
     if (_dynamic == dynamic) return;
     _dynamic = dynamic;
-    if (_world) _world->_syncValid = false;  // static and dynamic bodies follow their nodes differently
+    if (_world) _world->forgetFollowing();  // static and dynamic bodies follow their nodes differently
     if (_listed && _world) {
         _world->requestRefresh(this);
     } else {
@@ -222,6 +222,7 @@ void PhysicsBody::setMass(float mass) {
 void PhysicsBody::setRotationEnable(bool enable) {
     if (_rotationEnabled == enable) return;
     _rotationEnabled = enable;
+    if (_world) _world->forgetFollowing();  // the write-back starts or stops turning the node
     if (!enable) cpBodySetAngularVelocity(_body, 0);
     applyMassToChipmunk();
 }
@@ -309,7 +310,7 @@ void PhysicsBody::removeFromWorld() {
 void PhysicsBody::onNodeEnter(Node* node) {
     _node = node;
     _needsSync = true;
-    if (_world) _world->_syncValid = false;
+    if (_world) _world->forgetFollowing();
     if (_removedByUser) return;
     Scene* scene = node->getScene();
     PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;

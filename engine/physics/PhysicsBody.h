@@ -208,6 +208,8 @@ private:
         uint64_t version = 0;  // of the ancestry, as the sync sums it for this (dynamic) body
         float degrees = 0;  // toSpace's rotation, once worked out
         bool haveDegrees = false;
+        bool haveWritten = false;  // the body's position and angle when this view last wrote the node
+        double writtenX = 0, writtenY = 0, writtenAngle = 0;
         uint64_t generation = 0;
     } _parentView;
     int _tag = 0;

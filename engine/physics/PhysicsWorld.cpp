@@ -163,8 +163,7 @@ void PhysicsWorld::setSpaceNode(Node* node) {
     _spaceNode = node;
     // Every body is placed again in the new space (static ones re-indexed once).
     for (auto& body : _bodies) body->_needsSync = true;
-    _syncValid = false;
-    _parentViewsValid = false;
+    forgetFollowing();
 }
 
 void PhysicsWorld::setIterations(int iterations) {
@@ -351,15 +350,20 @@ uint64_t PhysicsWorld::writeBackBodies() {
             view.toParent = toParent;
             view.version = cache.versionFor(body);
             view.haveDegrees = false;
+            view.haveWritten = false;
             view.generation = _parentViewGeneration;
         }
         cpVect p = cpBodyGetPosition(body->_body);
+        const double angle = cpBodyGetAngle(body->_body);
+        // Chipmunk left it where this view last wrote it from (a resting or sleeping body): the
+        // node still holds what that write made of it.
+        if (view.haveWritten && view.writtenX == p.x && view.writtenY == p.y && view.writtenAngle == angle) continue;
         Vec2 local = view.toParent.apply(Vec2(static_cast<float>(p.x), static_cast<float>(p.y)));
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
         const uint32_t was = node->getTransformVersion();
         node->setPosition(local);
         if (body->_rotationEnabled) {
-            float degrees = -radiansToDegrees(static_cast<float>(cpBodyGetAngle(body->_body)));
+            float degrees = -radiansToDegrees(static_cast<float>(angle));
             // The parent's rotation in the simulation's space.
             if (parent && !view.haveDegrees) view.degrees = view.toSpace.getRotationDegrees(), view.haveDegrees = true;
             node->setRotation(degrees - (parent ? view.degrees : 0.0f));
@@ -368,6 +372,10 @@ uint64_t PhysicsWorld::writeBackBodies() {
         // versions changed and the next sync catches it.)
         body->_syncedVersion = view.version + node->getTransformVersion();
         moves += static_cast<uint32_t>(node->getTransformVersion() - was);
+        view.haveWritten = true;
+        view.writtenX = p.x;
+        view.writtenY = p.y;
+        view.writtenAngle = angle;
     }
     return moves;
 }
@@ -400,7 +408,7 @@ void PhysicsWorld::requestJoin(PhysicsBody* body) {
     body->_world = this;
     body->_wanted = true;
     body->_needsSync = true;
-    _syncValid = false;
+    forgetFollowing();
     if (_lockDepth > 0) _pending.push_back({body, body->_node});
     else reconcile(body);
 }
@@ -549,6 +557,12 @@ void PhysicsWorld::removeContactListener(EventListenerPhysicsContact* listener) 
     if (_dispatching == 0) compactListeners();
 }
 
+bool PhysicsWorld::hasPreSolveListener() const {
+    for (const auto& l : _listeners)
+        if (l->onContactPreSolve) return true;
+    return false;
+}
+
 size_t PhysicsWorld::getContactListenerCount() const {
     return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [this](const auto& l) {
         return l->_world == this && l->getAssociatedNode();
@@ -569,9 +583,10 @@ bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
     if (!contact.getShapeA()->getBody()->getNode() || !contact.getShapeB()->getBody()->getNode()) return true;
     bool result = true;
     ++_dispatching;
-    // Listeners added during the dispatch wait for the next contact.
+    // Listeners added during the dispatch wait for the next contact. The list keeps every
+    // listener it holds until the outermost dispatch is over (it is compacted only then).
     for (size_t i = 0, n = _listeners.size(); i < n && i < _listeners.size(); ++i) {
-        RefPtr<EventListenerPhysicsContact> l = _listeners[i];
+        EventListenerPhysicsContact* l = _listeners[i].get();
         if (l->_world != this || !l->isUsable()) {
             _listenersDirty = true;
             continue;
@@ -629,7 +644,8 @@ cpBool PhysicsWorld::preSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
     PhysicsBody* a = pair.bodyA();
     PhysicsBody* b = pair.bodyB();
     if (!a->_wanted || !b->_wanted) return cpFalse;
-    if ((pairFlags(arb) & kPairReported) && reports(a, b)) {
+    // Every step of every touching pair comes here: with nobody listening, nothing is reported.
+    if ((pairFlags(arb) & kPairReported) && reports(a, b) && world->hasPreSolveListener()) {
         world->retainForStep(a);
         world->retainForStep(b);
         PhysicsContact contact(PhysicsContact::EventCode::PRESOLVE, pair.a, pair.b, arb, world);

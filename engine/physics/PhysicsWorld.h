@@ -99,6 +99,11 @@ private:
     void syncBodiesFromNodes();
     /// Returns how many node transform changes its writes made.
     uint64_t writeBackBodies();
+    /// A body changed how it follows its node: the next step looks at every body again.
+    void forgetFollowing() {
+        _syncValid = false;
+        _parentViewsValid = false;
+    }
     void retainForStep(PhysicsBody* body);
     void releaseRetained();
 
@@ -108,6 +113,7 @@ private:
     static void postSolveFunc(cpArbiter* arb, cpSpace* space, void* data);
     static void separateFunc(cpArbiter* arb, cpSpace* space, void* data);
     bool dispatch(PhysicsContact& contact, void* extra);
+    bool hasPreSolveListener() const;
     void compactListeners();
 
     struct Pending {

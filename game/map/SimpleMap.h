@@ -184,7 +184,6 @@ public:
 
     // contacts (registered as one listener of this node each time it enters)
     bool onContactBegin(kb::PhysicsContact& contact);
-    bool onContactPreSolve(kb::PhysicsContact& contact, kb::PhysicsContactPreSolve& solve);
     void onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve& solve);
     void onContactSeparate(kb::PhysicsContact& contact);
     void setContactBelow(kb::Node* node, CONTACT_OBJECT_TYPE type);

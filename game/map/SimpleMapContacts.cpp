@@ -363,8 +363,6 @@ void SimpleMap::onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb:
     }
 }
 
-bool SimpleMap::onContactPreSolve(kb::PhysicsContact&, kb::PhysicsContactPreSolve&) { return true; }
-
 void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve&) {
     Side other = otherThanPlayer(contact, player);
     if (!other.node) return;

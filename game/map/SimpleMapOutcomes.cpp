@@ -351,9 +351,6 @@ void SimpleMap::onEnter() {
         if (kb::PhysicsWorld* world = scene->getPhysicsWorld()) {
             auto* listener = kb::EventListenerPhysicsContact::create();
             listener->onContactBegin = [this](kb::PhysicsContact& c) { return onContactBegin(c); };
-            listener->onContactPreSolve = [this](kb::PhysicsContact& c, kb::PhysicsContactPreSolve& s) {
-                return onContactPreSolve(c, s);
-            };
             listener->onContactPostSolve = [this](kb::PhysicsContact& c, const kb::PhysicsContactPostSolve& s) {
                 onContactPostSolve(c, s);
             };
