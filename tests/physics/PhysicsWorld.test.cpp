@@ -197,6 +197,40 @@ TEST_F(WorldTest, InAScrollingMapsSpaceStaticBodiesStayPutAndReportsStayInSceneS
     EXPECT_NEAR(box->getPhysicsBody()->getPosition().x, 200 + 50 - 2000, 0.01);
 }
 
+// A step looks at the bodies again only when some node moved since the last one; the world's own
+// write-back and a contact callback move nodes too, and the next step must see both.
+TEST_F(WorldTest, BodiesFollowNodesMovedByTheWriteBackOrByACallback) {
+    // A static block that a begin callback (the only hook of its listener) moves away.
+    Node* block = addBox({200, 0}, {40, 40}, false);
+    Node* ball = addBox({200, 40}, {10, 10}, true);
+    ball->getPhysicsBody()->setRotationEnable(false);
+    for (Node* n : {block, ball}) n->getPhysicsBody()->setContactTestBitmask(0xFFFFFFFF);
+    int begins = 0;
+    auto* listener = kb::EventListenerPhysicsContact::create();
+    listener->onContactBegin = [&begins, block](kb::PhysicsContact&) {
+        ++begins;
+        block->setPosition(500, 0);
+        return true;
+    };
+    world->addContactListener(listener, scene);
+    for (int i = 0; i < 60; ++i) world->step(1.0f / 180);
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(block->getPhysicsBody()->getPosition(), Vec2(500, 0));
+    EXPECT_LT(ball->getPositionY(), 0);  // it fell where the block was
+
+    // A static plate on a child of a falling box: every write-back of the box moves the plate.
+    Node* box = addBox({0, 300}, {20, 20}, true);
+    box->getPhysicsBody()->setRotationEnable(false);
+    Node* plate = addBox({0, -30}, {10, 2}, false, box);
+    for (int i = 0; i < 60; ++i) {
+        const Vec2 platePlace = box->getPosition() + Vec2(0, -30);
+        world->step(1.0f / 180);
+        ASSERT_NEAR(plate->getPhysicsBody()->getPosition().x, platePlace.x, 1e-3) << "step " << i;
+        ASSERT_NEAR(plate->getPhysicsBody()->getPosition().y, platePlace.y, 1e-3) << "step " << i;
+    }
+    EXPECT_LT(box->getPositionY(), 200);
+}
+
 // A rotated or scaled space node cannot carry the simulation: the world stays in scene space.
 TEST_F(WorldTest, ARotatedSpaceNodeLeavesTheWorldInSceneSpace) {
     Node* map = Node::create();
