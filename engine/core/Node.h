@@ -26,6 +26,8 @@ class NodeAttachment : public Ref {
 public:
     virtual void onNodeEnter(class Node* node) { (void)node; }
     virtual void onNodeExit(class Node* node) { (void)node; }
+    /// The node's own transform changed (not an ancestor's).
+    virtual void onNodeTransformChanged() {}
 };
 
 /// What draw() is given: the node's node-to-world transform and its displayed colour/opacity.
@@ -209,6 +211,7 @@ protected:
         _transformDirty = true;
         ++_transformVersion;
         ++transformEpoch;
+        if (_physicsBody) _physicsBody->onNodeTransformChanged();
     }
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);

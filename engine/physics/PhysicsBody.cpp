@@ -317,6 +317,10 @@ void PhysicsBody::onNodeEnter(Node* node) {
     if (world) world->requestJoin(this);
 }
 
+void PhysicsBody::onNodeTransformChanged() {
+    if (_followsOwnNode && _listed && _world) _world->noteNodeMoved(this);
+}
+
 void PhysicsBody::onNodeExit(Node* node) {
     (void)node;
     if (_world) _world->requestLeave(this);

@@ -165,6 +165,7 @@ public:
     // node hooks
     void onNodeEnter(Node* node) override;
     void onNodeExit(Node* node) override;
+    void onNodeTransformChanged() override;
 
 private:
     friend class Node;
@@ -198,6 +199,8 @@ private:
     uint32_t _contactTestBitmask = DEFAULT_CONTACT_TEST_BITMASK;
     uint64_t _syncedVersion = 0;  // ancestry transform version the body last matched
     bool _needsSync = true;
+    bool _followsOwnNode = false;  // static, straight inside the space node: only its node moves it
+    bool _moveQueued = false;      // in the world's list of moved static bodies
     uint64_t _retainStamp = 0;  // step in which the world last retained the node
     // The write-back's view of the node's parent in the simulation's space, from the world's pass
     // numbered `generation`.

@@ -88,6 +88,8 @@ bool PhysicsWorld::init(Scene* scene) {
     // from the object pool: some memory for them waits there from the start, so the first
     // objects of a level do not take it from the heap either.
     _bodies.reserve(256);
+    _followed.reserve(256);
+    _movedStatics.reserve(256);
     _pending.reserve(64);
     _pendingBatch.reserve(64);
     _stepRetained.reserve(64);
@@ -278,6 +280,7 @@ void PhysicsWorld::updateSpaceOrigin() {
                 "PhysicsWorld: the space node is not in the scene unrotated and unscaled; simulating in scene space");
         _spaceNodeUsable = usable;
         for (auto& body : _bodies) body->_needsSync = true;
+        _followValid = false;
     }
     if (x != _origin.x || y != _origin.y) {
         _origin.x = x;
@@ -294,15 +297,11 @@ void PhysicsWorld::syncBodiesFromNodes() {
             AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
         cache.originGeneration = _originGeneration;
     }
-    _nestedBodies = false;
-    for (size_t i = 0; i < _bodies.size(); ++i) {
-        PhysicsBody* body = _bodies[i].get();
+    auto follow = [this, &cache](PhysicsBody* body) {
         Node* node = body->_node;
-        if (!node) continue;
         cache.use(node->getParent());
-        _nestedBodies = _nestedBodies || cache.bodyAbove;
         uint64_t version = cache.versionFor(body) + node->getTransformVersion();
-        if (!body->_needsSync && version == body->_syncedVersion) continue;
+        if (!body->_needsSync && version == body->_syncedVersion) return;
         AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
         Vec2 p = t.apply(node->getAnchorPointInPoints());
         cpBody* cp = body->_body;
@@ -318,7 +317,46 @@ void PhysicsWorld::syncBodiesFromNodes() {
         }
         body->_syncedVersion = version;
         body->_needsSync = false;
+    };
+    if (!_followValid) {
+        // Every body, sorting out the static ones straight inside the space node: those follow
+        // only their own node, which tells them when it moves (a level's rocks and platforms
+        // need no look at all while the map scrolls).
+        _nestedBodies = false;
+        _followed.clear();
+        for (PhysicsBody* body : _movedStatics) body->_moveQueued = false;
+        _movedStatics.clear();
+        for (size_t i = 0; i < _bodies.size(); ++i) {
+            PhysicsBody* body = _bodies[i].get();
+            Node* node = body->_node;
+            if (!node) continue;
+            cache.use(node->getParent());
+            _nestedBodies = _nestedBodies || cache.bodyAbove;
+            body->_followsOwnNode = !body->_dynamic && _spaceNodeUsable && node->getParent() == _spaceNode.get();
+            if (!body->_followsOwnNode) _followed.push_back(body);
+            follow(body);
+        }
+        _followValid = true;
+        return;
     }
+    // The followed bodies and the static ones whose node moved, in the world's order.
+    std::sort(_movedStatics.begin(), _movedStatics.end(),
+              [](const PhysicsBody* a, const PhysicsBody* b) { return a->_worldIndex < b->_worldIndex; });
+    size_t m = 0;
+    for (PhysicsBody* body : _followed) {
+        for (; m < _movedStatics.size() && _movedStatics[m]->_worldIndex < body->_worldIndex; ++m)
+            follow(_movedStatics[m]);
+        follow(body);
+    }
+    for (; m < _movedStatics.size(); ++m) follow(_movedStatics[m]);
+    for (PhysicsBody* body : _movedStatics) body->_moveQueued = false;
+    _movedStatics.clear();
+}
+
+void PhysicsWorld::noteNodeMoved(PhysicsBody* body) {
+    if (!body->_followsOwnNode || body->_moveQueued || !_followValid) return;
+    body->_moveQueued = true;
+    _movedStatics.push_back(body);
 }
 
 uint64_t PhysicsWorld::writeBackBodies() {
@@ -492,6 +530,11 @@ void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
     cpSpaceRemoveBody(_space, body->_body);
     --_lockDepth;
     body->_listed = false;
+    forgetFollowing();  // the lists of followed bodies held it
+    if (body->_moveQueued) {
+        std::erase(_movedStatics, body);
+        body->_moveQueued = false;
+    }
     size_t i = body->_worldIndex;
     if (i < _bodies.size() && _bodies[i].get() == body) {
         if (i + 1 != _bodies.size()) {

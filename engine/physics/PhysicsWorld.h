@@ -103,7 +103,10 @@ private:
     void forgetFollowing() {
         _syncValid = false;
         _parentViewsValid = false;
+        _followValid = false;
     }
+    /// The node of `body` moved (Node's transform hook).
+    void noteNodeMoved(PhysicsBody* body);
     void retainForStep(PhysicsBody* body);
     void releaseRetained();
 
@@ -146,6 +149,12 @@ private:
     bool _syncValid = false;
     uint64_t _syncedEpoch = 0;
     bool _nestedBodies = false;  // some body's node has an ancestor carrying a body
+    // The bodies the sync looks at on every pass: all but the static ones straight inside the
+    // space node, which queue themselves in _movedStatics when their node moves. Both hold
+    // listed bodies only (a removal starts them over); valid while _followValid.
+    bool _followValid = false;
+    std::vector<PhysicsBody*> _followed;
+    std::vector<PhysicsBody*> _movedStatics;
     // The bodies' views of their parents (PhysicsBody::ParentView) hold as of this epoch.
     bool _parentViewsValid = false;
     uint64_t _parentViewsEpoch = 0;

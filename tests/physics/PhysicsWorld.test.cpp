@@ -229,6 +229,25 @@ TEST_F(WorldTest, BodiesFollowNodesMovedByTheWriteBackOrByACallback) {
         ASSERT_NEAR(plate->getPhysicsBody()->getPosition().y, platePlace.y, 1e-3) << "step " << i;
     }
     EXPECT_LT(box->getPositionY(), 200);
+
+    // In a scrolling map's space the static bodies straight inside the map are looked at only
+    // when their own node moves; one of two moved shelves leaves before the next step.
+    Node* map = Node::create();
+    scene->addChild(map);
+    world->setSpaceNode(map);
+    Node* shelf = addBox({600, 0}, {40, 10}, false, map);
+    Node* gone = addBox({700, 0}, {40, 10}, false, map);
+    for (int i = 0; i < 3; ++i) world->step(1.0f / 180);
+    shelf->setPosition(600, 100);
+    map->setPositionX(-5);
+    world->step(1.0f / 180);
+    EXPECT_EQ(shelf->getPhysicsBody()->getPosition(), Vec2(595, 100));
+    gone->setPosition(700, 100);
+    gone->removeFromParent();
+    shelf->setPosition(600, 50);
+    world->step(1.0f / 180);
+    EXPECT_EQ(shelf->getPhysicsBody()->getPosition(), Vec2(595, 50));
+    EXPECT_FALSE(gone->getPhysicsBody()->isInWorld());
 }
 
 // A rotated or scaled space node cannot carry the simulation: the world stays in scene space.
