@@ -30,6 +30,11 @@ void bodyVelocityFunc(cpBody* cp, cpVect gravity, cpFloat damping, cpFloat dt) {
         cpBodySetAngularVelocity(cp, cpBodyGetAngularVelocity(cp) / (1.0 + dt * body->getAngularDamping()));
 }
 
+// Gravity off without damping, the commonest custom case (the screen's border follows the camera).
+void weightlessVelocityFunc(cpBody* cp, cpVect, cpFloat damping, cpFloat dt) {
+    cpBodyUpdateVelocity(cp, cpvzero, damping, dt);
+}
+
 }  // namespace
 
 PhysicsBody::PhysicsBody() = default;
@@ -193,8 +198,9 @@ void PhysicsBody::applyFilterToChipmunk() {
 }
 
 void PhysicsBody::updateVelocityFunc() {
-    bool custom = !_gravityEnabled || _linearDamping > 0 || _angularDamping > 0;
-    cpBodySetVelocityUpdateFunc(_body, custom ? bodyVelocityFunc : cpBodyUpdateVelocity);
+    const bool damped = _linearDamping > 0 || _angularDamping > 0;
+    cpBodyVelocityFunc func = damped ? bodyVelocityFunc : _gravityEnabled ? cpBodyUpdateVelocity : weightlessVelocityFunc;
+    cpBodySetVelocityUpdateFunc(_body, func);
 }
 
 void PhysicsBody::setDynamic(bool dynamic) {
