@@ -76,8 +76,5 @@ Node* EventListenerPhysicsContact::getAssociatedNode() const {
     return _tracker && _tracker->isRegistered() ? _tracker->getAssociatedNode() : nullptr;
 }
 
-bool EventListenerPhysicsContact::isUsable() const {
-    return _enabled && _tracker && _tracker->isRegistered() && !_tracker->isPaused() && _tracker->getAssociatedNode();
-}
 
 }  // namespace kb

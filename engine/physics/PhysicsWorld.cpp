@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Scene.h"
 #include "core/Scheduler.h"
+#include "events/EventListener.h"
 #include "physics/PhysicsShape.h"
 
 namespace kb {
@@ -619,6 +620,11 @@ void PhysicsWorld::compactListeners() {
         if (gone && l->_world == this) l->_world = nullptr;
         return gone;
     });
+}
+
+// Here, beside its only caller, which asks it for every listener of every contact.
+bool EventListenerPhysicsContact::isUsable() const {
+    return _enabled && _tracker && _tracker->isRegistered() && !_tracker->isPaused() && _tracker->getAssociatedNode();
 }
 
 bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {

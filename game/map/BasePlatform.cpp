@@ -40,7 +40,13 @@ void BasePlatform::createBody(PLATFORM_REGION* region) {
     body->setCategoryBitmask(CATEGORY_PLATFORM);
     body->setContactTestBitmask(CONTACT_MASK_SOLID);
     body->setCollisionBitmask(COLLISION_MASK_SOLID);
+    body->setTag(kBodyTag);
     setPhysicsBody(body);
+}
+
+BasePlatform* BasePlatform::ofBody(const kb::PhysicsBody* body) {
+    if (!body || body->getTag() != kBodyTag) return nullptr;
+    return static_cast<BasePlatform*>(body->getNode());
 }
 
 Death* Death::create(DEAD_REGION* region) { return kb::createAutoreleased<Death>(region); }

@@ -5,6 +5,10 @@
 #include "core/Node.h"
 #include "model/GameTypes.h"
 
+namespace kb {
+class PhysicsBody;
+}
+
 namespace kobrisk {
 
 class BasePlatform : public kb::Node {
@@ -24,6 +28,10 @@ public:
     int getPlatformType() const { return platformType; }
     /// The top of the region's rectangle.
     virtual float getTop() const { return rect.origin.y + rect.size.height; }
+    /// The platform carrying `body`, or null. Platforms tag their bodies, so contacts, which come
+    /// every step, tell one without a cast through the node's type.
+    static BasePlatform* ofBody(const kb::PhysicsBody* body);
+    static constexpr int kBodyTag = 0x504c4154;
 
 private:
     kb::Rect rect;

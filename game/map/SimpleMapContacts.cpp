@@ -366,7 +366,7 @@ void SimpleMap::onContactBeginWithoutPlayer(kb::Node* a, uint32_t categoryA, kb:
 void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::PhysicsContactPostSolve&) {
     Side other = otherThanPlayer(contact, player);
     if (!other.node) return;
-    auto* platform = dynamic_cast<BasePlatform*>(other.node);
+    BasePlatform* platform = BasePlatform::ofBody(other.body);
     if (platform && platform->getPlatformType() == 0) {
         if (!contactTopNode && !contactBelowNode) setContactBelow(platform, CONTACT_PLATFORM);
         return;
@@ -390,7 +390,7 @@ void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::Physic
 void SimpleMap::onContactSeparate(kb::PhysicsContact& contact) {
     Side other = otherThanPlayer(contact, player);
     if (!other.node) return;
-    auto* platform = dynamic_cast<BasePlatform*>(other.node);
+    BasePlatform* platform = BasePlatform::ofBody(other.body);
     if (platform && platform->getPlatformType() == 0) {
         if (other.node != contactBelowNode) {
             if (other.node == contactTopNode) {
