@@ -300,6 +300,7 @@ void PhysicsWorld::syncBodiesFromNodes() {
     }
     auto follow = [this, &cache](PhysicsBody* body) {
         Node* node = body->_node;
+        if (!node) return;  // taken off its node inside a step: it leaves when the step ends
         cache.use(node->getParent());
         uint64_t version = cache.versionFor(body) + node->getTransformVersion();
         if (!body->_needsSync && version == body->_syncedVersion) return;
