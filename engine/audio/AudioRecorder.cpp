@@ -1,5 +1,7 @@
 #include "audio/AudioRecorder.h"
 
+#include <algorithm>
+
 namespace kb {
 
 namespace {
@@ -11,11 +13,35 @@ bool fileMatches(const std::string& requested, const std::string& pattern) {
 }
 }  // namespace
 
-void AudioRecorder::clear() { _calls.clear(); }
+AudioRecorder::AudioRecorder() : _slots(2 * kKeptCalls) {
+    for (AudioCall& slot : _slots) slot.file.reserve(kNameCapacity);
+}
+
+void AudioRecorder::clear() { _size = 0; }
+
+AudioCall& AudioRecorder::append(AudioCall::Kind kind, const std::string& file) {
+    if (_size == _slots.size()) {
+        // Full: the older half goes. Rotating swaps the slots, so their string storage stays.
+        std::rotate(_slots.begin(), _slots.begin() + kKeptCalls, _slots.end());
+        _size -= kKeptCalls;
+        _dropped += kKeptCalls;
+    }
+    AudioCall& call = _slots[_size++];
+    call.kind = kind;
+    call.file.assign(file);  // into the slot's storage
+    call.id = 0;
+    call.loop = false;
+    call.pitch = 1;
+    call.pan = 0;
+    call.gain = 1;
+    call.value = 0;
+    call.found = true;
+    return call;
+}
 
 size_t AudioRecorder::count(AudioCall::Kind kind, const std::string& file) const {
     size_t n = 0;
-    for (const AudioCall& c : _calls)
+    for (const AudioCall& c : getCalls())
         if (c.kind == kind && fileMatches(c.file, file)) ++n;
     return n;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The silent backend: plays nothing, keeps a log of every request and a model of the music state,
-// so tests can ask "was floor_spike.mp3 played once?".
+// The silent backend: plays nothing, keeps a log of the latest requests and a model of the music
+// state, so tests can ask "was floor_spike.mp3 played once?".
+//
+// The log is bounded: it keeps at least the last kKeptCalls calls (older ones are dropped in blocks
+// of that many) in storage made when the recorder is, so a long silent session neither grows nor
+// allocates per call (names up to kNameCapacity characters are copied into kept string storage).
 
+#include <cstddef>
+#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio/AudioBackend.h"
@@ -29,7 +34,7 @@ struct AudioCall {
         RESUME_MUSIC,
         MUSIC_VOLUME,
     };
-    Kind kind;
+    Kind kind = Kind::PLAY_EFFECT;
     /// The name the game asked for (as given, not resolved); empty for calls without a file.
     std::string file;
     unsigned id = 0;
@@ -45,10 +50,20 @@ class AudioRecorder : public AudioBackend {
 public:
     const char* getName() const override { return "recorder"; }
 
+    /// Calls kept at least; the log holds up to twice as many before it drops the oldest.
+    static constexpr size_t kKeptCalls = 1024;
+    /// Characters of a name each kept call holds without allocating.
+    static constexpr size_t kNameCapacity = 63;
+
+    AudioRecorder();
+
     // queries
-    const std::vector<AudioCall>& getCalls() const { return _calls; }
+    /// The calls kept, oldest first (valid until the next call recorded).
+    std::span<const AudioCall> getCalls() const { return {_slots.data(), _size}; }
+    /// Calls dropped from the front of the log so far to keep it bounded.
+    size_t getDroppedCalls() const { return _dropped; }
     void clear();
-    /// Calls of a kind, optionally only those for a file: a name matches the requested file
+    /// Calls (of those kept) of a kind, optionally only those for a file: a name matches the requested file
     /// exactly or as its last path parts ("floor_spike.mp3" matches "sync_assets/sound/floor_spike.mp3").
     size_t count(AudioCall::Kind kind, const std::string& file = "") const;
     /// PLAY_EFFECT calls for the file.
@@ -60,8 +75,10 @@ public:
     float getEffectsVolume() const { return _effectsVolume; }
 
     // the facade records the request here, before the backend call, so names stay as given
-    void record(const AudioCall& call) { _calls.push_back(call); }
-    void record(AudioCall&& call) { _calls.push_back(std::move(call)); }
+    /// The next call of the log, reset to `kind` and `file` with every other field at its default,
+    /// for the caller to fill in.
+    AudioCall& append(AudioCall::Kind kind, const std::string& file);
+    void record(const AudioCall& call) { append(call.kind, call.file) = call; }
 
     // AudioBackend (state only: the facade has already recorded the call)
     bool preloadEffect(const std::string&) override { return true; }
@@ -83,7 +100,9 @@ public:
     bool isMusicPlaying() const override { return _musicPlaying && !_musicPaused; }
 
 private:
-    std::vector<AudioCall> _calls;
+    std::vector<AudioCall> _slots;  // 2 × kKeptCalls, made up front; the first _size are the log
+    size_t _size = 0;
+    size_t _dropped = 0;
     std::string _music;
     bool _musicPlaying = false;
     bool _musicPaused = false;

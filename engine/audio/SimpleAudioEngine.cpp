@@ -91,8 +91,8 @@ const std::string& SimpleAudioEngine::resolve(const std::string& file) {
     return _resolved.emplace(file, std::move(full)).first->second;
 }
 
-void SimpleAudioEngine::record(AudioCall call) {
-    if (_recorder) _recorder->record(std::move(call));
+AudioCall* SimpleAudioEngine::record(AudioCall::Kind kind, const std::string& file) {
+    return _recorder ? &_recorder->append(kind, file) : nullptr;
 }
 
 unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -103,15 +103,13 @@ unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float
         id = _nextId++;
         if (_nextId == 0) _nextId = 1;
     }
-    if (_recorder) {  // the record copies the name: only when there is a recorder
-        AudioCall call{AudioCall::Kind::PLAY_EFFECT, file};
-        call.loop = loop;
-        call.pitch = pitch;
-        call.pan = pan;
-        call.gain = gain;
-        call.found = !full.empty();
-        call.id = id;
-        record(std::move(call));
+    if (AudioCall* call = record(AudioCall::Kind::PLAY_EFFECT, file)) {
+        call->loop = loop;
+        call->pitch = pitch;
+        call->pan = pan;
+        call->gain = gain;
+        call->found = !full.empty();
+        call->id = id;
     }
     if (full.empty()) return 0;
     return b.playEffect(id, full, loop, pitch, std::clamp(pan, -1.0f, 1.0f), std::clamp(gain, 0.0f, 1.0f)) ? id : 0;
@@ -119,89 +117,89 @@ unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float
 
 void SimpleAudioEngine::stopEffect(unsigned id) {
     AudioBackend& b = backend();
-    AudioCall call{AudioCall::Kind::STOP_EFFECT, ""};
-    call.id = id;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::STOP_EFFECT)) {
+        call->id = id;
+    }
     b.stopEffect(id);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned id) {
     AudioBackend& b = backend();
-    AudioCall call{AudioCall::Kind::PAUSE_EFFECT, ""};
-    call.id = id;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::PAUSE_EFFECT)) {
+        call->id = id;
+    }
     b.pauseEffect(id);
 }
 
 void SimpleAudioEngine::resumeEffect(unsigned id) {
     AudioBackend& b = backend();
-    AudioCall call{AudioCall::Kind::RESUME_EFFECT, ""};
-    call.id = id;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::RESUME_EFFECT)) {
+        call->id = id;
+    }
     b.resumeEffect(id);
 }
 
 void SimpleAudioEngine::stopAllEffects() {
     AudioBackend& b = backend();
-    record({AudioCall::Kind::STOP_ALL_EFFECTS, ""});
+    record(AudioCall::Kind::STOP_ALL_EFFECTS);
     b.stopAllEffects();
 }
 
 void SimpleAudioEngine::pauseAllEffects() {
     AudioBackend& b = backend();
-    record({AudioCall::Kind::PAUSE_ALL_EFFECTS, ""});
+    record(AudioCall::Kind::PAUSE_ALL_EFFECTS);
     b.pauseAllEffects();
 }
 
 void SimpleAudioEngine::resumeAllEffects() {
     AudioBackend& b = backend();
-    record({AudioCall::Kind::RESUME_ALL_EFFECTS, ""});
+    record(AudioCall::Kind::RESUME_ALL_EFFECTS);
     b.resumeAllEffects();
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& file) {
     AudioBackend& b = backend();
     const std::string& full = resolve(file);
-    AudioCall call{AudioCall::Kind::PRELOAD_EFFECT, file};
-    call.found = !full.empty();
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::PRELOAD_EFFECT, file)) {
+        call->found = !full.empty();
+    }
     if (!full.empty()) b.preloadEffect(full);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& file) {
     AudioBackend& b = backend();
     std::string full = FileUtils::getInstance().fullPathForFilename(file);
-    AudioCall call{AudioCall::Kind::UNLOAD_EFFECT, file};
-    call.found = !full.empty();
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::UNLOAD_EFFECT, file)) {
+        call->found = !full.empty();
+    }
     if (!full.empty()) b.unloadEffect(full);
 }
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
     AudioBackend& b = backend();
     _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
-    AudioCall call{AudioCall::Kind::EFFECTS_VOLUME, ""};
-    call.value = _effectsVolume;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::EFFECTS_VOLUME)) {
+        call->value = _effectsVolume;
+    }
     b.setEffectsVolume(_effectsVolume);
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& file) {
     AudioBackend& b = backend();
     const std::string& full = resolve(file);
-    AudioCall call{AudioCall::Kind::PRELOAD_MUSIC, file};
-    call.found = !full.empty();
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::PRELOAD_MUSIC, file)) {
+        call->found = !full.empty();
+    }
     if (!full.empty()) b.preloadMusic(full);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     AudioBackend& b = backend();
     const std::string& full = resolve(file);
-    AudioCall call{AudioCall::Kind::PLAY_MUSIC, file};
-    call.loop = loop;
-    call.found = !full.empty();
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::PLAY_MUSIC, file)) {
+        call->loop = loop;
+        call->found = !full.empty();
+    }
     if (full.empty()) return;
     if (b.playMusic(full, loop)) {
         _musicFile = full;
@@ -211,40 +209,40 @@ void SimpleAudioEngine::playBackgroundMusic(const std::string& file, bool loop) 
 
 void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
     AudioBackend& b = backend();
-    AudioCall call{AudioCall::Kind::STOP_MUSIC, ""};
-    call.value = releaseData ? 1.0f : 0.0f;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::STOP_MUSIC)) {
+        call->value = releaseData ? 1.0f : 0.0f;
+    }
     b.stopMusic(releaseData);
     if (releaseData) _musicFile.clear();
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {
     AudioBackend& b = backend();
-    record({AudioCall::Kind::PAUSE_MUSIC, ""});
+    record(AudioCall::Kind::PAUSE_MUSIC);
     b.pauseMusic();
 }
 
 void SimpleAudioEngine::resumeBackgroundMusic() {
     AudioBackend& b = backend();
-    record({AudioCall::Kind::RESUME_MUSIC, ""});
+    record(AudioCall::Kind::RESUME_MUSIC);
     b.resumeMusic();
 }
 
 void SimpleAudioEngine::rewindBackgroundMusic() {
     AudioBackend& b = backend();
     if (_musicFile.empty()) return;
-    AudioCall call{AudioCall::Kind::PLAY_MUSIC, _musicFile};
-    call.loop = _musicLoop;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::PLAY_MUSIC, _musicFile)) {
+        call->loop = _musicLoop;
+    }
     b.playMusic(_musicFile, _musicLoop);
 }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
     AudioBackend& b = backend();
     _musicVolume = std::clamp(volume, 0.0f, 1.0f);
-    AudioCall call{AudioCall::Kind::MUSIC_VOLUME, ""};
-    call.value = _musicVolume;
-    record(call);
+    if (AudioCall* call = record(AudioCall::Kind::MUSIC_VOLUME)) {
+        call->value = _musicVolume;
+    }
     b.setMusicVolume(_musicVolume);
 }
 

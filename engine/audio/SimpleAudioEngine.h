@@ -68,7 +68,8 @@ private:
     /// The full path, or "" (logged once per name) when missing. Found paths are kept until the
     /// search paths change: an effect played again costs no file lookups.
     const std::string& resolve(const std::string& file);
-    void record(AudioCall call);
+    /// The recorder's next call, reset to kind and file, for the caller to fill; null without one.
+    AudioCall* record(AudioCall::Kind kind, const std::string& file = std::string());
 
     std::unique_ptr<AudioBackend> _backend;
     AudioRecorder* _recorder = nullptr;  // _backend when it is the recorder

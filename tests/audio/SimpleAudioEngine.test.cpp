@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "AllocationCounter.h"
 #include "TestEnvironment.h"
 #include "audio/SimpleAudioEngine.h"
 #include "core/FileUtils.h"
@@ -59,6 +60,41 @@ TEST_F(AudioTest, RecorderAnswersWhatWasPlayedAndHowOften) {
     EXPECT_EQ(recorder->count(AudioCall::Kind::STOP_ALL_EFFECTS), 1u);
     recorder->clear();
     EXPECT_EQ(recorder->countEffectPlays("ninja_jump.mp3"), 0u);
+}
+
+TEST_F(AudioTest, ALongSilentSessionKeepsTheLatestCallsInBoundedStorage) {
+    // The recorder is also what a machine without a sound device plays on: hours of effects must
+    // neither grow its log nor allocate per call.
+    const std::string jump = "sync_assets/sound/ninja_jump.mp3";
+    const std::string spike = "sync_assets/sound/floor_spike.mp3";
+    const size_t kept = AudioRecorder::kKeptCalls;
+    audio->playEffect(jump);  // each name is looked up on its first play
+    audio->playEffect(spike);
+    recorder->clear();
+    uint64_t allocations = 0;
+    {
+        const uint64_t before = kbbench::countedAllocations();
+        kbbench::AllocationScope scope;
+        for (size_t i = 0; i < 10 * kept; ++i) audio->playEffect(i % 3 ? jump : spike, false, 1, 0, 0.5f);
+        audio->stopAllEffects();
+        allocations = kbbench::countedAllocations() - before;
+    }
+    EXPECT_EQ(allocations, 0u);
+    std::span<const AudioCall> calls = recorder->getCalls();
+    EXPECT_GE(calls.size(), kept);
+    EXPECT_LE(calls.size(), 2 * kept);
+    EXPECT_EQ(recorder->getDroppedCalls() + calls.size(), 10 * kept + 1);
+    // The latest calls in order, fields intact.
+    EXPECT_EQ(calls.back().kind, AudioCall::Kind::STOP_ALL_EFFECTS);
+    const AudioCall& last = calls[calls.size() - 2];
+    EXPECT_EQ(last.file, (10 * kept - 1) % 3 ? jump : spike);
+    EXPECT_FLOAT_EQ(last.gain, 0.5f);
+    EXPECT_TRUE(last.found);
+    EXPECT_EQ(recorder->countEffectPlays("floor_spike.mp3") + recorder->countEffectPlays("ninja_jump.mp3"),
+              calls.size() - 1);
+    // A stop call recorded into a slot that held a play keeps none of the play's fields.
+    EXPECT_EQ(calls.back().file, "");
+    EXPECT_FLOAT_EQ(calls.back().gain, 1.0f);
 }
 
 TEST_F(AudioTest, MissingFilesAreLoggedOnceAndSkipped) {
