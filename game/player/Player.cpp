@@ -417,8 +417,13 @@ void Player::update(float dt) {
     }
 }
 
+namespace {
+// Kept as a string: a bonus eaten in play builds no name.
+const std::string kEatBonusSound = "sync_assets/sound/pizza_mutagen.mp3";
+}  // namespace
+
 void Player::eatBonus(GameObject* bonus) {
-    playSoundEffect("sync_assets/sound/pizza_mutagen.mp3");
+    playSoundEffect(kEatBonusSound);
     if (!bonus) return;
     switch (bonus->getObjectType()) {
         case TYPE_MUTAGEN:
