@@ -56,6 +56,12 @@ int toInt(const std::map<std::string, std::string>& a, const char* key) {
 
 std::vector<uint32_t> decodeUtf8(const std::string& text) {
     std::vector<uint32_t> out;
+    decodeUtf8(text, out);
+    return out;
+}
+
+void decodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
+    out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
     for (size_t i = 0; i < n;) {
@@ -80,7 +86,6 @@ std::vector<uint32_t> decodeUtf8(const std::string& text) {
         out.push_back(ok ? cp : 0xFFFD);
         i += ok ? len : 1;
     }
-    return out;
 }
 
 BMFontConfiguration* BMFontConfiguration::getOrLoad(const std::string& fntFile) {

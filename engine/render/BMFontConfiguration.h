@@ -47,5 +47,7 @@ private:
 
 /// Decodes UTF-8; malformed bytes become U+FFFD.
 std::vector<uint32_t> decodeUtf8(const std::string& text);
+/// The same into `out` (replaced), whose storage is reused.
+void decodeUtf8(const std::string& text, std::vector<uint32_t>& out);
 
 }  // namespace kb

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -169,37 +171,54 @@ void Label::setMaxLineWidth(float width) {
     rebuild();
 }
 
-std::vector<std::string> Label::splitLines(float maxWidthPx,
-                                           const std::function<int(const std::string&)>& measure) const {
-    std::vector<std::string> raw;
+std::string& Label::nextLine() {
+    if (static_cast<size_t>(_lineCount) == _lines.size()) _lines.emplace_back();
+    std::string& line = _lines[static_cast<size_t>(_lineCount++)];
+    line.clear();
+    return line;
+}
+
+void Label::splitLines(float maxWidthPx, const std::function<int(const std::string&)>& measure) {
+    _lineCount = 0;
+    if (_text.empty()) return;
+    const std::string_view text(_text);
     size_t start = 0;
     while (true) {
-        size_t nl = _text.find('\n', start);
-        raw.push_back(_text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-        if (nl == std::string::npos) break;
+        const size_t nl = text.find('\n', start);
+        const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (maxWidthPx <= 0) {
+            nextLine().assign(line);
+        } else {
+            // Word by word: a word goes on the line unless the line (not empty) grows too wide.
+            std::string& current = _wrapLine;
+            std::string& candidate = _wrapCandidate;
+            current.clear();
+            size_t i = 0;
+            while (i <= line.size()) {
+                const size_t sp = line.find(' ', i);
+                const std::string_view word =
+                    line.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i);
+                if (current.empty()) {
+                    candidate.assign(word);
+                } else {
+                    candidate.assign(current);
+                    candidate += ' ';
+                    candidate.append(word);
+                }
+                if (!current.empty() && measure(candidate) > maxWidthPx) {
+                    nextLine().assign(current);
+                    current.assign(word);
+                } else {
+                    current.swap(candidate);
+                }
+                if (sp == std::string_view::npos) break;
+                i = sp + 1;
+            }
+            nextLine().assign(current);
+        }
+        if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    if (maxWidthPx <= 0) return raw;
-    std::vector<std::string> out;
-    for (const std::string& line : raw) {
-        std::string current;
-        size_t i = 0;
-        while (i <= line.size()) {
-            size_t sp = line.find(' ', i);
-            std::string word = line.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
-            std::string candidate = current.empty() ? word : current + " " + word;
-            if (!current.empty() && measure(candidate) > maxWidthPx) {
-                out.push_back(current);
-                current = word;
-            } else {
-                current = candidate;
-            }
-            if (sp == std::string::npos) break;
-            i = sp + 1;
-        }
-        out.push_back(current);
-    }
-    return out;
 }
 
 void Label::rebuild() {
@@ -251,8 +270,8 @@ void Label::renderTTF() {
         TTF_SizeUTF8(font, t.c_str(), &w, &h);
         return w;
     };
-    std::vector<std::string> lines = _text.empty() ? std::vector<std::string>{} : splitLines(wrapPx, measure);
-    _lineCount = static_cast<int>(lines.size());
+    splitLines(wrapPx, measure);
+    const std::span<const std::string> lines(_lines.data(), static_cast<size_t>(_lineCount));
     const int lineHeightPx = _lineHeight > 0 ? static_cast<int>(std::lround(_lineHeight * s)) : TTF_FontLineSkip(font);
     const int glyphHeightPx = TTF_FontHeight(font);
     int textW = 0;
@@ -289,18 +308,20 @@ void Label::layoutBMFont() {
     const float s = contentScale();
     _glyphs.clear();
     const BMFontConfiguration& font = *_bmFont;
-    auto advanceOf = [&font](const std::string& t) {
+    std::vector<uint32_t>& codepoints = _codepoints;
+    auto advanceOf = [&font, &codepoints](const std::string& t) {
         int w = 0;
         uint32_t prev = 0;
-        for (uint32_t cp : decodeUtf8(t)) {
+        decodeUtf8(t, codepoints);
+        for (uint32_t cp : codepoints) {
             if (const BMFontGlyph* g = font.getGlyph(cp)) w += g->xAdvance + (prev ? font.getKerning(prev, cp) : 0);
             prev = cp;
         }
         return w;
     };
     float wrapPx = (_dimensions.width > 0 ? _dimensions.width : _maxLineWidth) * s;
-    std::vector<std::string> lines = _text.empty() ? std::vector<std::string>{} : splitLines(wrapPx, advanceOf);
-    _lineCount = static_cast<int>(lines.size());
+    splitLines(wrapPx, advanceOf);
+    const std::span<const std::string> lines(_lines.data(), static_cast<size_t>(_lineCount));
     const float lineHeightPx = _lineHeight > 0 ? _lineHeight * s : static_cast<float>(font.getLineHeight());
     float textW = 0;
     for (const std::string& l : lines) textW = std::max(textW, static_cast<float>(advanceOf(l)));
@@ -318,7 +339,8 @@ void Label::layoutBMFont() {
         else if (_hAlignment == TextHAlignment::RIGHT) penX = boxW - lineW;
         float lineTop = top + lineHeightPx * static_cast<float>(i);
         uint32_t prev = 0;
-        for (uint32_t cp : decodeUtf8(lines[i])) {
+        decodeUtf8(lines[i], _codepoints);
+        for (uint32_t cp : _codepoints) {
             const BMFontGlyph* g = font.getGlyph(cp);
             if (!g) {
                 prev = cp;

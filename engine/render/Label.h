@@ -92,8 +92,13 @@ private:
     void applyShrink();
     void renderTTF();
     void layoutBMFont();
-    /// Splits at newlines, then at spaces where a line is wider than maxWidthPx (0: no wrapping).
-    std::vector<std::string> splitLines(float maxWidthPx, const std::function<int(const std::string&)>& measure) const;
+    /// Splits the text at newlines, then at spaces where a line is wider than maxWidthPx (0: no
+    /// wrapping), into the first _lineCount entries of _lines. The lines and the wrapping scratch
+    /// keep their storage from one text to the next: a label whose text changes in play (a score,
+    /// a timer) lays out without allocating.
+    void splitLines(float maxWidthPx, const std::function<int(const std::string&)>& measure);
+    /// The next line of _lines, emptied, counted in _lineCount.
+    std::string& nextLine();
 
     std::string _text;
     std::string _fontFile;
@@ -109,6 +114,9 @@ private:
     Color4B _outlineColor{0, 0, 0, 0};
     float _outlineWidth = 0;
     int _lineCount = 0;
+    std::vector<std::string> _lines;        // the first _lineCount are the text's lines
+    std::string _wrapLine, _wrapCandidate;  // scratch of splitLines
+    std::vector<uint32_t> _codepoints;      // scratch of the bitmap-font layout
     unsigned _renderCount = 0;
     bool _ready = false;  // set once init has filled in every setting
 
