@@ -9,6 +9,7 @@
 namespace kobrisk {
 
 namespace {
+const std::string kFrameName = "sprite_crazydog.png";
 // Sounds by name, made once (a literal argument would build a string each time one plays).
 const std::string kCrazyDogSound = "sync_assets/sound/crazy_dog.mp3";
 const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
@@ -18,7 +19,7 @@ const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
 constexpr float kFeetBelowCellCentre = 25.6f;
 }  // namespace
 
-CrazyDog* CrazyDog::create(TILE_MAP_DATA& data) { return buildFromFrame<CrazyDog>("sprite_crazydog.png", data); }
+CrazyDog* CrazyDog::create(TILE_MAP_DATA& data) { return buildFromFrame<CrazyDog>(kFrameName, data); }
 
 void CrazyDog::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
     if (properties.count("Amount")) data.amount = kb::findProperty(properties, "Amount").asInt();

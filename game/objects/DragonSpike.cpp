@@ -11,12 +11,13 @@
 namespace kobrisk {
 
 namespace {
+const std::string kFrameName = "sprite_dragonspike.png";
 // Sounds by name, made once (a literal argument would build a string each time one plays).
 const std::string kEnemyDeathSound = "sync_assets/sound/enemy_death.mp3";
 }  // namespace
 
 DragonSpike* DragonSpike::create(TILE_MAP_DATA& data) {
-    DragonSpike* dragon = buildFromFrame<DragonSpike>("sprite_dragonspike.png", data);
+    DragonSpike* dragon = buildFromFrame<DragonSpike>(kFrameName, data);
     if (dragon) dragon->setPosition(data.position);
     return dragon;
 }

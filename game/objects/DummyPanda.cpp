@@ -10,6 +10,7 @@
 namespace kobrisk {
 
 namespace {
+const std::string kFrameName = "sprite_dummypanda.png";
 // Sounds by name, made once (a literal argument would build a string each time one plays).
 const std::string kDummyPandaSound = "sync_assets/sound/dummy_panda.mp3";
 
@@ -17,7 +18,7 @@ constexpr float kAboveCellCentre = 16;
 }  // namespace
 
 DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
-    return buildFromFrame<DummyPanda>("sprite_dummypanda.png", data);
+    return buildFromFrame<DummyPanda>(kFrameName, data);
 }
 
 void DummyPanda::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {

@@ -8,9 +8,14 @@
 
 namespace kobrisk {
 
+namespace {
+// Kept as a string: an object built in play makes no name.
+const std::string kFrameName = "sprite_flame.png";
+}  // namespace
+
 Flame* Flame::create(MOVE_DIRECTION direction) {
     auto* flame = new (std::nothrow) Flame();
-    if (!flame || !flame->initWithSpriteFrameName("sprite_flame.png")) {
+    if (!flame || !flame->initWithSpriteFrameName(kFrameName)) {
         delete flame;
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // shared data or, when the pool holds none, from the kind's own files.
 
 #include <new>
+#include <string>
 
 #include "model/GameTypes.h"
 
@@ -14,8 +15,9 @@ class SkeletonAnimation;
 namespace kobrisk {
 
 /// Constructs a kind, initialises its sprite from `frame`, runs its selfInit(record) and files
-/// the spawn cell. Null (the half-built object destroyed) when the frame cannot be used.
-template <typename T> T* buildFromFrame(const char* frame, TILE_MAP_DATA& data) {
+/// the spawn cell. Null (the half-built object destroyed) when the frame cannot be used. Kinds
+/// keep their frame's name as a string: one built as it streams in makes no name.
+template <typename T> T* buildFromFrame(const std::string& frame, TILE_MAP_DATA& data) {
     auto* object = new (std::nothrow) T();
     if (!object || !object->initWithSpriteFrameName(frame)) {
         delete object;
