@@ -107,6 +107,13 @@ public:
     /// Poses the skeleton from the setup pose with every track's current entry, lower tracks first.
     void apply(Skeleton& skeleton) const;
 
+    /// Room for this many tracks and notifications per pass, so that playing on them later grows
+    /// no list (the storage goes to the next state when this one does).
+    void reserve(size_t tracks, size_t events) {
+        _tracks.reserve(tracks);
+        _events.reserve(events);
+    }
+
     /// Multiplies the time passed to update (default 1).
     void setTimeScale(float scale) { _timeScale = scale; }
     float getTimeScale() const { return _timeScale; }

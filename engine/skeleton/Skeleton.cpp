@@ -20,12 +20,58 @@ void Bone::setToSetupPose() {
     shearY = _data->shearY;
 }
 
+namespace {
+// Slot lists given back keep their slots, and with them the storage of the slots' attachment
+// names: the next skeleton names its attachments in that storage instead of the heap's.
+struct SlotSpares {
+    std::vector<std::vector<Slot>> lists;
+    // Readable while thread-locals are destroyed at exit (see VectorStash).
+    static inline thread_local bool destroyed = false;
+    ~SlotSpares() { destroyed = true; }
+};
+constexpr size_t kKeptSlotLists = 256;
+
+SlotSpares& slotSpares() {
+    thread_local SlotSpares spares;
+    return spares;
+}
+}  // namespace
+
+std::vector<Slot> Skeleton::takeSlots(size_t n) {
+    std::vector<Slot> v;
+    if (!SlotSpares::destroyed) {
+        std::vector<std::vector<Slot>>& lists = slotSpares().lists;
+        for (size_t i = lists.size(); i-- > 0;) {
+            if (lists[i].capacity() < n) continue;
+            v.swap(lists[i]);
+            lists[i].swap(lists.back());
+            lists.pop_back();
+            break;
+        }
+    }
+    v.resize(n);
+    for (Slot& slot : v) {  // what the slot showed belonged to another skeleton
+        slot.attachment = nullptr;
+        slot.attachmentName.clear();
+    }
+    return v;
+}
+
+void Skeleton::giveSlots(std::vector<Slot>&& v) {
+    if (SlotSpares::destroyed || v.capacity() == 0) return;
+    std::vector<std::vector<Slot>>& lists = slotSpares().lists;
+    if (lists.size() >= kKeptSlotLists) return;
+    if (lists.capacity() == 0) lists.reserve(kKeptSlotLists);
+    lists.push_back(std::move(v));
+}
+
 // The pose lists take the storage of skeletons gone before (skeletons stream in and out with
-// their objects), so a new skeleton allocates only for names too long to keep inline.
+// their objects), so a new skeleton allocates nothing once one of its size has gone (or was
+// reserved: SkeletonAnimation::reserveInstances).
 Skeleton::Skeleton(const SkeletonData* data)
     : _data(data),
       _bones(VectorStash<Bone>::take(data->getBones().size())),
-      _slots(VectorStash<Slot>::take(data->getSlots().size())),
+      _slots(takeSlots(data->getSlots().size())),
       _drawOrder(VectorStash<int>::take(data->getSlots().size())) {
     for (size_t i = 0; i < _bones.size(); ++i) _bones[i]._data = &data->getBones()[i];
     for (size_t i = 0; i < _slots.size(); ++i) _slots[i]._data = &data->getSlots()[i];
@@ -35,7 +81,7 @@ Skeleton::Skeleton(const SkeletonData* data)
 
 Skeleton::~Skeleton() {
     VectorStash<Bone>::give(std::move(_bones));
-    VectorStash<Slot>::give(std::move(_slots));
+    giveSlots(std::move(_slots));
     VectorStash<int>::give(std::move(_drawOrder));
 }
 

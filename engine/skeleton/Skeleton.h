@@ -96,6 +96,9 @@ public:
     void updateWorldTransform();
 
 private:
+    static std::vector<Slot> takeSlots(size_t n);
+    static void giveSlots(std::vector<Slot>&& slots);
+
     const SkeletonData* _data;
     std::vector<Bone> _bones;
     std::vector<Slot> _slots;

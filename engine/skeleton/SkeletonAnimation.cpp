@@ -34,6 +34,24 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
     return createAutoreleased<SkeletonAnimation>(data);
 }
 
+void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
+    // Room per node for what a game object plays: two tracks, and a replaced entry's end, a
+    // completion and a queued entry's start on each in one pass.
+    constexpr size_t kTracks = 2, kEvents = 8, kEntries = 2;
+    if (!data || count == 0) return;
+    std::vector<RefPtr<SkeletonAnimation>> made;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        RefPtr<SkeletonAnimation> node(new (std::nothrow) SkeletonAnimation());
+        if (!node) break;
+        node->release();  // the counted pointer holds the only reference
+        if (!node->init(data)) break;
+        node->_state->reserve(kTracks, kEvents);
+        made.push_back(std::move(node));
+    }
+    Ref::reserveBlocks(sizeof(TrackEntry), kEntries * count);
+}
+
 bool SkeletonAnimation::init() { return init(nullptr); }
 
 bool SkeletonAnimation::init(SkeletonData* data) {

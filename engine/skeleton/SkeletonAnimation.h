@@ -40,6 +40,11 @@ public:
     /// A node over shared data (null: an empty node that draws nothing).
     static SkeletonAnimation* createWithData(SkeletonData* data);
 
+    /// Makes sure `count` nodes over `data` can be made later without the heap: builds that many
+    /// and lets them go, so that their memory (the node, its pose and track lists, its track
+    /// entries) waits in the pools for the nodes made in play. For a level's load, before play.
+    static void reserveInstances(SkeletonData* data, size_t count);
+
     bool init() override;
     /// The body of createWithData (for createAutoreleased).
     bool init(SkeletonData* data);

@@ -1,5 +1,8 @@
 #include "objects/ObjectFactory.h"
 
+#include <algorithm>
+
+#include "loading/SkeletonPool.h"
 #include "objects/BaseBonus.h"
 #include "objects/BaseEnemy.h"
 #include "objects/BaseTerrain.h"
@@ -7,11 +10,13 @@
 #include "objects/CrazyDog.h"
 #include "objects/DragonSpike.h"
 #include "objects/DummyPanda.h"
+#include "objects/Flame.h"
 #include "objects/FlameRoot.h"
 #include "objects/FlyPoison.h"
 #include "objects/Mutagen.h"
 #include "objects/Pizza.h"
 #include "objects/Spike.h"
+#include "skeleton/SkeletonAnimation.h"
 
 namespace kobrisk {
 
@@ -38,7 +43,35 @@ GameObject* createGameObject(TILE_MAP_DATA& data) {
     }
 }
 
+namespace {
+// Flames a nozzle may have in the air at once.
+constexpr size_t kFlamesPerRoot = 3;
+// Beyond this many skeletons of a kind the rest are made in play (the pools keep what they get).
+constexpr size_t kMostReservedSkeletons = 128;
+
+void reserveSkeletons(GAME_OBJECT_TYPE_2 kind, size_t count) {
+    kb::SkeletonAnimation::reserveInstances(SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind),
+                                            std::min(count, kMostReservedSkeletons));
+}
+}  // namespace
+
 void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count) {
+    // The kinds with a skeleton: the nodes they will make, too.
+    switch (kind) {
+        case TYPE_MUTAGEN:
+        case TYPE_PIZZA:
+        case TYPE_FLY_POISON:
+        case TYPE_DUMMY_PANDA:
+        case TYPE_DRAGON_SPIKE:
+        case TYPE_CRAZY_DOG:
+        case TYPE_SPIKE: reserveSkeletons(kind, count); break;
+        case TYPE_FLAME_ROOT:
+            reserveSkeletons(kind, count);
+            kb::Ref::reserveBlocks(sizeof(Flame), kFlamesPerRoot * count);
+            reserveSkeletons(TYPE_FLAME, kFlamesPerRoot * count);
+            break;
+        default: break;
+    }
     switch (kind) {
         case TYPE_ROCK: kb::Ref::reserveBlocks(sizeof(Rock), count); break;
         case TYPE_WEAK_ROCK: kb::Ref::reserveBlocks(sizeof(WeakRock), count); break;

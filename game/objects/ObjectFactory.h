@@ -11,7 +11,8 @@ namespace kobrisk {
 GameObject* createGameObject(TILE_MAP_DATA& data);
 /// Makes sure memory for `count` objects of a kind read from a level (scenery, bonus or enemy)
 /// waits in the object pool, so that building them in play takes none from the heap. Kinds of
-/// one size share their pool: the largest count asked for stands. Other kinds: nothing.
+/// one size share their pool: the largest count asked for stands. The kinds with a skeleton
+/// reserve their skeleton nodes (and a flame nozzle its flames) the same way. Other kinds: nothing.
 void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count);
 /// The family readers of the level's tile layers.
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data);

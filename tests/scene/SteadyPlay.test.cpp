@@ -7,10 +7,12 @@
 #include "SceneFixture.h"
 #include "core/Director.h"
 #include "core/Ref.h"
+#include "loading/SkeletonPool.h"
 #include "map/SimpleMap.h"
 #include "player/Player.h"
 #include "scene/GameScene.h"
 #include "scene/LevelScore.h"
+#include "skeleton/SkeletonAnimation.h"
 
 namespace {
 
@@ -45,6 +47,45 @@ TEST_F(SceneTest, AShippedLevelStandingStillAllocatesNothingPerFrame) {
     EXPECT_NEAR(hero->getPositionX(), x, 1.0f);  // he stood all along
     EXPECT_FALSE(game()->getMap()->getIsLevelOver());
     input.stopRelease(game());
+}
+
+TEST_F(SceneTest, SkeletonsReservedAtLoadAreMadeInPlayWithoutTheHeap) {
+    // What a streamed-in enemy or bonus does with its skeleton: made from the shared data, an
+    // animation set, let go. Kinds alternate, so each node takes lists another kind gave back and
+    // must show its own attachments, not what the last owner's slots held.
+    if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
+    std::vector<kb::SkeletonData*> kinds;
+    for (GAME_OBJECT_TYPE_2 kind : {TYPE_CRAZY_DOG, TYPE_PIZZA, TYPE_DRAGON_SPIKE, TYPE_FLAME})
+        if (kb::SkeletonData* data = SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind))
+            kinds.push_back(data);
+    ASSERT_EQ(kinds.size(), 4u);
+    for (kb::SkeletonData* data : kinds) kb::SkeletonAnimation::reserveInstances(data, 2);
+    for (int twice = 0; twice < 2; ++twice) {  // room in both lists of the autorelease pool, as in play
+        for (int i = 0; i < 16; ++i) kb::Node::create();
+        kb::AutoreleasePool::getInstance().clear();
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (kb::SkeletonData* data : kinds) {
+            kb::SkeletonAnimation* node = nullptr;
+            EXPECT_EQ(allocationsDuring([&] {
+                node = kb::SkeletonAnimation::createWithData(data);
+                node->setAnimation(0, data->getAnimations().front()->getName(), true);
+                node->update(0.1f);
+            }),
+                      0u)
+                << data->getName() << " in round " << round;
+            kb::Skeleton* skeleton = node->getSkeleton();
+            ASSERT_NE(skeleton, nullptr);
+            for (size_t i = 0; i < skeleton->getSlots().size(); ++i) {
+                const kb::Slot& slot = skeleton->getSlots()[i];
+                EXPECT_EQ(&slot.getData(), &data->getSlots()[i]);
+                EXPECT_EQ(slot.attachment, slot.attachmentName.empty()
+                                               ? nullptr
+                                               : skeleton->getAttachment(static_cast<int>(i), slot.attachmentName));
+            }
+            kb::AutoreleasePool::getInstance().clear();
+        }
+    }
 }
 
 }  // namespace
