@@ -47,13 +47,32 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
+void ActionManager::reserve(size_t targets, size_t actionsPerTarget) {
+    _elements.reserve(_elements.size() + targets);
+    _order.reserve(_order.size() + targets);
+    if (!_updating) {  // (an action's callback may load a level: update is walking the scratch lists)
+        _targetsScratch.reserve(_order.capacity());
+        _releasedScratch.reserve(_order.capacity());
+        _snapshotScratch.reserve(std::max(_snapshotScratch.capacity(), actionsPerTarget));
+    }
+    if (_spareElements.capacity() == 0) _spareElements.reserve(kKeptSpares);
+    // Spare map nodes, made in a map of their own and taken out of it.
+    Elements maker;
+    const size_t spares = std::min(targets, kKeptSpares);
+    for (size_t i = 0; i < _spareElements.size(); ++i) _spareElements[i].mapped().actions.reserve(actionsPerTarget);
+    while (_spareElements.size() < spares) {
+        auto made = maker.emplace(nullptr, Element{nullptr, {}, false}).first;
+        made->second.actions.reserve(actionsPerTarget);
+        _spareElements.push_back(maker.extract(made));
+    }
+}
+
 void ActionManager::eraseElement(const Node* target) {
-    constexpr size_t kKept = 64;
     Elements::node_type spare = _elements.extract(target);
-    if (!spare || _spareElements.size() >= kKept) return;
+    if (!spare || _spareElements.size() >= kKeptSpares) return;
     spare.mapped().actions.clear();
     spare.mapped().dying = false;
-    if (_spareElements.capacity() == 0) _spareElements.reserve(kKept);
+    if (_spareElements.capacity() == 0) _spareElements.reserve(kKeptSpares);
     _spareElements.push_back(std::move(spare));
 }
 

@@ -30,6 +30,10 @@ public:
     void pauseTarget(const Node* target);
     void resumeTarget(const Node* target);
 
+    /// Room for `targets` more targets with up to `actionsPerTarget` actions each, so that objects
+    /// running their first actions in play take no memory from the heap (for a level's load).
+    void reserve(size_t targets, size_t actionsPerTarget);
+
     /// Steps every action of every unpaused target by dt seconds.
     void update(float dt);
 
@@ -51,6 +55,7 @@ private:
     Elements _elements;
     std::vector<Elements::node_type> _spareElements;  // objects come and go: their elements are reused
     std::vector<const Node*> _order;                  // targets in the order they got their first action
+    static constexpr size_t kKeptSpares = 64;  // spare elements kept at most
     bool _updating = false;
     // update()'s working lists, kept so a frame reuses their storage.
     std::vector<const Node*> _targetsScratch;

@@ -54,6 +54,8 @@ public:
     Node* getChildByName(const std::string& name) const;
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
+    /// Room for this many children, so that adding them later grows no list.
+    void reserveChildren(size_t count) { _children.reserve(count); }
     Node* getParent() const { return _parent; }
     /// The scene this node is in, or null.
     Scene* getScene() const;

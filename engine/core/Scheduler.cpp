@@ -49,6 +49,15 @@ std::shared_ptr<const Scheduler::Callback> Scheduler::makeShared(Callback fn) {
     return std::allocate_shared<const Callback>(RecyclingAllocator<Callback>(), std::move(fn));
 }
 
+void Scheduler::reserveUpdates(size_t count) {
+    _updates.reserve(_updates.size() + count);
+    _pausedTargets.reserve(_pausedTargets.size() + count);
+    // Blocks made and let go wait in the callbacks' free list.
+    std::vector<SharedCallback> made;
+    made.reserve(count);
+    for (size_t i = 0; i < count; ++i) made.push_back(makeShared([](float) {}));
+}
+
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback fn) {
     for (auto& e : _updates)
         if (e.target == target && !e.dead) {

@@ -31,6 +31,9 @@ public:
     /// Calls fn every tick with the frame's dt. One update entry per target: scheduling again replaces it.
     void scheduleUpdate(const void* target, int priority, bool paused, Callback fn);
     void unscheduleUpdate(const void* target);
+    /// Room for `count` more update entries (their lists and their callbacks' blocks), so that
+    /// objects scheduling their update in play take no memory from the heap (for a level's load).
+    void reserveUpdates(size_t count);
 
     /// Calls fn every `interval` seconds (0 = every tick), first after `delay`, `repeat` + 1 times
     /// in all (kRepeatForever for ever). Scheduling an existing (target, key) replaces its settings.

@@ -22,10 +22,20 @@ float TrackEntry::getAnimationTime() const {
     return std::min(_trackTime, duration);
 }
 
+namespace {
+// Storage for at least n elements, taken from what states gone before gave back, left empty.
+template <typename T> std::vector<T> takeRoom(size_t n) {
+    std::vector<T> v = VectorStash<T>::take(n);
+    v.clear();
+    return v;
+}
+}  // namespace
+
 // The lists take the storage of states gone before (skeletons stream in and out with their
-// objects), so a new state's first animations allocate nothing.
+// objects), so a new state's first animations allocate nothing: room for the tracks and the
+// notifications a game object's node uses (as SkeletonAnimation::reserveInstances leaves).
 AnimationState::AnimationState(SkeletonData* data)
-    : _data(data), _tracks(VectorStash<RefPtr<TrackEntry>>::take(0)), _events(VectorStash<Event>::take(0)) {}
+    : _data(data), _tracks(takeRoom<RefPtr<TrackEntry>>(kTracksReserved)), _events(takeRoom<Event>(kEventsReserved)) {}
 
 AnimationState::~AnimationState() {
     // No notifications while the owner is being destroyed: listeners could reach into it.

@@ -107,12 +107,9 @@ public:
     /// Poses the skeleton from the setup pose with every track's current entry, lower tracks first.
     void apply(Skeleton& skeleton) const;
 
-    /// Room for this many tracks and notifications per pass, so that playing on them later grows
-    /// no list (the storage goes to the next state when this one does).
-    void reserve(size_t tracks, size_t events) {
-        _tracks.reserve(tracks);
-        _events.reserve(events);
-    }
+    /// Tracks and notifications per pass a state has room for from the start (its lists come from
+    /// states gone before when they have that much room).
+    static constexpr size_t kTracksReserved = 2, kEventsReserved = 8;
 
     /// Multiplies the time passed to update (default 1).
     void setTimeScale(float scale) { _timeScale = scale; }

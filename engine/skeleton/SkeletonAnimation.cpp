@@ -35,9 +35,8 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
 }
 
 void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
-    // Room per node for what a game object plays: two tracks, and a replaced entry's end, a
-    // completion and a queued entry's start on each in one pass.
-    constexpr size_t kTracks = 2, kEvents = 8, kEntries = 2;
+    // Entries per node: the one playing and the one replacing it.
+    constexpr size_t kEntries = 2;
     if (!data || count == 0) return;
     std::vector<RefPtr<SkeletonAnimation>> made;
     made.reserve(count);
@@ -45,8 +44,7 @@ void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
         RefPtr<SkeletonAnimation> node(new (std::nothrow) SkeletonAnimation());
         if (!node) break;
         node->release();  // the counted pointer holds the only reference
-        if (!node->init(data)) break;
-        node->_state->reserve(kTracks, kEvents);
+        if (!node->init(data)) break;  // its state has room for its tracks and notifications
         made.push_back(std::move(node));
     }
     Ref::reserveBlocks(sizeof(TrackEntry), kEntries * count);
