@@ -5,7 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "actions/ActionInstant.h"
+#include "actions/ActionInterval.h"
+#include "actions/ActionManager.h"
+#include "core/Director.h"
 #include "core/Log.h"
+#include "core/VectorStash.h"
 #include "map/BasePlatform.h"
 #include "map/SimpleMap.h"
 #include "model/GameObject.h"
@@ -75,6 +80,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
             }
         }
     const size_t window = static_cast<size_t>(std::max(visibleColumns, 1) + 1);
+    size_t sceneryAtOnce = 0;
     for (size_t k = 0; k < kKinds; ++k) {
         int inWindow = 0, most = 0;
         for (size_t c = 0; c < columns; ++c) {
@@ -83,6 +89,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
             most = std::max(most, inWindow);
         }
         if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
+        sceneryAtOnce += static_cast<size_t>(most);
     }
     for (const auto& [kind, count] : others) reserveObjectMemory(kind, count);
     // Room now for every record but the scenery in the lists of live objects, so they do not grow as
@@ -90,6 +97,30 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     movingEnemies.reserve(records);
     spikes.reserve(records);
     updateScratch.reserve(records);
+    // And room for what those objects do once built: the map's list of children, their skeletons'
+    // and their own updates, their first actions, and the wait-then-call sequences that breaks and
+    // deaths run (made once and let go, so their memory waits in the pools).
+    // The nodes' first children take lists given back by nodes gone before: some wait from now.
+    constexpr size_t kBeyondRecords = 32, kSequencesAtOnce = 16, kChildListCapacity = 4;
+    const size_t streamed = records + sceneryAtOnce;
+    reserveChildren(getChildrenCount() + streamed + kBeyondRecords);
+    for (size_t i = 0; i < streamed + kBeyondRecords; ++i) {
+        std::vector<kb::Node*> children;
+        children.reserve(kChildListCapacity);
+        kb::VectorStash<kb::Node*>::give(std::move(children));
+    }
+    projectiles.reserve(projectiles.size() + kBeyondRecords);
+    recordPool.reserveFreeRecords();
+    // The regions built as they come into view: their lists and nodes.
+    platformRegions.reached.reserve(platformRegions.count);
+    deadRegions.reached.reserve(deadRegions.count);
+    kb::Ref::reserveBlocks(sizeof(BasePlatform), platformRegions.count);
+    kb::Ref::reserveBlocks(sizeof(Death), deadRegions.count);
+    kb::Director* director = kb::Director::getInstance();
+    director->getScheduler()->reserveUpdates(2 * streamed + kBeyondRecords);
+    director->getActionManager()->reserve(streamed + kBeyondRecords, 3);
+    for (size_t i = 0; i < kSequencesAtOnce; ++i)
+        kb::Sequence::create(kb::DelayTime::create(0), kb::CallFunc::create(nullptr));
     kb::ParticleSystemQuad::preloadFile(kFinishConfetti);
     // The achievements read their stored counts on first use: here, not at the first bonus eaten.
     AchievementManager::getInstance();

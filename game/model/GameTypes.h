@@ -122,6 +122,8 @@ public:
         }
         return newSlot(Slot{kNone, record, CELL_COORDINATE()});
     }
+    /// Room for every record of its own to be let go, so that taking records in play grows no list.
+    void reserveFreeRecords() { freeRecords.reserve(own.size()); }
     /// The slot's record, whole.
     TILE_MAP_DATA get(int32_t slot) const {
         TILE_MAP_DATA data;
