@@ -84,6 +84,11 @@ void Ref::reserveBlocks(std::size_t size, std::size_t count) {
 
 bool Ref::recyclesMemory() { return KB_REF_POOL; }
 
+std::size_t Ref::blockSize(std::size_t size) {
+    const std::size_t cls = sizeClass(size);
+    return KB_REF_POOL && cls < kClasses ? cls * kGranule : 0;
+}
+
 std::size_t Ref::freeBlocks(std::size_t size) {
     const std::size_t cls = sizeClass(size);
     return KB_REF_POOL && cls < kClasses ? freeLists[cls].count : 0;

@@ -40,6 +40,9 @@ public:
     static void reserveBlocks(std::size_t size, std::size_t count);
     /// Blocks of `size` bytes waiting in this thread's free list.
     static std::size_t freeBlocks(std::size_t size);
+    /// The block size objects of `size` bytes take: objects of sizes with one block size share a
+    /// free list (reserve for their sum). 0 when they come from the heap.
+    static std::size_t blockSize(std::size_t size);
     /// False in sanitizer builds, where every object comes from the heap and goes back to it.
     static bool recyclesMemory();
 
@@ -60,6 +63,11 @@ public:
     void clear();
     bool contains(const Ref* object) const;
     size_t size() const { return _objects.size(); }
+    /// Room for this many objects handed over in one frame without growing a list.
+    void reserve(size_t objects) {
+        _objects.reserve(objects);
+        _draining.reserve(objects);
+    }
 
 private:
     std::vector<Ref*> _objects;

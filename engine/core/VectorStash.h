@@ -16,13 +16,19 @@ public:
         std::vector<T> v;
         if (!Spares::destroyed) {
             std::vector<std::vector<T>>& spares = instance().vectors;
-            // The most recently given vector that is large enough (usually the last one).
+            // The smallest vector that is large enough (the most recent of equals), so a small
+            // request leaves the large spares to the large ones.
+            std::size_t best = spares.size();
             for (std::size_t i = spares.size(); i-- > 0;) {
-                if (spares[i].capacity() < n) continue;
-                v.swap(spares[i]);
-                spares[i].swap(spares.back());
+                const std::size_t c = spares[i].capacity();
+                if (c < n || (best < spares.size() && c >= spares[best].capacity())) continue;
+                best = i;
+                if (c == n) break;
+            }
+            if (best < spares.size()) {
+                v.swap(spares[best]);
+                spares[best].swap(spares.back());
                 spares.pop_back();
-                break;
             }
         }
         v.resize(n);

@@ -34,20 +34,31 @@ SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data) {
     return createAutoreleased<SkeletonAnimation>(data);
 }
 
-void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
+void SkeletonAnimation::reserveInstances(std::span<const std::pair<SkeletonData*, size_t>> kinds) {
     // Entries per node: the one playing and the one replacing it.
     constexpr size_t kEntries = 2;
-    if (!data || count == 0) return;
+    size_t total = 0;
+    for (const auto& [data, count] : kinds)
+        if (data) total += count;
+    if (total == 0) return;
     std::vector<RefPtr<SkeletonAnimation>> made;
-    made.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        RefPtr<SkeletonAnimation> node(new (std::nothrow) SkeletonAnimation());
-        if (!node) break;
-        node->release();  // the counted pointer holds the only reference
-        if (!node->init(data)) break;  // its state has room for its tracks and notifications
-        made.push_back(std::move(node));
+    made.reserve(total);
+    for (const auto& [data, count] : kinds) {
+        if (!data) continue;
+        for (size_t i = 0; i < count; ++i) {
+            RefPtr<SkeletonAnimation> node(new (std::nothrow) SkeletonAnimation());
+            if (!node) break;
+            node->release();  // the counted pointer holds the only reference
+            if (!node->init(data)) break;  // its state has room for its tracks and notifications
+            made.push_back(std::move(node));
+        }
     }
-    Ref::reserveBlocks(sizeof(TrackEntry), kEntries * count);
+    Ref::reserveBlocks(sizeof(TrackEntry), kEntries * total);
+}
+
+void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
+    const std::pair<SkeletonData*, size_t> one{data, count};
+    reserveInstances(std::span(&one, 1));
 }
 
 bool SkeletonAnimation::init() { return init(nullptr); }

@@ -17,7 +17,9 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Node.h"
@@ -40,9 +42,11 @@ public:
     /// A node over shared data (null: an empty node that draws nothing).
     static SkeletonAnimation* createWithData(SkeletonData* data);
 
-    /// Makes sure `count` nodes over `data` can be made later without the heap: builds that many
-    /// and lets them go, so that their memory (the node, its pose and track lists, its track
-    /// entries) waits in the pools for the nodes made in play. For a level's load, before play.
+    /// Makes sure nodes over these data, so many of each, can be made later without the heap,
+    /// all of them alive at once: builds them all, then lets them go, so that their memory (the
+    /// node, its pose and track lists, its track entries) waits in the pools for the nodes made
+    /// in play. For a level's load, before play. Null data are skipped.
+    static void reserveInstances(std::span<const std::pair<SkeletonData*, size_t>> kinds);
     static void reserveInstances(SkeletonData* data, size_t count);
 
     bool init() override;
