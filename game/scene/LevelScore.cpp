@@ -34,7 +34,14 @@ void LevelScore::insertAnObject(GAME_OBJECT_TYPE_2 type, int count) {
     if (it != items.end()) {
         (*it)->count += count;
     } else {
-        auto mark = std::make_unique<GAME_OBJECT_MARK>();
+        std::unique_ptr<GAME_OBJECT_MARK> mark;
+        if (spareItems.empty()) {
+            mark = std::make_unique<GAME_OBJECT_MARK>();
+        } else {
+            mark = std::move(spareItems.back());
+            spareItems.pop_back();
+            *mark = GAME_OBJECT_MARK();
+        }
         mark->type = type;
         mark->count = count;
         mark->mark = getMark(type);
@@ -79,7 +86,14 @@ void LevelScore::reset() {
     numberPandaKill = 0;
     numberKunai = 0;
     totalPanda = 0;
+    for (std::unique_ptr<GAME_OBJECT_MARK>& mark : items) spareItems.push_back(std::move(mark));
     items.clear();
+}
+
+void LevelScore::reserveKinds(size_t kinds) {
+    items.reserve(kinds);
+    spareItems.reserve(kinds);
+    while (items.size() + spareItems.size() < kinds) spareItems.push_back(std::make_unique<GAME_OBJECT_MARK>());
 }
 
 }  // namespace kobrisk

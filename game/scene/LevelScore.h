@@ -67,11 +67,15 @@ public:
     ScoreBoard* getScoreBoard() const { return scoreBoardLink; }
     /// A fresh level of the same world and level; the score board stays linked.
     void reset();
+    /// Room for records of this many kinds, so that the first of each kind counted in play takes
+    /// nothing from the heap (the records of a level gone are kept for the next).
+    void reserveKinds(size_t kinds);
 
     static constexpr int kMaxHealth = 5;
 
 private:
     std::vector<std::unique_ptr<GAME_OBJECT_MARK>> items;
+    std::vector<std::unique_ptr<GAME_OBJECT_MARK>> spareItems;  // records to fill before making new ones
     ScoreBoard* scoreBoardLink = nullptr;
     float score = 0;
     int heathPoint = kMaxHealth;
