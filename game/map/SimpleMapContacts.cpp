@@ -22,6 +22,9 @@ namespace kobrisk {
 
 namespace {
 
+// Kept as a string: a spike that hurts builds no name.
+const std::string kSpikeSound = "sync_assets/sound/floor_spike.mp3";
+
 struct Side {
     kb::Node* node = nullptr;
     uint32_t category = 0;
@@ -262,7 +265,7 @@ struct SimpleMap::PlayerContactRules {
 
     static bool spike(const Touch& t) {
         if (!t.hero.getIsImmotal()) {
-            playSoundEffect("sync_assets/sound/floor_spike.mp3");
+            playSoundEffect(kSpikeSound);
             t.hero.setImmotal();
             LevelScore::getInstance()->changeNumberBlood(-1);
         }
