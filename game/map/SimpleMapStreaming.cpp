@@ -16,8 +16,11 @@
 #include "model/GameObject.h"
 #include "objects/BreakableTerrain.h"
 #include "objects/ObjectFactory.h"
+#include "physics/PhysicsBody.h"
+#include "physics/PhysicsShape.h"
 #include "player/Player.h"
 #include "render/ParticleSystemQuad.h"
+#include "render/Sprite.h"
 #include "scene/LevelScore.h"
 #include "services/AchievementManager.h"
 #include "skeleton/SkeletonAnimation.h"
@@ -61,12 +64,15 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     std::vector<int> perColumn(columns * kKinds, 0);
     size_t records = 0;                           // all but the scenery
     std::map<GAME_OBJECT_TYPE_2, size_t> others;  // bonuses and enemies stay until taken or killed
+    std::vector<kb::SkeletonData*> breaks;        // the looks of the breaks
     for (int c = 0; c < columnCount; ++c)
         for (int r = 0; r < rowCount; ++r) {
             const CELL* cell = getCell(r, c);
             if (!cell) continue;
             for (const TILE_MAP_DATA& record : cell->objects) {
-                BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
+                if (kb::SkeletonData* look = BreakableTerrain::preloadBreakingSkeleton(record.type, record.amount);
+                    look && std::find(breaks.begin(), breaks.end(), look) == breaks.end())
+                    breaks.push_back(look);
                 bool scenery = false;
                 for (size_t k = 0; k < kKinds; ++k)
                     if (record.type == kinds[k]) {
@@ -80,6 +86,7 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
             }
         }
     const size_t window = static_cast<size_t>(std::max(visibleColumns, 1) + 1);
+    ObjectMemory memory;
     size_t sceneryAtOnce = 0;
     for (size_t k = 0; k < kKinds; ++k) {
         int inWindow = 0, most = 0;
@@ -88,20 +95,21 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
             if (c >= window) inWindow -= perColumn[(c - window) * kKinds + k];
             most = std::max(most, inWindow);
         }
-        if (most > 0) reserveObjectMemory(kinds[k], static_cast<size_t>(most));
+        if (most > 0) memory.add(kinds[k], static_cast<size_t>(most));
         sceneryAtOnce += static_cast<size_t>(most);
     }
-    for (const auto& [kind, count] : others) reserveObjectMemory(kind, count);
+    for (const auto& [kind, count] : others) memory.add(kind, count);
+    for (kb::SkeletonData* look : breaks) memory.addSkeletons(look, BreakableTerrain::kBreaksAtOnce);
     // Room now for every record but the scenery in the lists of live objects, so they do not grow as
     // the objects stream in.
     movingEnemies.reserve(records);
     spikes.reserve(records);
     updateScratch.reserve(records);
-    // And room for what those objects do once built: the map's list of children, their skeletons'
-    // and their own updates, their first actions, and the wait-then-call sequences that breaks and
-    // deaths run (made once and let go, so their memory waits in the pools).
-    // The nodes' first children take lists given back by nodes gone before: some wait from now.
-    constexpr size_t kBeyondRecords = 32, kSequencesAtOnce = 16, kChildListCapacity = 4;
+    // And room for what those objects do once built: the map's list of children; the lists the
+    // nodes' first children take (given back by nodes gone before: some wait from now); their
+    // skeletons' and their own updates, their first actions, and the wait-then-call sequences that
+    // breaks and deaths run (made once and let go, so their memory waits in the pools).
+    constexpr size_t kBeyondRecords = 32, kSequencesAtOnce = 16, kChildListCapacity = 4, kAutoreleasedPerObject = 4;
     const size_t streamed = records + sceneryAtOnce;
     reserveChildren(getChildrenCount() + streamed + kBeyondRecords);
     for (size_t i = 0; i < streamed + kBeyondRecords; ++i) {
@@ -110,12 +118,23 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
         kb::VectorStash<kb::Node*>::give(std::move(children));
     }
     projectiles.reserve(projectiles.size() + kBeyondRecords);
-    recordPool.reserveFreeRecords();
+    recordPool.reserveForPlay(records);
     // The regions built as they come into view: their lists and nodes.
     platformRegions.reached.reserve(platformRegions.count);
     deadRegions.reached.reserve(deadRegions.count);
-    kb::Ref::reserveBlocks(sizeof(BasePlatform), platformRegions.count);
-    kb::Ref::reserveBlocks(sizeof(Death), deadRegions.count);
+    memory.addBlocks(sizeof(BasePlatform), platformRegions.count);
+    memory.addBlocks(sizeof(Death), deadRegions.count);
+    // Their bodies and the bodies' shapes (which share the objects' pools; an edge chain has
+    // several), and the end point's marker.
+    const size_t bodies = streamed + platformRegions.count + deadRegions.count + kBeyondRecords;
+    memory.addBlocks(sizeof(kb::PhysicsBody), bodies);
+    memory.addBlocks(sizeof(kb::PhysicsShape), 2 * bodies);
+    memory.addBlocks(sizeof(kb::Sprite), kBeyondRecords);
+    memory.reserve();
+    // The frames that build a column of objects hand each object, body and skeleton to the
+    // autorelease pool; the score keeps a record per kind counted.
+    kb::AutoreleasePool::getInstance().reserve(kAutoreleasedPerObject * (streamed + kBeyondRecords));
+    LevelScore::getInstance()->reserveKinds(others.size());
     kb::Director* director = kb::Director::getInstance();
     director->getScheduler()->reserveUpdates(2 * streamed + kBeyondRecords);
     director->getActionManager()->reserve(streamed + kBeyondRecords, 3);

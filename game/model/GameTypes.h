@@ -122,8 +122,12 @@ public:
         }
         return newSlot(Slot{kNone, record, CELL_COORDINATE()});
     }
-    /// Room for every record of its own to be let go, so that taking records in play grows no list.
-    void reserveFreeRecords() { freeRecords.reserve(own.size()); }
+    /// Room for `writtenBack` more records of their own (objects written back as they leave the
+    /// view) and for all of them to be let go, so that filing and taking records in play grows no list.
+    void reserveForPlay(size_t writtenBack) {
+        own.reserve(own.size() + writtenBack);
+        freeRecords.reserve(own.capacity());
+    }
     /// The slot's record, whole.
     TILE_MAP_DATA get(int32_t slot) const {
         TILE_MAP_DATA data;

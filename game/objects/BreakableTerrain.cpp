@@ -11,11 +11,9 @@
 #include "skeleton/SkeletonAnimation.h"
 #include "skeleton/SkeletonJson.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string_view>
-#include <vector>
 
 namespace kobrisk {
 
@@ -50,7 +48,6 @@ constexpr float kEndDelay = 0.1f;
 struct BreakingSkeletons {
     unsigned generation = 0;
     std::map<std::string, kb::RefPtr<kb::SkeletonData>, std::less<>> byBase;
-    std::vector<kb::RefPtr<kb::SkeletonData>> reserved;  // whose break nodes wait in the pools
 };
 
 BreakingSkeletons& breakingSkeletons() {
@@ -58,7 +55,6 @@ BreakingSkeletons& breakingSkeletons() {
     const unsigned generation = kb::FileUtils::getInstance().getSearchPathsGeneration();
     if (cache.generation != generation) {
         cache.byBase.clear();
-        cache.reserved.clear();
         cache.generation = generation;
     }
     return cache;
@@ -90,20 +86,11 @@ kb::SkeletonData* breakingSkeleton(const char* folder, const char* prefix, int w
 
 }  // namespace
 
-void BreakableTerrain::preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount) {
-    // Breaks that may play at once (each skeleton lives for its break's animation).
-    constexpr size_t kBreaksAtOnce = 4;
-    if (kind != TYPE_WEAK_ROCK && kind != TYPE_GROUND) return;
-    kb::SkeletonData* data = SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind);
-    if (!data) {
-        const BreakingArt art = breakingArt(kind);
-        data = breakingSkeleton(art.folder, art.prefix, LevelScore::getInstance()->getCurrentWorld(), amount);
-    }
-    // Once per data and asset folder (the map asks for every record): nodes for the breaks.
-    BreakingSkeletons& cache = breakingSkeletons();
-    if (!data || std::find(cache.reserved.begin(), cache.reserved.end(), data) != cache.reserved.end()) return;
-    cache.reserved.push_back(data);
-    kb::SkeletonAnimation::reserveInstances(data, kBreaksAtOnce);
+kb::SkeletonData* BreakableTerrain::preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount) {
+    if (kind != TYPE_WEAK_ROCK && kind != TYPE_GROUND) return nullptr;
+    if (kb::SkeletonData* data = SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind)) return data;
+    const BreakingArt art = breakingArt(kind);
+    return breakingSkeleton(art.folder, art.prefix, LevelScore::getInstance()->getCurrentWorld(), amount);
 }
 
 float BreakableTerrain::getTop() const { return static_cast<float>(getPositionY() + kTopAboveNode); }

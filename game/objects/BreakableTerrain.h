@@ -5,6 +5,10 @@
 
 #include "objects/BaseTerrain.h"
 
+namespace kb {
+class SkeletonData;
+}
+
 namespace kobrisk {
 
 class BreakableTerrain : public BaseTerrain {
@@ -21,8 +25,11 @@ public:
     int getAmount() const { return amount; }
     /// Reads the breaking skeleton that a tile of `kind` (weak rock or ground) with `amount` shows
     /// in the current world, unless the skeleton pool holds the kind's: the map calls it at load
-    /// for every such tile, so that no break reads files. Other kinds: nothing.
-    static void preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount);
+    /// for every such tile, so that no break reads files. Returns the data a break of that tile
+    /// shows (the pool's or the one read), null for other kinds or a file that could not be read.
+    static kb::SkeletonData* preloadBreakingSkeleton(GAME_OBJECT_TYPE_2 kind, int amount);
+    /// Breaks of one look that may play at once (each skeleton lives for its break's animation).
+    static constexpr size_t kBreaksAtOnce = 4;
 
 protected:
     /// Reads "ImageIndex" and "Amount"; an empty image index leaves the record empty.

@@ -49,14 +49,25 @@ constexpr size_t kFlamesPerRoot = 3;
 // Beyond this many skeletons of a kind the rest are made in play (the pools keep what they get).
 constexpr size_t kMostReservedSkeletons = 128;
 
-void reserveSkeletons(GAME_OBJECT_TYPE_2 kind, size_t count) {
-    kb::SkeletonAnimation::reserveInstances(SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind),
-                                            std::min(count, kMostReservedSkeletons));
+size_t objectSize(GAME_OBJECT_TYPE_2 kind) {
+    switch (kind) {
+        case TYPE_ROCK: return sizeof(Rock);
+        case TYPE_WEAK_ROCK: return sizeof(WeakRock);
+        case TYPE_GROUND: return sizeof(Ground);
+        case TYPE_MUTAGEN: return sizeof(Mutagen);
+        case TYPE_PIZZA: return sizeof(Pizza);
+        case TYPE_FLY_POISON: return sizeof(FlyPoison);
+        case TYPE_DUMMY_PANDA: return sizeof(DummyPanda);
+        case TYPE_DRAGON_SPIKE: return sizeof(DragonSpike);
+        case TYPE_CRAZY_DOG: return sizeof(CrazyDog);
+        case TYPE_SPIKE: return sizeof(Spike);
+        case TYPE_FLAME_ROOT: return sizeof(FlameRoot);
+        case TYPE_FLAME: return sizeof(Flame);
+        default: return 0;
+    }
 }
-}  // namespace
 
-void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count) {
-    // The kinds with a skeleton: the nodes they will make, too.
+bool hasSkeleton(GAME_OBJECT_TYPE_2 kind) {
     switch (kind) {
         case TYPE_MUTAGEN:
         case TYPE_PIZZA:
@@ -64,28 +75,48 @@ void reserveObjectMemory(GAME_OBJECT_TYPE_2 kind, size_t count) {
         case TYPE_DUMMY_PANDA:
         case TYPE_DRAGON_SPIKE:
         case TYPE_CRAZY_DOG:
-        case TYPE_SPIKE: reserveSkeletons(kind, count); break;
+        case TYPE_SPIKE:
         case TYPE_FLAME_ROOT:
-            reserveSkeletons(kind, count);
-            kb::Ref::reserveBlocks(sizeof(Flame), kFlamesPerRoot * count);
-            reserveSkeletons(TYPE_FLAME, kFlamesPerRoot * count);
-            break;
-        default: break;
+        case TYPE_FLAME: return true;
+        default: return false;
     }
-    switch (kind) {
-        case TYPE_ROCK: kb::Ref::reserveBlocks(sizeof(Rock), count); break;
-        case TYPE_WEAK_ROCK: kb::Ref::reserveBlocks(sizeof(WeakRock), count); break;
-        case TYPE_GROUND: kb::Ref::reserveBlocks(sizeof(Ground), count); break;
-        case TYPE_MUTAGEN: kb::Ref::reserveBlocks(sizeof(Mutagen), count); break;
-        case TYPE_PIZZA: kb::Ref::reserveBlocks(sizeof(Pizza), count); break;
-        case TYPE_FLY_POISON: kb::Ref::reserveBlocks(sizeof(FlyPoison), count); break;
-        case TYPE_DUMMY_PANDA: kb::Ref::reserveBlocks(sizeof(DummyPanda), count); break;
-        case TYPE_DRAGON_SPIKE: kb::Ref::reserveBlocks(sizeof(DragonSpike), count); break;
-        case TYPE_CRAZY_DOG: kb::Ref::reserveBlocks(sizeof(CrazyDog), count); break;
-        case TYPE_SPIKE: kb::Ref::reserveBlocks(sizeof(Spike), count); break;
-        case TYPE_FLAME_ROOT: kb::Ref::reserveBlocks(sizeof(FlameRoot), count); break;
-        default: break;
+}
+}  // namespace
+
+void ObjectMemory::add(GAME_OBJECT_TYPE_2 kind, size_t count) {
+    if (const size_t size = objectSize(kind)) addBlocks(size, count);
+    if (hasSkeleton(kind))
+        addSkeletons(SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(kind),
+                     std::min(count, kMostReservedSkeletons));
+    if (kind == TYPE_FLAME_ROOT) add(TYPE_FLAME, kFlamesPerRoot * count);
+}
+
+void ObjectMemory::addSkeletons(kb::SkeletonData* data, size_t count) {
+    if (!data || count == 0) return;
+    for (auto& [kept, n] : _skeletons)
+        if (kept == data) {
+            n += count;
+            return;
+        }
+    _skeletons.emplace_back(data, count);
+}
+
+void ObjectMemory::addBlocks(size_t size, size_t count) {
+    if (const size_t block = kb::Ref::blockSize(size)) _blocksBySize[block] += count;
+}
+
+void ObjectMemory::reserve() {
+    // The skeleton nodes and their entries (the one playing and the one replacing it) take blocks
+    // of the same lists as the objects.
+    std::vector<std::pair<kb::SkeletonData*, size_t>> kinds;
+    kinds.reserve(_skeletons.size());
+    for (const auto& [data, count] : _skeletons) {
+        kinds.emplace_back(data.get(), count);
+        addBlocks(sizeof(kb::SkeletonAnimation), count);
+        addBlocks(sizeof(kb::TrackEntry), 2 * count);
     }
+    for (const auto& [block, count] : _blocksBySize) kb::Ref::reserveBlocks(block, count);
+    kb::SkeletonAnimation::reserveInstances(kinds);
 }
 
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data) { BaseTerrain::parse(properties, data); }

@@ -3,8 +3,16 @@
 // parallax) once the level has started and nothing new is built.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 #include "AllocationCounter.h"
 #include "SceneFixture.h"
+#include "SimScript.h"
+#include "Simulator.h"
+#include "TestEnvironment.h"
+#include "core/Clock.h"
 #include "core/Director.h"
 #include "core/Ref.h"
 #include "loading/SkeletonPool.h"
@@ -47,6 +55,47 @@ TEST_F(SceneTest, AShippedLevelStandingStillAllocatesNothingPerFrame) {
     EXPECT_NEAR(hero->getPositionX(), x, 1.0f);  // he stood all along
     EXPECT_FALSE(game()->getMap()->getIsLevelOver());
     input.stopRelease(game());
+}
+
+TEST_F(SceneTest, AShippedLevelPlayedToItsFinishLineAllocatesNothingPerFrame) {
+    // Its recorded solution: scenery, regions, enemies and their skeletons streaming in, enemies
+    // stomped, bonuses eaten, rocks broken, flames fired. What all that takes was set aside when
+    // the level loaded. The finish line's own frame (the confetti) ends the count.
+    if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
+    constexpr int kLevel = 7;
+    std::ifstream file(kbtest::sourceDir() + "/assets/levels/solutions/Level7.script");
+    std::stringstream text;
+    text << file.rdbuf();
+    const SimScriptResult script = parseSimScript(text.str());
+    ASSERT_TRUE(file && script && !script.commands.empty()) << script.error;
+    LevelScore::getInstance()->setCurrentLevel(kLevel);
+    GameScene::setTileMapFileOverride("");
+    kb::Scene* scene = GameScene::createScene();
+    ASSERT_NE(scene, nullptr);
+    kb::Director::getInstance()->runWithScene(scene);
+    kb::Director::getInstance()->mainLoop(0);
+    ASSERT_TRUE(game() && game()->getMap());
+    const int firstCounted = script.commands.front().frame + 60;  // the hero has landed and runs
+    size_t next = 0;
+    uint64_t allocations = 0, lastFrame = 0;
+    int counted = 0;
+    for (int frame = 0; frame < 20000 && !game()->getIsComplete() && !game()->getMap()->getIsLevelOver(); ++frame) {
+        while (next < script.commands.size() && script.commands[next].frame <= frame)
+            applySimCommand(script.commands[next++], input, std::cerr);
+        if (frame < firstCounted) {
+            step();
+            continue;
+        }
+        // The frame, as the game's loop runs it; the touches reach the dispatcher before it.
+        input.advanceFrame();
+        lastFrame = allocationsDuring([] { kb::Director::getInstance()->mainLoop(1.0f / 60.0f); });
+        if (auto* clock = dynamic_cast<kb::VirtualClock*>(&kb::Clock::get())) clock->advance(1.0 / 60.0);
+        allocations += lastFrame;
+        ++counted;
+    }
+    ASSERT_TRUE(game()->getIsComplete()) << "the solution no longer reaches the finish line";
+    EXPECT_GT(counted, 1000);
+    EXPECT_EQ(allocations - lastFrame, 0u) << "in " << counted - 1 << " frames of play";
 }
 
 TEST_F(SceneTest, SkeletonsReservedAtLoadAreMadeInPlayWithoutTheHeap) {
