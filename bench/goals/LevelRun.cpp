@@ -136,6 +136,9 @@ struct PlayResult {
     std::vector<double> frameMicros;            // every frame from the first touch on
     std::vector<uint64_t> allocations;          // per counted frame, up to the one in which the level ended
     std::vector<uint64_t> allocationsAfterEnd;  // per frame after that one
+    // Index in `allocations` of the frame in which the hero crossed the finish line (the level is
+    // complete from there on, the celebration starts), or npos.
+    size_t finishedAt = std::string::npos;
     int frames = 0;
     std::string outcome = "running";
 };
@@ -184,6 +187,8 @@ PlayResult play(const PlayOptions& o) {
         r.frames = frame + 1;
         kobrisk::GameScene* game = kobrisk::GameScene::getRunningGameScene();
         kobrisk::SimpleMap* map = game ? game->getMap() : nullptr;
+        if (counting && afterEnd < 0 && r.finishedAt == std::string::npos && game && game->getIsComplete())
+            r.finishedAt = r.allocations.size() - 1;
         if (o.snapshots && map && !map->getIsLevelOver() && frame >= startFrame &&
             (frame - startFrame) % o.snapshotEvery == 0)
             kbbench::dumpSpace(director->getRunningScene()->getPhysicsWorld(), *o.snapshots, frame);
@@ -296,15 +301,17 @@ int allocGoal(int level) {
     o.countAllocations = true;
     o.framesAfterEnd = 180;  // the end dialog comes 1.5 s after the finish
     PlayResult r = play(o);
-    // The figure is steady running: every frame of play before the one in which the level ends.
-    // That frame (the finish or the death: sounds, sequences, the celebration) and the frames
-    // after it (dialog, achievements, labels) are reported on their own.
-    std::vector<uint64_t> steady = r.allocations;
-    uint64_t endFrame = 0;
-    if (!steady.empty() && r.outcome != "running") {
-        endFrame = steady.back();
-        steady.pop_back();
-    }
+    // The figure is steady running: every frame of play before the level ends, which is the frame
+    // in which the hero crosses the finish line (the confetti, the level complete) or, without
+    // one, the frame in which the level is over (a death). That frame and those up to the level
+    // being over (the run to the end point, its sequences and the stored progress) are reported
+    // on their own, and so are the frames after (dialog, achievements, labels).
+    size_t steadyEnd = r.allocations.size();
+    if (r.finishedAt != std::string::npos) steadyEnd = r.finishedAt;
+    else if (!r.allocations.empty() && r.outcome != "running") steadyEnd = r.allocations.size() - 1;
+    const std::vector<uint64_t> steady(r.allocations.begin(), r.allocations.begin() + static_cast<long>(steadyEnd));
+    uint64_t endFrames = 0;
+    for (size_t i = steadyEnd; i < r.allocations.size(); ++i) endFrames += r.allocations[i];
     uint64_t total = 0, most = 0;
     size_t with = 0;
     for (uint64_t a : steady) {
@@ -317,12 +324,14 @@ int allocGoal(int level) {
     const double perFrame = steady.empty() ? 0 : double(total) / double(steady.size());
     std::printf(
         "{\"goal\":\"allocations-per-frame\",\"value\":%.3f,\"unit\":\"allocations/frame\",\"level\":%d,"
-        "\"counts\":\"steady frames before the level ends\",\"frames_counted\":%zu,\"frames_with_any\":%zu,"
-        "\"max_in_a_frame\":%llu,\"level_end_frame\":%llu,\"frames_after_end\":%zu,\"after_end\":%llu,"
-        "\"outcome\":\"%s\"}\n",
-        perFrame, level, steady.size(), with, static_cast<unsigned long long>(most),
-        static_cast<unsigned long long>(endFrame), r.allocationsAfterEnd.size(),
-        static_cast<unsigned long long>(afterEnd), r.outcome.c_str());
+        "\"counts\":\"steady frames before the finish line (or the death)\",\"allocations\":%llu,"
+        "\"frames_counted\":%zu,\"frames_with_any\":%zu,\"max_in_a_frame\":%llu,"
+        "\"finish_to_level_over\":%llu,\"finish_to_level_over_frames\":%zu,\"frames_after_end\":%zu,"
+        "\"after_end\":%llu,\"outcome\":\"%s\"}\n",
+        perFrame, level, static_cast<unsigned long long>(total), steady.size(), with,
+        static_cast<unsigned long long>(most), static_cast<unsigned long long>(endFrames),
+        r.allocations.size() - steadyEnd, r.allocationsAfterEnd.size(), static_cast<unsigned long long>(afterEnd),
+        r.outcome.c_str());
     return 0;
 }
 
