@@ -123,22 +123,40 @@ bool EventDispatcher::isUsable(const EventListener* l) const {
 
 namespace {
 
+// Stable by local z, in place: children lists are short and nearly always in order already.
+void sortByLocalZ(std::vector<Node*>& nodes) {
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        Node* n = nodes[i];
+        size_t j = i;
+        for (; j > 0 && n->getLocalZOrder() < nodes[j - 1]->getLocalZOrder(); --j) nodes[j] = nodes[j - 1];
+        nodes[j] = n;
+    }
+}
+
 // Draw order of every node of the running scene (hidden ones included, they may still listen): local z among siblings (negative ones before
-// their parent), then stable by global z, as the frame is drawn.
-void collectDrawOrder(Node* node, std::vector<Node*>& out) {
-    std::vector<Node*> children = node->getChildren();
-    std::stable_sort(children.begin(), children.end(),
-                     [](const Node* a, const Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+// their parent), then stable by global z, as the frame is drawn. `lists` holds a children list
+// per depth of the walk (a deque: deeper lists added never move the ones in use).
+void collectDrawOrder(Node* node, std::vector<Node*>& out, std::deque<std::vector<Node*>>& lists, size_t depth) {
+    if (lists.size() <= depth) lists.emplace_back();
+    std::vector<Node*>& children = lists[depth];
+    children.assign(node->getChildren().begin(), node->getChildren().end());
+    sortByLocalZ(children);
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], out);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(children[i], out, lists, depth + 1);
     out.push_back(node);
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], out);
+    for (; i < children.size(); ++i) collectDrawOrder(children[i], out, lists, depth + 1);
 }
 
 }  // namespace
 
 std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
-    std::vector<EventListener*> fixedLow, sceneGraph, fixedHigh;
+    std::vector<EventListener*>& fixedLow = _sort.fixedLow;
+    std::vector<EventListener*>& sceneGraph = _sort.sceneGraph;
+    std::vector<EventListener*>& fixedHigh = _sort.fixedHigh;
+    fixedLow.clear();
+    sceneGraph.clear();
+    fixedHigh.clear();
     for (auto& ref : _listeners) {
         EventListener* l = ref.get();
         if (static_cast<int>(l->_type) != type || !isUsable(l)) continue;
@@ -146,24 +164,38 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
         else if (l->_fixedPriority < 0) fixedLow.push_back(l);
         else fixedHigh.push_back(l);
     }
+    // Every order below is total (listeners' _order is unique, as are places in the draw order),
+    // so a plain sort gives what a stable one would, without the stable sort's buffer.
     auto byFixed = [](const EventListener* a, const EventListener* b) {
         return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : a->_order < b->_order;
     };
-    std::stable_sort(fixedLow.begin(), fixedLow.end(), byFixed);
-    std::stable_sort(fixedHigh.begin(), fixedHigh.end(), byFixed);
+    std::sort(fixedLow.begin(), fixedLow.end(), byFixed);
+    std::sort(fixedHigh.begin(), fixedHigh.end(), byFixed);
     if (!sceneGraph.empty()) {
-        std::unordered_map<const Node*, size_t> rank;
+        std::vector<std::pair<const Node*, size_t>>& ranks = _sort.ranks;
+        ranks.clear();
         if (Scene* scene = Director::getInstance()->getRunningScene()) {
-            std::vector<Node*> order;
-            collectDrawOrder(scene, order);
-            std::stable_sort(order.begin(), order.end(),
-                             [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
-            for (size_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+            std::vector<Node*>& order = _sort.drawOrder;
+            order.clear();
+            collectDrawOrder(scene, order, _sort.children, 0);
+            // Stable by global z: (z, place in the walk), then each node's place in that order.
+            for (size_t i = 0; i < order.size(); ++i) ranks.emplace_back(order[i], i);
+            std::sort(ranks.begin(), ranks.end(), [](const auto& a, const auto& b) {
+                const float za = a.first->getGlobalZOrder(), zb = b.first->getGlobalZOrder();
+                return za != zb ? za < zb : a.second < b.second;
+            });
+            for (size_t i = 0; i < ranks.size(); ++i) ranks[i].second = i;
+            std::sort(ranks.begin(), ranks.end());
         }
+        auto rankOf = [&ranks](const Node* node) -> const size_t* {
+            auto it = std::lower_bound(ranks.begin(), ranks.end(), node,
+                                       [](const auto& entry, const Node* n) { return entry.first < n; });
+            return it != ranks.end() && it->first == node ? &it->second : nullptr;
+        };
         // Nodes outside the running scene get nothing.
-        std::erase_if(sceneGraph, [&](const EventListener* l) { return !rank.count(l->_node); });
-        std::stable_sort(sceneGraph.begin(), sceneGraph.end(), [&](const EventListener* a, const EventListener* b) {
-            size_t ra = rank[a->_node], rb = rank[b->_node];
+        std::erase_if(sceneGraph, [&](const EventListener* l) { return !rankOf(l->_node); });
+        std::sort(sceneGraph.begin(), sceneGraph.end(), [&](const EventListener* a, const EventListener* b) {
+            const size_t ra = *rankOf(a->_node), rb = *rankOf(b->_node);
             return ra != rb ? ra > rb : a->_order > b->_order;  // top-most (drawn last) first
         });
     }
@@ -281,7 +313,6 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     ++_dispatching;
     const auto code = event->getEventCode();
-    std::vector<Touch*> remaining = event->getTouches();
 
     // One by one: each touch to the claimers (or, on begin, to the first that claims it).
     auto oneByOne = sortedListeners(static_cast<int>(EventListener::Type::TOUCH_ONE_BY_ONE));

@@ -4,6 +4,7 @@
 // the frame is drawn in, reversed), then fixed priorities above zero. Listeners may be added and
 // removed, and nodes removed, from inside any callback.
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -71,6 +72,15 @@ private:
     std::unordered_map<int, RefPtr<Touch>> _activeTouches;
     uint64_t _nextOrder = 1;
     int _dispatching = 0;
+    // sortedListeners' working lists (it calls no listener), kept so that sorting for a touch
+    // walks the scene without allocating once they have grown.
+    struct SortScratch {
+        std::vector<EventListener*> fixedLow, sceneGraph, fixedHigh;
+        std::vector<Node*> drawOrder;
+        std::vector<std::pair<const Node*, size_t>> ranks;  // a node's place in the draw order, by node
+        std::deque<std::vector<Node*>> children;            // per depth of the scene walk
+    };
+    SortScratch _sort;
 };
 
 }  // namespace kb

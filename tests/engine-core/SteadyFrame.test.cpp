@@ -13,6 +13,8 @@
 #include "actions/Actions.h"
 #include "core/Node.h"
 #include "core/Scheduler.h"
+#include "events/EventDispatcher.h"
+#include "events/EventListener.h"
 
 namespace {
 
@@ -87,6 +89,33 @@ public:
     }
     void update(float) override { setPositionX(getPositionX() + 1); }
 };
+
+TEST_F(SteadyFrame, ATouchInABusySceneAllocatesNoMoreThanInAnEmptyOne) {
+    // Every touch sorts the listeners by the scene's draw order, walking the whole scene: the
+    // walk reuses its lists, so the nodes of a level cost a touch nothing.
+    kb::EventDispatcher* dispatcher = director->getEventDispatcher();
+    kb::Node* button = kb::Node::create();
+    scene->addChild(button);
+    int claimed = 0;
+    auto* listener = kb::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&claimed](kb::Touch*, kb::Event*) { return ++claimed > 0; };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, button);
+    auto tap = [dispatcher] {
+        dispatcher->touchesBegan({{1, kb::Vec2(5, 5)}});
+        dispatcher->touchesEnded({{1, kb::Vec2(5, 5)}});
+    };
+    tap();  // the lists reach their size
+    const uint64_t alone = allocationsDuring(tap);
+    for (int i = 0; i < 300; ++i) {
+        kb::Node* n = kb::Node::create();
+        n->setLocalZOrder(i % 5 - 2);
+        n->setGlobalZOrder(static_cast<float>(i % 3));
+        (i % 2 ? scene : button)->addChild(n);
+    }
+    tap();
+    EXPECT_EQ(allocationsDuring(tap), alone);
+    EXPECT_EQ(claimed, 4);  // every tap reached the button
+}
 
 TEST_F(SteadyFrame, ObjectsMadeAndDroppedEveryFrameReuseTheMemoryOfThoseGone) {
     if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";
