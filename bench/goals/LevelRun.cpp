@@ -139,6 +139,7 @@ struct PlayResult {
     // Index in `allocations` of the frame in which the hero crossed the finish line (the level is
     // complete from there on, the celebration starts), or npos.
     size_t finishedAt = std::string::npos;
+    uint64_t inputAllocations = 0;  // made dispatching the touches of the steady frames
     int frames = 0;
     std::string outcome = "running";
 };
@@ -171,8 +172,15 @@ PlayResult play(const PlayOptions& o) {
     for (int frame = 0; frame < o.maxFrames; ++frame) {
         while (next < commands.size() && commands[next].frame <= frame)
             kobrisk::applySimCommand(commands[next++], input, std::cerr);
-        input.advanceFrame();
         const bool counting = o.countAllocations && frame >= startFrame + o.warmUpAfterStart;
+        {
+            // The touches of the frame reach the dispatcher before the director's frame runs.
+            const uint64_t inputBefore = kbbench::countedAllocations();
+            if (counting && afterEnd < 0 && r.finishedAt == std::string::npos) kbbench::countAllocations(true);
+            input.advanceFrame();
+            kbbench::countAllocations(false);
+            r.inputAllocations += kbbench::countedAllocations() - inputBefore;
+        }
         const uint64_t before = kbbench::countedAllocations();
         if (counting) kbbench::countAllocations(true);
         const auto t0 = Clock::now();
@@ -305,7 +313,9 @@ int allocGoal(int level) {
     // in which the hero crosses the finish line (the confetti, the level complete) or, without
     // one, the frame in which the level is over (a death). That frame and those up to the level
     // being over (the run to the end point, its sequences and the stored progress) are reported
-    // on their own, and so are the frames after (dialog, achievements, labels).
+    // on their own, and so are the frames after (dialog, achievements, labels). The touches
+    // dispatched before each steady frame (the input, outside the director's frame) are counted
+    // on their own too.
     size_t steadyEnd = r.allocations.size();
     if (r.finishedAt != std::string::npos) steadyEnd = r.finishedAt;
     else if (!r.allocations.empty() && r.outcome != "running") steadyEnd = r.allocations.size() - 1;
@@ -327,11 +337,11 @@ int allocGoal(int level) {
         "\"counts\":\"steady frames before the finish line (or the death)\",\"allocations\":%llu,"
         "\"frames_counted\":%zu,\"frames_with_any\":%zu,\"max_in_a_frame\":%llu,"
         "\"finish_to_level_over\":%llu,\"finish_to_level_over_frames\":%zu,\"frames_after_end\":%zu,"
-        "\"after_end\":%llu,\"outcome\":\"%s\"}\n",
+        "\"after_end\":%llu,\"input_dispatch\":%llu,\"outcome\":\"%s\"}\n",
         perFrame, level, static_cast<unsigned long long>(total), steady.size(), with,
         static_cast<unsigned long long>(most), static_cast<unsigned long long>(endFrames),
         r.allocations.size() - steadyEnd, r.allocationsAfterEnd.size(), static_cast<unsigned long long>(afterEnd),
-        r.outcome.c_str());
+        static_cast<unsigned long long>(r.inputAllocations), r.outcome.c_str());
     return 0;
 }
 
