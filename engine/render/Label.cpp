@@ -258,7 +258,8 @@ void Label::enableOutline(const Color4B& color, float width) {
 void Label::renderTTF() {
     auto* font = static_cast<TTF_Font*>(_ttfFont);
     const float s = contentScale();
-    _texture = nullptr;
+    // The image of the text before: filled again with the new text when nothing else holds it.
+    RefPtr<Texture2D> previous = std::move(_texture);
     _lineCount = 0;
     if (!font) {
         setContentSize(_dimensions);
@@ -301,7 +302,11 @@ void Label::renderTTF() {
         SDL_BlitSurface(line, nullptr, target, &dst);
         SDL_FreeSurface(line);
     }
-    _texture = Texture2D::createWithSurface(target);
+    if (previous && previous->getReferenceCount() == 1) {
+        if (previous->updateWithSurface(target)) _texture = std::move(previous);  // it takes the surface either way
+    } else {
+        _texture = Texture2D::createWithSurface(target);
+    }
 }
 
 void Label::layoutBMFont() {
