@@ -350,7 +350,7 @@ CampaignLevel CampaignDriver::playLevel(int level, const std::vector<SimCommand>
         }
     }
     if (!game) err << "kobrisk-sim: level " << level << " left its scene at frame " << frame << "\n";
-    // The recording audio backend keeps every call; over 45 levels that is megabytes nobody reads.
+    // Each level's sounds start a fresh log (the recorder keeps only the latest calls in any case).
     if (audio) audio->clear();
     result.frames = frame;
     result.score = score->getTotalScore();
