@@ -23,6 +23,8 @@ protected:
         texture = kb::Texture2D::createWithRGBA(pixels.data(), 400, 10);
         ASSERT_NE(texture.get(), nullptr);
         auto* cache = kb::SpriteFrameCache::getInstance();
+        // A real atlas read earlier in this process may hold a BLANK.png: keep it for TearDown.
+        realBlank = cache->getSpriteFrameByName("BLANK.png");
         for (const char* name : {"ptest1.png", "ptest2.png", "BLANK.png"})
             cache->addSpriteFrame(kb::SpriteFrame::createWithTexture(texture.get(), kb::Rect(0, 0, 400, 10)), name);
     }
@@ -30,8 +32,10 @@ protected:
         kb::AutoreleasePool::getInstance().clear();  // no director drains it in these tests
         auto* cache = kb::SpriteFrameCache::getInstance();
         for (const char* name : {"ptest1.png", "ptest2.png", "BLANK.png"}) cache->removeSpriteFrameByName(name);
+        if (realBlank) cache->addSpriteFrame(realBlank.get(), "BLANK.png");
     }
     kb::RefPtr<kb::Texture2D> texture;
+    kb::RefPtr<kb::SpriteFrame> realBlank;
 };
 
 TEST_F(ParallaxTest, TwoItemsMakeFourSpritesAcrossTheOrigin) {
