@@ -9,28 +9,31 @@
 
 namespace kb {
 
+/// Takes out of `spares` the smallest vector whose capacity holds n (the most recent of equals), so
+/// a small request leaves the large spares to the large ones; an empty vector when none is large enough.
+template <typename T> std::vector<T> takeSmallestFit(std::vector<std::vector<T>>& spares, std::size_t n) {
+    std::vector<T> v;
+    std::size_t best = spares.size();
+    for (std::size_t i = spares.size(); i-- > 0;) {
+        const std::size_t c = spares[i].capacity();
+        if (c < n || (best < spares.size() && c >= spares[best].capacity())) continue;
+        best = i;
+        if (c == n) break;
+    }
+    if (best < spares.size()) {
+        v.swap(spares[best]);
+        spares[best].swap(spares.back());
+        spares.pop_back();
+    }
+    return v;
+}
+
 template <typename T> class VectorStash {
 public:
     /// A vector of n value-initialised elements, in storage given back earlier when there is some.
     static std::vector<T> take(std::size_t n) {
         std::vector<T> v;
-        if (!Spares::destroyed) {
-            std::vector<std::vector<T>>& spares = instance().vectors;
-            // The smallest vector that is large enough (the most recent of equals), so a small
-            // request leaves the large spares to the large ones.
-            std::size_t best = spares.size();
-            for (std::size_t i = spares.size(); i-- > 0;) {
-                const std::size_t c = spares[i].capacity();
-                if (c < n || (best < spares.size() && c >= spares[best].capacity())) continue;
-                best = i;
-                if (c == n) break;
-            }
-            if (best < spares.size()) {
-                v.swap(spares[best]);
-                spares[best].swap(spares.back());
-                spares.pop_back();
-            }
-        }
+        if (!Spares::destroyed) v = takeSmallestFit(instance().vectors, n);
         v.resize(n);
         return v;
     }

@@ -39,22 +39,7 @@ SlotSpares& slotSpares() {
 
 std::vector<Slot> Skeleton::takeSlots(size_t n) {
     std::vector<Slot> v;
-    if (!SlotSpares::destroyed) {
-        std::vector<std::vector<Slot>>& lists = slotSpares().lists;
-        // The smallest list that is large enough (as VectorStash takes).
-        size_t best = lists.size();
-        for (size_t i = lists.size(); i-- > 0;) {
-            const size_t c = lists[i].capacity();
-            if (c < n || (best < lists.size() && c >= lists[best].capacity())) continue;
-            best = i;
-            if (c == n) break;
-        }
-        if (best < lists.size()) {
-            v.swap(lists[best]);
-            lists[best].swap(lists.back());
-            lists.pop_back();
-        }
-    }
+    if (!SlotSpares::destroyed) v = takeSmallestFit(slotSpares().lists, n);
     v.resize(n);
     for (Slot& slot : v) {  // what the slot showed belonged to another skeleton
         slot.attachment = nullptr;
