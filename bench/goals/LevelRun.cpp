@@ -1,7 +1,7 @@
 // bench-level: the goal figures of a real shipped level, each with its bare anchor in the same run.
 //
-//   bench-level frame N [--rounds R]     whole frames of level N against bare Chipmunk stepping the
-//                                        same bodies (snapshots of the level's space every 60 frames)
+//   bench-level frame N [--rounds R]     whole frames of level N against bare Chipmunk doing what
+//                                        the game's world did with Chipmunk in each of those frames
 //   bench-level alloc N                  heap allocations per frame in steady running
 //   bench-level tenfold N [--frames F] [--rounds R]
 //                                        the first F frames of level N against the same frames of
@@ -128,6 +128,7 @@ struct PlayOptions {
     int warmUpAfterStart = 60;  // allocations counted from here on
     std::ostream* snapshots = nullptr;
     int snapshotEvery = 60;
+    kbbench::SpaceTrace* trace = nullptr;  // records the game world's every frame
     bool countAllocations = false;
     int framesAfterEnd = 0;  // frames played on once the level is over (its dialog and sounds)
 };
@@ -141,6 +142,7 @@ struct PlayResult {
     size_t finishedAt = std::string::npos;
     uint64_t inputAllocations = 0;  // made dispatching the touches of the steady frames
     int frames = 0;
+    int startFrame = 0;  // the first timed frame
     std::string outcome = "running";
 };
 
@@ -165,9 +167,12 @@ PlayResult play(const PlayOptions& o) {
         kb::PhysicsWorld* world = scene->getPhysicsWorld();
         kbbench::dumpSpaceHeader(world, *o.snapshots);
     }
+    kb::RefPtr<kb::PhysicsWorld> traced(o.trace ? scene->getPhysicsWorld() : nullptr);
+    if (traced) traced->setObserver(o.trace);
     kobrisk::SyntheticInput input;
     size_t next = 0;
     const int startFrame = commands.empty() ? 0 : commands.front().frame;
+    r.startFrame = startFrame;
     int afterEnd = -1;  // frames played since the level ended; -1 while it runs
     for (int frame = 0; frame < o.maxFrames; ++frame) {
         while (next < commands.size() && commands[next].frame <= frame)
@@ -183,6 +188,7 @@ PlayResult play(const PlayOptions& o) {
         }
         const uint64_t before = kbbench::countedAllocations();
         if (counting) kbbench::countAllocations(true);
+        if (o.trace) o.trace->frame(frame);
         const auto t0 = Clock::now();
         director->mainLoop(kFrame);
         const auto t1 = Clock::now();
@@ -208,6 +214,9 @@ PlayResult play(const PlayOptions& o) {
             afterEnd = 0;
         }
     }
+    if (traced) traced->setObserver(nullptr);
+    traced = nullptr;
+    if (o.trace) o.trace->finish();
     director->reset();
     kobrisk::GameScene::setTileMapFileOverride("");
     return r;
@@ -271,35 +280,60 @@ int intArg(const std::vector<std::string>& args, const std::string& name, int fa
     return fallback;
 }
 
+// Ours: the whole director frame. The anchor: bare Chipmunk doing, frame by frame, what the
+// game's world did with Chipmunk in the same frames (recorded once, untimed, in a first play);
+// its timer covers only Chipmunk's calls. The older undriven figure (snapshots stepped with
+// nothing moved or steered) is reported beside it.
 int frameGoal(int level, int rounds) {
-    std::vector<double> ours, bare;
-    int frames = 0, snapshots = 0, bodies = 0;
+    std::ostringstream trace, dump;
+    kbbench::SpaceTrace recorder(trace);
+    PlayOptions recording;
+    recording.level = level;
+    recording.snapshots = &dump;
+    recording.trace = &recorder;
+    const PlayResult recorded = play(recording);
+    if (const char* keep = std::getenv("KOBRISK_BENCH_TRACE")) std::ofstream(keep) << trace.str();
+    std::vector<double> ours, bare, undriven;
+    kbanchor::ChipmunkTraceReplay replay;
+    int snapshots = 0, snapshotBodies = 0, frames = 0;
     std::string outcome;
     for (int round = 0; round < rounds; ++round) {
-        std::ostringstream dump;
         PlayOptions o;
         o.level = level;
-        o.snapshots = &dump;
         PlayResult r = play(o);
         ours.insert(ours.end(), r.frameMicros.begin(), r.frameMicros.end());
         frames = r.frames;
         outcome = r.outcome;
+        replay = kbanchor::replayChipmunkTrace(trace.str());
+        if (!replay.error.empty()) {
+            std::fprintf(stderr, "bench-level: %s\n", replay.error.c_str());
+            return 2;
+        }
+        for (size_t i = 0; i < replay.frameMicros.size(); ++i)
+            if (replay.frameNumbers[i] >= recorded.startFrame) bare.push_back(replay.frameMicros[i]);
         kbanchor::ChipmunkReplay b = kbanchor::replayChipmunk(dump.str(), 60);
         if (!b.error.empty()) {
             std::fprintf(stderr, "bench-level: %s\n", b.error.c_str());
             return 2;
         }
-        bare.insert(bare.end(), b.frameMicros.begin(), b.frameMicros.end());
+        undriven.insert(undriven.end(), b.frameMicros.begin(), b.frameMicros.end());
         snapshots = b.snapshots;
-        bodies = b.bodies;
+        snapshotBodies = b.bodies;
     }
-    double mo = median(ours), mb = median(bare);
+    double mo = median(ours), mb = median(bare), mu = median(undriven);
     std::printf(
         "{\"goal\":\"frame-vs-chipmunk\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
         "\"level\":%d,\"frames\":%d,\"outcome\":\"%s\",\"ours_p99\":%.2f,\"anchor_p99\":%.2f,"
-        "\"snapshots\":%d,\"bodies_per_snapshot\":%.1f,\"rounds\":%d}\n",
+        "\"steps\":{\"ours\":%llu,\"anchor\":%llu},\"contact_begins\":{\"ours\":%llu,\"anchor\":%llu},"
+        "\"contact_collisions\":{\"ours\":%llu,\"anchor\":%llu},\"anchor_bodies_added\":%d,"
+        "\"trace_bytes\":%zu,\"undriven_anchor\":%.2f,\"undriven_ratio\":%.3f,\"snapshots\":%d,"
+        "\"bodies_per_snapshot\":%.1f,\"rounds\":%d}\n",
         mo, mb, mb > 0 ? mo / mb : 0, level, frames, outcome.c_str(), percentile(ours, 0.99), percentile(bare, 0.99),
-        snapshots, snapshots ? double(bodies) / snapshots : 0, rounds);
+        static_cast<unsigned long long>(recorder.steps), static_cast<unsigned long long>(replay.steps),
+        static_cast<unsigned long long>(recorder.begins), static_cast<unsigned long long>(replay.begins),
+        static_cast<unsigned long long>(recorder.collisions), static_cast<unsigned long long>(replay.collisions),
+        replay.bodies, trace.str().size(), mu, mu > 0 ? mo / mu : 0, snapshots,
+        snapshots ? double(snapshotBodies) / snapshots : 0, rounds);
     return 0;
 }
 

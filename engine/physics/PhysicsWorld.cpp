@@ -195,9 +195,11 @@ void PhysicsWorld::step(float dt) {
     }
     _syncValid = true;
     _syncedEpoch = Node::getTransformEpoch();
+    if (_observer) _observer->willStep(this, scaled);
     ++_lockDepth;
     cpSpaceStep(_space, scaled);
     --_lockDepth;
+    if (_observer) _observer->didStep(this);
     flushPending();
     // The write-back moves nodes; when those moves are all that happened since the pass (no
     // callback moved or re-parented a node) and no body rides on another's node, every body
@@ -668,6 +670,12 @@ bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
 
 cpBool PhysicsWorld::beginFunc(cpArbiter* arb, cpSpace*, void* data) {
     auto* world = static_cast<PhysicsWorld*>(data);
+    const cpBool result = beginPair(arb, world);
+    if (world->_observer) world->_observer->contactBegan(result);
+    return result;
+}
+
+cpBool PhysicsWorld::beginPair(cpArbiter* arb, PhysicsWorld* world) {
     PairShapes pair = shapesOf(arb);
     PhysicsBody* a = pair.bodyA();
     PhysicsBody* b = pair.bodyB();

@@ -28,6 +28,21 @@ namespace kb {
 
 class Node;
 class Scene;
+class PhysicsWorld;
+
+/// Told what a world does with Chipmunk around each step, for tools that replay a level's
+/// physics on Chipmunk alone. None is set by default; then each step costs one test more.
+class PhysicsWorldObserver {
+public:
+    virtual ~PhysicsWorldObserver() = default;
+    /// Right before Chipmunk steps by `dt`: every body is placed and every join or leave of the
+    /// last step is applied.
+    virtual void willStep(PhysicsWorld* world, double dt) = 0;
+    /// Right after Chipmunk's step, before the changes its callbacks asked for are applied.
+    virtual void didStep(PhysicsWorld* world) = 0;
+    /// Chipmunk found a new touching pair; `collides`: the world let it collide.
+    virtual void contactBegan(bool collides) = 0;
+};
 
 class PhysicsWorld : public Ref {
 public:
@@ -80,6 +95,8 @@ public:
     Scene* getScene() const { return _scene; }
 
     cpSpace* getSpace() const { return _space; }
+    /// Null (the default) or an observer that outlives its time here.
+    void setObserver(PhysicsWorldObserver* observer) { _observer = observer; }
 
 private:
     friend class PhysicsBody;
@@ -112,6 +129,7 @@ private:
 
     // contact dispatch
     static unsigned char beginFunc(cpArbiter* arb, cpSpace* space, void* data);
+    static unsigned char beginPair(cpArbiter* arb, PhysicsWorld* world);
     static unsigned char preSolveFunc(cpArbiter* arb, cpSpace* space, void* data);
     static void postSolveFunc(cpArbiter* arb, cpSpace* space, void* data);
     static void separateFunc(cpArbiter* arb, cpSpace* space, void* data);
@@ -163,6 +181,7 @@ private:
     std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
     bool _releasing = false;
     std::vector<RefPtr<EventListenerPhysicsContact>> _listeners;
+    PhysicsWorldObserver* _observer = nullptr;
 };
 
 static_assert(!std::is_copy_constructible_v<PhysicsWorld>);
