@@ -90,6 +90,7 @@ bool PhysicsWorld::init(Scene* scene) {
     // objects of a level do not take it from the heap either.
     _bodies.reserve(256);
     _followed.reserve(256);
+    _dynamicBodies.reserve(256);
     _movedStatics.reserve(256);
     _pending.reserve(64);
     _pendingBatch.reserve(64);
@@ -328,6 +329,7 @@ void PhysicsWorld::syncBodiesFromNodes() {
         // need no look at all while the map scrolls).
         _nestedBodies = false;
         _followed.clear();
+        _dynamicBodies.clear();
         for (PhysicsBody* body : _movedStatics) body->_moveQueued = false;
         _movedStatics.clear();
         for (size_t i = 0; i < _bodies.size(); ++i) {
@@ -338,6 +340,7 @@ void PhysicsWorld::syncBodiesFromNodes() {
             _nestedBodies = _nestedBodies || cache.bodyAbove;
             body->_followsOwnNode = !body->_dynamic && _spaceNodeUsable && node->getParent() == _spaceNode.get();
             if (!body->_followsOwnNode) _followed.push_back(body);
+            if (body->_dynamic) _dynamicBodies.push_back(body);
             follow(body);
         }
         _followValid = true;
@@ -377,8 +380,12 @@ uint64_t PhysicsWorld::writeBackBodies() {
         cache.originGeneration = _originGeneration;
     }
     AffineTransform toParent;
-    for (size_t i = 0; i < _bodies.size(); ++i) {
-        PhysicsBody* body = _bodies[i].get();
+    // The dynamic bodies, listed by the last sync while the world's lists hold (a level's rocks
+    // and platforms are not looked at); every body otherwise.
+    const bool listed = _followValid;
+    const size_t count = listed ? _dynamicBodies.size() : _bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        PhysicsBody* body = listed ? _dynamicBodies[i] : _bodies[i].get();
         Node* node = body->_node;
         if (!node || !body->_dynamic) continue;
         Node* parent = node->getParent();

@@ -173,6 +173,7 @@ private:
     bool _followValid = false;
     std::vector<PhysicsBody*> _followed;
     std::vector<PhysicsBody*> _movedStatics;
+    std::vector<PhysicsBody*> _dynamicBodies;  // what the write-back looks at, in the world's order
     // The bodies' views of their parents (PhysicsBody::ParentView) hold as of this epoch.
     bool _parentViewsValid = false;
     uint64_t _parentViewsEpoch = 0;
