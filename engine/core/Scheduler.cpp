@@ -107,6 +107,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
     if (pausedTarget(target)) paused = true;
     auto shared = makeShared(std::move(fn));
     if (Timer* existing = findTimer(target, key)) {
+        if (_running > 0) _retired.push_back(std::move(existing->fn));  // it may be the one running
         existing->fn = std::move(shared);
         existing->interval = interval;
         existing->repeat = repeat;
@@ -180,12 +181,9 @@ bool Scheduler::isTargetPaused(const void* target) const { return pausedTarget(t
 
 void Scheduler::runTimer(Timer& timer, double dt) {
     timer.elapsed += dt;
-    auto fire = [&](double step) {
-        // The callback may unschedule or reschedule anything, this timer included, and may grow
-        // _timers; hold the callback and look the timer up again afterwards.
-        SharedCallback fn = timer.fn;
-        (*fn)(static_cast<float>(step));
-    };
+    // The callback may unschedule or reschedule anything, this timer included, and may grow
+    // _timers: it is looked up again afterwards.
+    auto fire = [this](const Timer& which, double step) { call(*which.fn, step); };
     const uint64_t id = timer.id;
     size_t index = static_cast<size_t>(&timer - _timers.data());
     auto current = [&]() -> Timer* {
@@ -200,7 +198,7 @@ void Scheduler::runTimer(Timer& timer, double dt) {
         timer.timesExecuted++;
         bool finished = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
         if (finished) timer.dead = true, _needsCompaction = true;
-        fire(step);
+        fire(timer, step);
         if (finished || !current()) return;
         if (timer.interval <= 0) {
             _timers[index].elapsed = 0;
@@ -216,7 +214,7 @@ void Scheduler::runTimer(Timer& timer, double dt) {
         t->timesExecuted++;
         bool finished = t->repeat != kRepeatForever && t->timesExecuted > t->repeat;
         if (finished) t->dead = true, _needsCompaction = true;
-        fire(interval);
+        fire(*t, interval);
         if (finished) break;
         t = current();
         if (t && t->interval <= 0) break;  // every-tick timers fire once per tick
@@ -230,8 +228,7 @@ void Scheduler::update(float rawDt) {
     for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
         if (_updates[i].dead || _updates[i].paused) continue;
         if (_updates[i].order >= firstNew) continue;
-        SharedCallback fn = _updates[i].fn;  // the entry may be removed from inside
-        (*fn)(static_cast<float>(dt));
+        call(*_updates[i].fn, dt);
     }
     // Timers scheduled during the updates above first run next tick.
     for (auto& t : _timers) t.fresh = false;
@@ -245,8 +242,16 @@ void Scheduler::update(float rawDt) {
     compact();
 }
 
+// While any callback runs, no callback is destroyed: removed entries wait for compact() and a
+// timer's replaced callback waits in _retired, so the running one is called without a copy.
+void Scheduler::call(const Callback& fn, double dt) {
+    ++_running;
+    fn(static_cast<float>(dt));
+    if (--_running == 0 && !_retired.empty()) _retired.clear();
+}
+
 void Scheduler::compact() {
-    if (!_needsCompaction) return;
+    if (!_needsCompaction || _running > 0) return;
     _needsCompaction = false;
     std::erase_if(_updates, [](const UpdateEntry& e) { return e.dead; });
     if (_needsSort) {

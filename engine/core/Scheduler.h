@@ -56,8 +56,8 @@ public:
     float getTimeScale() const { return _timeScale; }
 
 private:
-    // Callbacks are shared, so a tick holds one while it runs (an entry may be replaced or removed
-    // from inside) without copying the function.
+    // Callbacks are shared blocks, and none is destroyed while a callback runs (an entry may be
+    // replaced or removed from inside): a tick calls each where it lies, without a copy.
     using SharedCallback = std::shared_ptr<const Callback>;
     struct UpdateEntry {
         const void* target;
@@ -83,6 +83,7 @@ private:
         uint64_t id = 0;    // unique per scheduling: tells this timer from a later one of the same key
     };
     static SharedCallback makeShared(Callback fn);
+    void call(const Callback& fn, double dt);
     Timer* findTimer(const void* target, const std::string& key);
     const Timer* findTimer(const void* target, const std::string& key) const;
     void runTimer(Timer& timer, double dt);
@@ -96,6 +97,8 @@ private:
     uint64_t _nextTimerId = 1;
     float _timeScale = 1.0f;
     bool _updating = false;
+    int _running = 0;                     // callbacks running now (nested ticks included)
+    std::vector<SharedCallback> _retired;  // replaced while running; let go once none runs
     bool _needsCompaction = false;
     bool _needsSort = false;  // entries were appended out of order during an update
 };

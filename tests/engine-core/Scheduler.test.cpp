@@ -74,6 +74,32 @@ TEST(Scheduler, CallbacksMayScheduleAndUnscheduleAnything) {
     EXPECT_EQ(lateRuns, 2);
 }
 
+// A running callback is called where it lies: replacing or removing it from inside (also from
+// a tick run inside it) must leave it whole until it returns.
+TEST(Scheduler, ACallbackReplacingOrRemovingItselfRunsToItsEnd) {
+    kb::Scheduler s;
+    int timer = 0, update = 0;
+    std::vector<std::string> log;
+    const std::string words(40, 'x');  // on the heap: a freed copy would not read back
+    s.schedule(
+        &timer, "t",
+        [&, mine = words + "-timer"](float) {
+            s.schedule(
+                &timer, "t", [&](float) { log.push_back("new timer"); }, 0, kb::Scheduler::kRepeatForever, 0,
+                false);
+            log.push_back(mine);
+        },
+        0, kb::Scheduler::kRepeatForever, 0, false);
+    s.scheduleUpdate(&update, 0, false, [&, mine = words + "-update"](float) {
+        s.unscheduleUpdate(&update);
+        s.update(0);  // a tick inside: compacting now would free this callback
+        log.push_back(mine);
+    });
+    s.update(kFrame);
+    s.update(kFrame);
+    EXPECT_EQ(log, (std::vector<std::string>{words + "-update", words + "-timer", "new timer"}));
+}
+
 TEST(Scheduler, PausedTargetsKeepTheirState) {
     kb::Scheduler s;
     int t = 0;
