@@ -2,6 +2,7 @@
 //
 //   bench-level frame N [--rounds R]     whole frames of level N against bare Chipmunk doing what
 //                                        the game's world did with Chipmunk in each of those frames
+//                                        (KOBRISK_BENCH_TRACE=FILE keeps that trace)
 //   bench-level alloc N                  heap allocations per frame in steady running
 //   bench-level tenfold N [--frames F] [--rounds R]
 //                                        the first F frames of level N against the same frames of
@@ -324,8 +325,8 @@ int frameGoal(int level, int rounds) {
     std::printf(
         "{\"goal\":\"frame-vs-chipmunk\",\"ours\":%.2f,\"anchor\":%.2f,\"ratio\":%.3f,\"unit\":\"us/frame\","
         "\"level\":%d,\"frames\":%d,\"outcome\":\"%s\",\"ours_p99\":%.2f,\"anchor_p99\":%.2f,"
-        "\"steps\":{\"ours\":%llu,\"anchor\":%llu},\"contact_begins\":{\"ours\":%llu,\"anchor\":%llu},"
-        "\"contact_collisions\":{\"ours\":%llu,\"anchor\":%llu},\"anchor_bodies_added\":%d,"
+        "\"steps_ours\":%llu,\"steps_anchor\":%llu,\"contact_begins_ours\":%llu,\"contact_begins_anchor\":%llu,"
+        "\"contact_collisions_ours\":%llu,\"contact_collisions_anchor\":%llu,\"anchor_bodies_added\":%d,"
         "\"trace_bytes\":%zu,\"undriven_anchor\":%.2f,\"undriven_ratio\":%.3f,\"snapshots\":%d,"
         "\"bodies_per_snapshot\":%.1f,\"rounds\":%d}\n",
         mo, mb, mb > 0 ? mo / mb : 0, level, frames, outcome.c_str(), percentile(ours, 0.99), percentile(bare, 0.99),
