@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <typeinfo>
 
 #include "core/Director.h"
 #include "core/Log.h"
@@ -128,7 +129,12 @@ Scene* createSceneWithPhysics() {
     return scene;
 }
 
-PhysicsWorld* Scene::getPhysicsWorld() const { return dynamic_cast<PhysicsWorld*>(getPhysicsWorldObject()); }
+// Asked every frame by the game's frame step and its objects: PhysicsWorld is final, so comparing
+// the exact type answers what a dynamic_cast would, without its walk of the class hierarchy.
+PhysicsWorld* Scene::getPhysicsWorld() const {
+    Ref* world = getPhysicsWorldObject();
+    return world && typeid(*world) == typeid(PhysicsWorld) ? static_cast<PhysicsWorld*>(world) : nullptr;
+}
 
 // settings --------------------------------------------------------------------------------
 

@@ -44,7 +44,7 @@ public:
     virtual void contactBegan(bool collides) = 0;
 };
 
-class PhysicsWorld : public Ref {
+class PhysicsWorld final : public Ref {
 public:
     /// Gives the scene a world (replacing any) and returns it; the scene owns it. Null scene: null.
     static PhysicsWorld* createForScene(Scene* scene);
