@@ -376,7 +376,10 @@ void SimpleMap::onContactPostSolve(kb::PhysicsContact& contact, const kb::Physic
     }
     CONTACT_OBJECT_TYPE type = contactTypeOf(other.category);
     if (!platform && type != CONTACT_WEAK_ROCK && type != CONTACT_GROUND) return;
-    if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->runAnimCollideTop();
+    // A Ground's body always has the ground category: the cast waits for it, as this runs on
+    // every step the hero touches a weak rock or a platform.
+    if (type == CONTACT_GROUND)
+        if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->runAnimCollideTop();
     if (other.node != contactRightNode) return;
     kb::PhysicsBody* body = player->getPhysicsBody();
     if (player->getHasContactRight() && !player->getHasContactBelow() && !player->getHasContactTop() && body &&
@@ -417,7 +420,8 @@ void SimpleMap::onContactSeparate(kb::PhysicsContact& contact) {
     }
     CONTACT_OBJECT_TYPE type = contactTypeOf(other.category);
     if (!platform && type != CONTACT_WEAK_ROCK && type != CONTACT_GROUND) return;
-    if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->stopAnimCollideTop();
+    if (type == CONTACT_GROUND)
+        if (auto* ground = dynamic_cast<Ground*>(other.node)) ground->stopAnimCollideTop();
     if (other.node == contactBelowNode) {
         contactBelowNode = nullptr;
         player->setHasContactBelow(false);
