@@ -107,7 +107,6 @@ void SpaceTrace::finish() {
 }
 
 void SpaceTrace::add(kb::PhysicsBody* body, Seen& seen) {
-    cpBody* cp = body->getCpBody();
     seen.id = _nextId++;
     line("add %d %c %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %d %.9g %.9g\n", seen.id, seen.type, seen.px,
          seen.py, seen.angle, seen.vx, seen.vy, seen.w, seen.mass, seen.moment, seen.gravity ? 1 : 0,
@@ -133,7 +132,6 @@ void SpaceTrace::add(kb::PhysicsBody* body, Seen& seen) {
             line("\n");
         }
     }
-    (void)cp;
 }
 
 void SpaceTrace::willStep(kb::PhysicsWorld* world, double dt) {
