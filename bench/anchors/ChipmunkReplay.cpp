@@ -263,9 +263,10 @@ ChipmunkTraceReplay replayChipmunkTrace(const std::string& trace) {
                 cpSpaceAddBody(space, l.body);
                 for (size_t i = op.first; i < op.first + op.count; ++i) {
                     const ShapeSpec& spec = specs[i];
-                    cpShape* shape = spec.kind == 's' ? cpSegmentShapeNew(l.body, spec.verts[0], spec.verts[1], spec.radius)
-                                                      : cpPolyShapeNewRaw(l.body, static_cast<int>(spec.verts.size()),
-                                                                          spec.verts.data(), spec.radius);
+                    cpShape* shape = spec.kind == 's'
+                                         ? cpSegmentShapeNew(l.body, spec.verts[0], spec.verts[1], spec.radius)
+                                         : cpPolyShapeNewRaw(l.body, static_cast<int>(spec.verts.size()),
+                                                             spec.verts.data(), spec.radius);
                     cpShapeSetUserData(shape, const_cast<Rule*>(&spec.rule));
                     cpShapeSetSensor(shape, spec.sensor);
                     cpShapeSetElasticity(shape, spec.elasticity);

@@ -121,7 +121,8 @@ void SpaceTrace::add(kb::PhysicsBody* body, Seen& seen) {
                       static_cast<unsigned long long>(f.filterCategory), static_cast<unsigned long long>(f.filterMask));
         if (s->getType() == kb::PhysicsShape::Type::EDGE_SEGMENT) {
             cpVect a = cpSegmentShapeGetA(shape), b = cpSegmentShapeGetB(shape);
-            line("shape s %s %.17g %.17g %.17g %.17g %.17g\n", head, a.x, a.y, b.x, b.y, cpSegmentShapeGetRadius(shape));
+            line("shape s %s %.17g %.17g %.17g %.17g %.17g\n", head, a.x, a.y, b.x, b.y,
+                 cpSegmentShapeGetRadius(shape));
         } else {
             int n = cpPolyShapeGetCount(shape);
             line("shape p %s %.17g %d", head, cpPolyShapeGetRadius(shape), n);
@@ -170,8 +171,8 @@ void SpaceTrace::willStep(kb::PhysicsWorld* world, double dt) {
             cpShape* shape = s->getCpShape();
             cpShapeFilter f = cpShapeGetFilter(shape);
             now.shapes.push_back(shape);
-            now.filters.push_back({body->getCategoryBitmask(), body->getCollisionBitmask(), cpShapeGetSensor(shape) != 0,
-                                   f.categories, f.mask});
+            now.filters.push_back({body->getCategoryBitmask(), body->getCollisionBitmask(),
+                                   cpShapeGetSensor(shape) != 0, f.categories, f.mask});
         }
         auto it = _seen.find(body);
         if (it != _seen.end() && it->second.shapes != now.shapes) {

@@ -97,7 +97,7 @@ private:
     uint64_t _nextTimerId = 1;
     float _timeScale = 1.0f;
     bool _updating = false;
-    int _running = 0;                     // callbacks running now (nested ticks included)
+    int _running = 0;                      // callbacks running now (nested ticks included)
     std::vector<SharedCallback> _retired;  // replaced while running; let go once none runs
     bool _needsCompaction = false;
     bool _needsSort = false;  // entries were appended out of order during an update

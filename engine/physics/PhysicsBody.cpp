@@ -199,7 +199,9 @@ void PhysicsBody::applyFilterToChipmunk() {
 
 void PhysicsBody::updateVelocityFunc() {
     const bool damped = _linearDamping > 0 || _angularDamping > 0;
-    cpBodyVelocityFunc func = damped ? bodyVelocityFunc : _gravityEnabled ? cpBodyUpdateVelocity : weightlessVelocityFunc;
+    cpBodyVelocityFunc func = damped            ? bodyVelocityFunc
+                              : _gravityEnabled ? cpBodyUpdateVelocity
+                                                : weightlessVelocityFunc;
     cpBodySetVelocityUpdateFunc(_body, func);
 }
 

@@ -201,15 +201,15 @@ private:
     bool _needsSync = true;
     bool _followsOwnNode = false;  // static, straight inside the space node: only its node moves it
     bool _moveQueued = false;      // in the world's list of moved static bodies
-    uint64_t _retainStamp = 0;  // step in which the world last retained the node
+    uint64_t _retainStamp = 0;     // step in which the world last retained the node
     // The write-back's view of the node's parent in the simulation's space, from the world's pass
     // numbered `generation`.
     struct ParentView {
         const Node* parent = nullptr;
         AffineTransform toSpace;
         AffineTransform toParent;  // the inverse of toSpace
-        uint64_t version = 0;  // of the ancestry, as the sync sums it for this (dynamic) body
-        float degrees = 0;  // toSpace's rotation, once worked out
+        uint64_t version = 0;      // of the ancestry, as the sync sums it for this (dynamic) body
+        float degrees = 0;         // toSpace's rotation, once worked out
         bool haveDegrees = false;
         bool haveWritten = false;  // the body's position and angle when this view last wrote the node
         double writtenX = 0, writtenY = 0, writtenAngle = 0;

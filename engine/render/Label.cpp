@@ -185,7 +185,8 @@ void Label::splitLines(float maxWidthPx, const std::function<int(const std::stri
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
-        const std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        const std::string_view line =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (maxWidthPx <= 0) {
             nextLine().assign(line);
         } else {

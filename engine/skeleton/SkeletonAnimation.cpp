@@ -48,7 +48,7 @@ void SkeletonAnimation::reserveInstances(std::span<const std::pair<SkeletonData*
         for (size_t i = 0; i < count; ++i) {
             RefPtr<SkeletonAnimation> node(new (std::nothrow) SkeletonAnimation());
             if (!node) break;
-            node->release();  // the counted pointer holds the only reference
+            node->release();               // the counted pointer holds the only reference
             if (!node->init(data)) break;  // its state has room for its tracks and notifications
             made.push_back(std::move(node));
         }

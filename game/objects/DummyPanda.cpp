@@ -17,9 +17,7 @@ const std::string kDummyPandaSound = "sync_assets/sound/dummy_panda.mp3";
 constexpr float kAboveCellCentre = 16;
 }  // namespace
 
-DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) {
-    return buildFromFrame<DummyPanda>(kFrameName, data);
-}
+DummyPanda* DummyPanda::create(TILE_MAP_DATA& data) { return buildFromFrame<DummyPanda>(kFrameName, data); }
 
 void DummyPanda::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
     parseForBalance(properties, data);

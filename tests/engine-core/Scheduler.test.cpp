@@ -85,8 +85,7 @@ TEST(Scheduler, ACallbackReplacingOrRemovingItselfRunsToItsEnd) {
         &timer, "t",
         [&, mine = words + "-timer"](float) {
             s.schedule(
-                &timer, "t", [&](float) { log.push_back("new timer"); }, 0, kb::Scheduler::kRepeatForever, 0,
-                false);
+                &timer, "t", [&](float) { log.push_back("new timer"); }, 0, kb::Scheduler::kRepeatForever, 0, false);
             log.push_back(mine);
         },
         0, kb::Scheduler::kRepeatForever, 0, false);

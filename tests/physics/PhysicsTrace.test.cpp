@@ -26,9 +26,9 @@ TEST_F(PhysicsTrace, ReplayStepsTheSameContactsAsTheWorldThatWasDriven) {
     for (int frame = 0; frame < 150; ++frame) {
         trace.frame(frame);
         if (frame == 25) box->getPhysicsBody()->setVelocity({0, 500});  // thrown up, lands again
-        if (frame == 60) floor->setPosition({600, 0});  // a static body moved (re-indexed): the box falls
+        if (frame == 60) floor->setPosition({600, 0});              // a static body moved (re-indexed): the box falls
         if (frame == 70) late = addBox({600, 80}, {20, 20}, true);  // joins and lands on the moved floor
-        if (frame == 120) late->removeFromParent();                  // leaves
+        if (frame == 120) late->removeFromParent();                 // leaves
         frames(1);
     }
     trace.finish();

@@ -117,10 +117,10 @@ TEST_F(SceneTest, SkeletonsReservedAtLoadAreMadeInPlayWithoutTheHeap) {
         for (kb::SkeletonData* data : kinds) {
             kb::SkeletonAnimation* node = nullptr;
             EXPECT_EQ(allocationsDuring([&] {
-                node = kb::SkeletonAnimation::createWithData(data);
-                node->setAnimation(0, data->getAnimations().front()->getName(), true);
-                node->update(0.1f);
-            }),
+                          node = kb::SkeletonAnimation::createWithData(data);
+                          node->setAnimation(0, data->getAnimations().front()->getName(), true);
+                          node->update(0.1f);
+                      }),
                       0u)
                 << data->getName() << " in round " << round;
             kb::Skeleton* skeleton = node->getSkeleton();
