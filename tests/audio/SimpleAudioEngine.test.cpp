@@ -71,14 +71,10 @@ TEST_F(AudioTest, ALongSilentSessionKeepsTheLatestCallsInBoundedStorage) {
     audio->playEffect(jump);  // each name is looked up on its first play
     audio->playEffect(spike);
     recorder->clear();
-    uint64_t allocations = 0;
-    {
-        const uint64_t before = kbbench::countedAllocations();
-        kbbench::AllocationScope scope;
+    const uint64_t allocations = kbbench::allocationsDuring([&] {
         for (size_t i = 0; i < 10 * kept; ++i) audio->playEffect(i % 3 ? jump : spike, false, 1, 0, 0.5f);
         audio->stopAllEffects();
-        allocations = kbbench::countedAllocations() - before;
-    }
+    });
     EXPECT_EQ(allocations, 0u);
     std::span<const AudioCall> calls = recorder->getCalls();
     EXPECT_GE(calls.size(), kept);

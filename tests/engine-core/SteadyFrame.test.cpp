@@ -20,14 +20,7 @@ namespace {
 
 using SteadyFrame = kbtest::CoreFixture;
 
-uint64_t allocationsDuring(const std::function<void()>& work) {
-    const uint64_t before = kbbench::countedAllocations();
-    {
-        kbbench::AllocationScope scope;
-        work();
-    }
-    return kbbench::countedAllocations() - before;
-}
+using kbbench::allocationsDuring;
 
 TEST_F(SteadyFrame, SchedulerActionsAndDrawQueueAllocateNothing) {
     kb::Scheduler* scheduler = director->getScheduler();

@@ -27,14 +27,7 @@ namespace {
 using namespace kobrisk;
 using kbtest::SceneTest;
 
-uint64_t allocationsDuring(const std::function<void()>& work) {
-    const uint64_t before = kbbench::countedAllocations();
-    {
-        kbbench::AllocationScope scope;
-        work();
-    }
-    return kbbench::countedAllocations() - before;
-}
+using kbbench::allocationsDuring;
 
 TEST_F(SceneTest, AShippedLevelStandingStillAllocatesNothingPerFrame) {
     if (!kb::Ref::recyclesMemory()) GTEST_SKIP() << "sanitizer build: objects come from the heap";

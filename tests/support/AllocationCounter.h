@@ -23,4 +23,14 @@ public:
     AllocationScope& operator=(const AllocationScope&) = delete;
 };
 
+/// The allocations `work()` makes on the calling thread.
+template <typename Work> uint64_t allocationsDuring(Work&& work) {
+    const uint64_t before = countedAllocations();
+    {
+        AllocationScope scope;
+        work();
+    }
+    return countedAllocations() - before;
+}
+
 }  // namespace kbbench
