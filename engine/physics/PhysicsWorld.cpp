@@ -13,6 +13,7 @@
 #include "core/Scene.h"
 #include "core/Scheduler.h"
 #include "events/EventListener.h"
+#include "physics/ChipmunkFields.h"
 #include "physics/PhysicsShape.h"
 
 namespace kb {
@@ -408,8 +409,8 @@ uint64_t PhysicsWorld::writeBackBodies() {
             view.haveWritten = false;
             view.generation = _parentViewGeneration;
         }
-        cpVect p = cpBodyGetPosition(body->_body);
-        const double angle = cpBodyGetAngle(body->_body);
+        const cpVect p = chipmunk::position(body->_body);
+        const double angle = chipmunk::angle(body->_body);
         // Chipmunk left it where this view last wrote it from (a resting or sleeping body): the
         // node still holds what that write made of it.
         if (view.haveWritten && view.writtenX == p.x && view.writtenY == p.y && view.writtenAngle == angle) continue;
