@@ -26,7 +26,7 @@ const char* const kTag = "physics";
 constexpr uintptr_t kPairReported = 1;  // begin was reported: separate must follow
 constexpr uintptr_t kPairIgnored = 2;   // a listener refused the pair in begin
 
-uintptr_t pairFlags(cpArbiter* arb) { return reinterpret_cast<uintptr_t>(cpArbiterGetUserData(arb)); }
+uintptr_t pairFlags(const cpArbiter* arb) { return reinterpret_cast<uintptr_t>(chipmunk::userData(arb)); }
 void setPairFlags(cpArbiter* arb, uintptr_t flags) { cpArbiterSetUserData(arb, reinterpret_cast<void*>(flags)); }
 
 bool collides(const PhysicsBody* a, const PhysicsBody* b) {
@@ -51,9 +51,9 @@ const Node* rootOf(const Node* node) {
     return node;
 }
 
-PairShapes shapesOf(cpArbiter* arb) {
-    CP_ARBITER_GET_SHAPES(arb, sa, sb);
-    return {static_cast<PhysicsShape*>(cpShapeGetUserData(sa)), static_cast<PhysicsShape*>(cpShapeGetUserData(sb))};
+PairShapes shapesOf(const cpArbiter* arb) {
+    return {static_cast<PhysicsShape*>(chipmunk::userData(chipmunk::shapeA(arb))),
+            static_cast<PhysicsShape*>(chipmunk::userData(chipmunk::shapeB(arb)))};
 }
 
 }  // namespace
@@ -319,11 +319,11 @@ void PhysicsWorld::syncBodiesFromNodes() {
         cpBody* cp = body->_body;
         // Most nodes are unrotated; skip the trigonometry (Chipmunk redoes its own on every set).
         double angle = (t.b == 0 && t.a > 0) ? 0.0 : -degreesToRadians(t.getRotationDegrees());
-        cpVect was = cpBodyGetPosition(cp);
-        bool moved = was.x != p.x || was.y != p.y || cpBodyGetAngle(cp) != angle;
-        if (moved || body->_needsSync) {
+        const cpVect was = chipmunk::position(cp);
+        const bool turned = chipmunk::angle(cp) != angle;
+        if (was.x != p.x || was.y != p.y || turned || body->_needsSync) {
             cpBodySetPosition(cp, cpv(p.x, p.y));
-            if (cpBodyGetAngle(cp) != angle) cpBodySetAngle(cp, angle);
+            if (turned) cpBodySetAngle(cp, angle);
             // Static shapes are indexed where they were; moving them needs a re-index.
             if (!body->_dynamic) cpSpaceReindexShapesForBody(_space, cp);
         }
