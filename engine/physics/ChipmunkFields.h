@@ -12,6 +12,8 @@ namespace kb::chipmunk {
 
 inline cpVect position(const cpBody* body) { return body->p; }
 inline cpFloat angle(const cpBody* body) { return body->a; }
+inline cpVect velocity(const cpBody* body) { return body->v; }
+inline cpFloat angularVelocity(const cpBody* body) { return body->w; }
 inline void* userData(const cpShape* shape) { return shape->userData; }
 inline void* userData(const cpArbiter* arbiter) { return arbiter->data; }
 /// The arbiter's shapes in the order its handler sees them (cpArbiterGetShapes).

@@ -8,6 +8,7 @@
 
 #include "core/Log.h"
 #include "core/Scene.h"
+#include "physics/ChipmunkFields.h"
 #include "physics/PhysicsWorld.h"
 
 namespace kb {
@@ -260,7 +261,7 @@ void PhysicsBody::setVelocity(const Vec2& velocity) {
 }
 
 Vec2 PhysicsBody::getVelocity() const {
-    cpVect v = cpBodyGetVelocity(_body);
+    const cpVect v = chipmunk::velocity(_body);
     return {static_cast<float>(v.x), static_cast<float>(v.y)};
 }
 
@@ -269,7 +270,7 @@ void PhysicsBody::setAngularVelocity(float omega) {
     cpBodySetAngularVelocity(_body, omega);
 }
 
-float PhysicsBody::getAngularVelocity() const { return static_cast<float>(cpBodyGetAngularVelocity(_body)); }
+float PhysicsBody::getAngularVelocity() const { return static_cast<float>(chipmunk::angularVelocity(_body)); }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse) {
     if (!(finite(impulse.x) && finite(impulse.y))) {
@@ -278,11 +279,11 @@ void PhysicsBody::applyImpulse(const Vec2& impulse) {
     }
     if (!_dynamic) return;
     // At the origin: v += impulse / m exactly, with no torque.
-    cpBodySetVelocity(_body, cpvadd(cpBodyGetVelocity(_body), cpvmult(toCp(impulse), 1.0 / _mass)));
+    cpBodySetVelocity(_body, cpvadd(chipmunk::velocity(_body), cpvmult(toCp(impulse), 1.0 / _mass)));
 }
 
 Vec2 PhysicsBody::getPosition() const {
-    cpVect p = cpBodyGetPosition(_body);
+    const cpVect p = chipmunk::position(_body);
     if (_world && _listed) {
         Vec2 origin = _world->getSpaceOrigin();  // the simulation may run in a map's space
         return {static_cast<float>(p.x + origin.x), static_cast<float>(p.y + origin.y)};
@@ -290,7 +291,7 @@ Vec2 PhysicsBody::getPosition() const {
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-float PhysicsBody::getRotation() const { return -radiansToDegrees(static_cast<float>(cpBodyGetAngle(_body))); }
+float PhysicsBody::getRotation() const { return -radiansToDegrees(static_cast<float>(chipmunk::angle(_body))); }
 
 void PhysicsBody::setCategoryBitmask(uint32_t bitmask) {
     _categoryBitmask = bitmask;

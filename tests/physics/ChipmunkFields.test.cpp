@@ -61,6 +61,10 @@ TEST(ChipmunkFields, ReadWhatTheLibrarysGettersReturn) {
             ASSERT_EQ(p.x, q.x);
             ASSERT_EQ(p.y, q.y);
             ASSERT_EQ(cm::angle(body), cpBodyGetAngle(body));
+            const cpVect v = cm::velocity(body), w = cpBodyGetVelocity(body);
+            ASSERT_EQ(v.x, w.x);
+            ASSERT_EQ(v.y, w.y);
+            ASSERT_EQ(cm::angularVelocity(body), cpBodyGetAngularVelocity(body));
         }
     }
     EXPECT_NE(cpBodyGetAngle(boxes[0]), 0);
