@@ -18,6 +18,7 @@
 #include "core/Scene.h"
 #include "model/GameTypes.h"
 #include "model/MapAccess.h"
+#include "render/SpriteFrame.h"
 #include "tilemap/PropertyValue.h"
 
 namespace kb {
@@ -263,6 +264,7 @@ private:
     /// come into view, drop them as they leave it, and are forgotten once behind the camera.
     void streamRegions(const kb::Rect& visible);
     void freeGrid();
+    void lookUpSharedFrames();
     /// What a queued tile of loadTileMap does once the grid is read.
     enum class PendingKind : uint8_t { InvisibleRock, Background, PlayerSearch };
     struct PendingTile {
@@ -307,7 +309,11 @@ private:
     bool loaded = false;
     std::string tileMapFile;           // empty: the current level's file
     RecordPool recordPool{kCellSize};  // the cells' spawn records
-    std::vector<CELL> grid;            // row by row from the bottom: [row × gridColumns + column]
+    // The frame each shared scenery record's imageIndex names (rocks, weak rocks, ground), looked
+    // up once a load instead of once for each of the thousands of tiles that stream in; null
+    // where there is none then (the kind looks it up by name as it is built). By shared record.
+    std::vector<kb::RefPtr<kb::SpriteFrame>> sharedFrames;
+    std::vector<CELL> grid;  // row by row from the bottom: [row × gridColumns + column]
     int gridColumns = 0, gridRows = 0;
     std::vector<PendingTile> pendingTiles;  // during loadTileMap only
     // Per-load memo of the side-effect-free tile readers: (family, tile id) to its shared record,

@@ -14,6 +14,7 @@
 #include "model/ObjectTypes.h"
 #include "objects/ObjectFactory.h"
 #include "player/Player.h"
+#include "render/SpriteFrameCache.h"
 #include "scene/LevelScore.h"
 #include "tilemap/TMXTiledMap.h"
 
@@ -156,6 +157,7 @@ void SimpleMap::loadTileMap(const std::string& file) {
     std::vector<int32_t>().swap(recordMemo);
     memoSpan = 0;
     std::unordered_map<uint64_t, int32_t>().swap(recordMemoSpill);
+    lookUpSharedFrames();
     runPendingTiles(map, playerLayer);
     columnCount = width;
     rowCount = height;
@@ -354,8 +356,10 @@ void SimpleMap::prepareGameObjectOnMap(CELL* cell) {
     // cell while we walk it), so each record is moved out of the pool before it is built.
     TILE_MAP_DATA data;
     for (int32_t slot = cell->objects.release(); slot != RecordPool::kNone;) {
-        slot = recordPool.take(slot, data);
-        GameObject* object = createGameObject(data);
+        int32_t shared = RecordPool::kNone;
+        slot = recordPool.take(slot, data, &shared);
+        const size_t frame = static_cast<size_t>(shared);  // kNone wraps past every frame
+        GameObject* object = createGameObject(data, frame < sharedFrames.size() ? sharedFrames[frame].get() : nullptr);
         if (!object) continue;
         addChild(object);
         GAME_OBJECT_TYPE_2 kind = data.type;
@@ -396,8 +400,20 @@ const CELL* SimpleMap::getCell(int row, int column) const {
     return &grid[static_cast<size_t>(row) * static_cast<size_t>(gridColumns) + static_cast<size_t>(column)];
 }
 
+void SimpleMap::lookUpSharedFrames() {
+    kb::SpriteFrameCache* frames = kb::SpriteFrameCache::getInstance();
+    sharedFrames.assign(recordPool.getSharedCount(), nullptr);
+    for (size_t i = 0; i < sharedFrames.size(); ++i) {
+        const TILE_MAP_DATA& record = recordPool.getShared(static_cast<int32_t>(i));
+        if ((record.type == TYPE_ROCK || record.type == TYPE_WEAK_ROCK || record.type == TYPE_GROUND) &&
+            !record.imageIndex.empty())
+            sharedFrames[i] = frames->getSpriteFrameByName(record.imageIndex);
+    }
+}
+
 void SimpleMap::freeGrid() {
     std::vector<CELL>().swap(grid);
+    std::vector<kb::RefPtr<kb::SpriteFrame>>().swap(sharedFrames);
     recordPool = RecordPool(kCell);
     gridColumns = gridRows = 0;
 }

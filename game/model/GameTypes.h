@@ -105,6 +105,7 @@ public:
         return static_cast<int32_t>(shared.size() - 1);
     }
     const TILE_MAP_DATA& getShared(int32_t record) const { return shared[static_cast<size_t>(record)]; }
+    size_t getSharedCount() const { return shared.size(); }
     /// A slot for the shared record at a cell, chained to nothing.
     int32_t sharedSlot(int32_t record, const CELL_COORDINATE& coordinate) {
         return newSlot(Slot{kNone, -record - 1, coordinate});
@@ -135,8 +136,10 @@ public:
         return data;
     }
     /// Moves the slot's record into `out`, lets the slot go and returns the next slot of its chain.
-    int32_t take(int32_t slot, TILE_MAP_DATA& out) {
+    /// `sharedRecord`, when given, receives the shared record the slot stood for, or kNone.
+    int32_t take(int32_t slot, TILE_MAP_DATA& out, int32_t* sharedRecord = nullptr) {
         Slot& s = at(slot);
+        if (sharedRecord) *sharedRecord = s.record >= 0 ? kNone : -s.record - 1;
         if (s.record >= 0) {
             out = std::move(own[static_cast<size_t>(s.record)]);
             freeRecords.push_back(s.record);

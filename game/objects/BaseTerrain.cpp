@@ -35,14 +35,14 @@ std::string textProperty(const kb::PropertyMap& properties, const char* key) {
 
 BaseTerrain::BaseTerrain() { setGlobalZOrder(kGlobalZ); }
 
-BaseTerrain* BaseTerrain::create(TILE_MAP_DATA& data) {
+BaseTerrain* BaseTerrain::create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
     switch (data.type) {
         case TYPE_END_POINT:
         case TYPE_START_POINT: return StartPoint::create(data);
         case TYPE_COMPLETE_LINE: return CompleteLine::create(data);
-        case TYPE_ROCK: return Rock::create(data);
-        case TYPE_WEAK_ROCK: return WeakRock::create(data);
-        case TYPE_GROUND: return Ground::create(data);
+        case TYPE_ROCK: return Rock::create(data, imageFrame);
+        case TYPE_WEAK_ROCK: return WeakRock::create(data, imageFrame);
+        case TYPE_GROUND: return Ground::create(data, imageFrame);
         case TYPE_TUTORIAL: return TutorialTile::create(data);
         case TYPE_INVISIBLE: return InvisibleRock::create(data);
         default: return nullptr;
@@ -63,6 +63,10 @@ void BaseTerrain::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) 
         case TYPE_INVISIBLE: InvisibleRock::parse(properties, data); break;
         default: break;  // empty and "Depth" build nothing
     }
+}
+
+bool initTerrainSprite(kb::Sprite& sprite, const std::string& name, kb::SpriteFrame* frame) {
+    return frame ? sprite.initWithSpriteFrame(frame) : sprite.initWithSpriteFrameName(name);
 }
 
 kb::PhysicsBody* makeStaticTerrainBody(const kb::Size& size, uint32_t category, uint32_t contactTest,
@@ -140,8 +144,8 @@ void CompleteLine::createBody() {
 
 // Rock ---------------------------------------------------------------------------------------
 
-Rock* Rock::create(TILE_MAP_DATA& data) {
-    return buildTerrain<Rock>(data, [&data](Rock& o) { return o.initWithSpriteFrameName(data.imageIndex); });
+Rock* Rock::create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
+    return buildTerrain<Rock>(data, [&](Rock& o) { return initTerrainSprite(o, data.imageIndex, imageFrame); });
 }
 
 void Rock::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {

@@ -11,8 +11,10 @@ namespace kobrisk {
 
 class BaseTerrain : public GameObject {
 public:
-    /// Builds the object of a terrain record: kinds 1–7 and 9; any other kind gives null.
-    static BaseTerrain* create(TILE_MAP_DATA& data);
+    /// Builds the object of a terrain record: kinds 1–7 and 9; any other kind gives null. Rocks,
+    /// weak rocks and ground are drawn from `imageFrame` when given, else from the frame their
+    /// imageIndex names.
+    static BaseTerrain* create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame = nullptr);
     /// Reads a tile's properties into a terrain record; unknown kinds leave it empty.
     static void parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
 
@@ -66,7 +68,7 @@ private:
 /// Scenery drawn from the frame named by "ImageIndex"; no body.
 class Rock : public BaseTerrain {
 public:
-    static Rock* create(TILE_MAP_DATA& data);
+    static Rock* create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame = nullptr);
     static void parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
     void selfInit(TILE_MAP_DATA& data) override;
     void serializedInstanceData(TILE_MAP_DATA& data) override;
@@ -100,6 +102,9 @@ public:
     void createBody() override;
     void serializedInstanceData(TILE_MAP_DATA& data) override { data.type = TYPE_INVISIBLE; }
 };
+
+/// Initialises a terrain sprite from `frame`, or from the frame `name` names when there is none.
+bool initTerrainSprite(kb::Sprite& sprite, const std::string& name, kb::SpriteFrame* frame);
 
 /// A static box of `size` with the default material (0.1, 0.5, 0.5) and the given masks.
 kb::PhysicsBody* makeStaticTerrainBody(const kb::Size& size, uint32_t category, uint32_t contactTest,

@@ -21,9 +21,9 @@ namespace {
 // Sounds by name, made once (a literal argument would build a string each time one plays).
 const std::string kBreakGroundSound = "sync_assets/sound/break_ground.mp3";
 
-template <typename T> T* buildBreakable(TILE_MAP_DATA& data) {
+template <typename T> T* buildBreakable(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
     auto* object = new (std::nothrow) T();
-    if (!object || !object->initWithSpriteFrameName(data.imageIndex)) {
+    if (!object || !initTerrainSprite(*object, data.imageIndex, imageFrame)) {
         delete object;
         return nullptr;
     }
@@ -178,7 +178,9 @@ void BreakableTerrain::endAfter(kb::SkeletonAnimation* animation, bool hideByOpa
 
 // WeakRock -----------------------------------------------------------------------------------
 
-WeakRock* WeakRock::create(TILE_MAP_DATA& data) { return buildBreakable<WeakRock>(data); }
+WeakRock* WeakRock::create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
+    return buildBreakable<WeakRock>(data, imageFrame);
+}
 
 void WeakRock::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
     parseBreakable(properties, data, TYPE_WEAK_ROCK);
@@ -206,7 +208,9 @@ void WeakRock::broken() {
 
 // Ground -------------------------------------------------------------------------------------
 
-Ground* Ground::create(TILE_MAP_DATA& data) { return buildBreakable<Ground>(data); }
+Ground* Ground::create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
+    return buildBreakable<Ground>(data, imageFrame);
+}
 
 void Ground::parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data) {
     parseBreakable(properties, data, TYPE_GROUND);

@@ -50,7 +50,7 @@ protected:
 
 class WeakRock : public BreakableTerrain {
 public:
-    static WeakRock* create(TILE_MAP_DATA& data);
+    static WeakRock* create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame = nullptr);
     static void parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
     void selfInit(TILE_MAP_DATA& data) override;
     void broken() override;
@@ -61,7 +61,7 @@ protected:
 
 class Ground : public BreakableTerrain {
 public:
-    static Ground* create(TILE_MAP_DATA& data);
+    static Ground* create(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame = nullptr);
     static void parse(const kb::PropertyMap& properties, TILE_MAP_DATA& data);
     void selfInit(TILE_MAP_DATA& data) override;
     void broken() override;

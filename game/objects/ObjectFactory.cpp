@@ -20,7 +20,7 @@
 
 namespace kobrisk {
 
-GameObject* createGameObject(TILE_MAP_DATA& data) {
+GameObject* createGameObject(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame) {
     switch (data.type) {
         case TYPE_END_POINT:
         case TYPE_START_POINT:
@@ -30,7 +30,7 @@ GameObject* createGameObject(TILE_MAP_DATA& data) {
         case TYPE_GROUND:
         case TYPE_TUTORIAL:
         case TYPE_DEPTH:
-        case TYPE_INVISIBLE: return BaseTerrain::create(data);
+        case TYPE_INVISIBLE: return BaseTerrain::create(data, imageFrame);
         case TYPE_MUTAGEN:
         case TYPE_PIZZA: return BaseBonus::create(data);
         case TYPE_FLY_POISON:

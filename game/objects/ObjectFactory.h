@@ -12,12 +12,15 @@
 
 namespace kb {
 class SkeletonData;
-}
+class SpriteFrame;
+}  // namespace kb
 
 namespace kobrisk {
 
 /// Builds the object of a record, or null (empty kinds, failed sprite initialisation).
-GameObject* createGameObject(TILE_MAP_DATA& data);
+/// `imageFrame`: the frame the record's imageIndex names, when the caller has it at hand (the
+/// map keeps the frame of each of the level's tiles); null: the kinds drawn from it look it up.
+GameObject* createGameObject(TILE_MAP_DATA& data, kb::SpriteFrame* imageFrame = nullptr);
 /// What a level's objects will take once they stream in, set aside at its load so that building
 /// them in play takes nothing from the heap. Counts are added up, kind by kind, and reserve() sets
 /// the memory aside for all of them at once: objects of one block size share their pool, and
