@@ -138,6 +138,9 @@ public:
     void removeInstance(kb::Node* node);
     /// The save callback: write a streamed-out object back into its spawn cell.
     void saveInstance(kb::Node* node);
+    /// The same for a node already known as a GameObject (the map's objects' own callbacks).
+    void removeObjectInstance(GameObject* object);
+    void saveObjectInstance(GameObject* object);
     /// Objects that other objects produce at run time (burns and flames).
     void handleProduceGameObject(kb::Node* node) override;
     /// The embers a burn throws out to the edge of its reach (the node is named kBurnReachName).

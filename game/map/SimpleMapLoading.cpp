@@ -367,8 +367,8 @@ void SimpleMap::prepareGameObjectOnMap(CELL* cell) {
         else if (kind >= TYPE_FLY_POISON && kind <= TYPE_CRAZY_DOG) movingEnemies.push_back(object);
         else if ((kind >= TYPE_END_POINT && kind <= TYPE_GROUND) || kind == TYPE_DEPTH || kind == TYPE_INVISIBLE)
             cell->terrainObject = object;
-        object->setCleanInstanceCallback<&SimpleMap::removeInstance>(this);
-        object->setSaveInstanceCallback<&SimpleMap::saveInstance>(this);
+        object->setCleanInstanceCallback<&SimpleMap::removeObjectInstance>(this);
+        object->setSaveInstanceCallback<&SimpleMap::saveObjectInstance>(this);
     }
 }
 

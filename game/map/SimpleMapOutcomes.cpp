@@ -313,7 +313,7 @@ void SimpleMap::shoot() {
     if (!bullet) return;
     playSoundEffect("sync_assets/sound/thrown_kunai.mp3");
     bullet->setPosition(player->getPosition());
-    bullet->setCleanInstanceCallback<&SimpleMap::removeInstance>(this);
+    bullet->setCleanInstanceCallback<&SimpleMap::removeObjectInstance>(this);
     addChild(bullet);
     bullet->createBody();
     projectiles.push_back(bullet);

@@ -180,10 +180,11 @@ void SimpleMap::updateVisibleTerrainArea() {
     streamRegions(kb::Rect(visibleOrigin, visibleAreaSize));
 }
 
-void SimpleMap::removeInstance(kb::Node* node) {
-    auto* object = dynamic_cast<GameObject*>(node);
+void SimpleMap::removeInstance(kb::Node* node) { removeObjectInstance(dynamic_cast<GameObject*>(node)); }
+
+void SimpleMap::removeObjectInstance(GameObject* object) {
     if (!object) return;
-    forgetContactNode(node);
+    forgetContactNode(object);
     GAME_OBJECT_TYPE_2 kind = object->getObjectType();
     if ((kind >= TYPE_END_POINT && kind <= TYPE_GROUND) || kind == TYPE_DEPTH) {
         CELL_COORDINATE c = getRelativeCoordinateForLocalPosition(object->getSavePosition());
@@ -199,10 +200,11 @@ void SimpleMap::removeInstance(kb::Node* node) {
     }
 }
 
-void SimpleMap::saveInstance(kb::Node* node) {
-    auto* object = dynamic_cast<GameObject*>(node);
+void SimpleMap::saveInstance(kb::Node* node) { saveObjectInstance(dynamic_cast<GameObject*>(node)); }
+
+void SimpleMap::saveObjectInstance(GameObject* object) {
     if (!object) return;
-    forgetContactNode(node);
+    forgetContactNode(object);
     CELL_COORDINATE spawn = object->getInitCoordinate();
     CELL* cell = getCell(spawn.row, spawn.column);
     TILE_MAP_DATA data;
@@ -229,7 +231,7 @@ void SimpleMap::handleProduceGameObject(kb::Node* node) {
             LevelScore::getInstance()->changeNumberBlood(kBurnDamage);
         }
     } else if (object->getObjectType() == TYPE_FLAME) {
-        object->setCleanInstanceCallback<&SimpleMap::removeInstance>(this);
+        object->setCleanInstanceCallback<&SimpleMap::removeObjectInstance>(this);
         addChild(object);
         projectiles.push_back(object);
     }

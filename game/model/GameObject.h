@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "model/GameTypes.h"
 #include "render/Sprite.h"
@@ -90,12 +91,14 @@ public:
     void setSaveInstanceCallback(NodeCallback callback) { saveInstanceCallback = std::move(callback); }
     void setCleanInstanceCallback(NodeCallback callback) { cleanInstanceCallback = std::move(callback); }
     /// A member of `target` as the callback, e.g. setSaveInstanceCallback<&SimpleMap::saveInstance>(map).
-    /// The method is part of the type, so the callback holds one pointer and needs no heap.
+    /// The method is part of the type, so the callback holds two pointers and needs no heap. A
+    /// method that takes a GameObject* is handed this object, which the callback is called with,
+    /// without a cast (any other node: its dynamic_cast).
     template <auto Method, typename T> void setSaveInstanceCallback(T* target) {
-        saveInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
+        saveInstanceCallback = [target, self = this](kb::Node* n) { callBack<Method>(target, self, n); };
     }
     template <auto Method, typename T> void setCleanInstanceCallback(T* target) {
-        cleanInstanceCallback = [target](kb::Node* n) { (target->*Method)(n); };
+        cleanInstanceCallback = [target, self = this](kb::Node* n) { callBack<Method>(target, self, n); };
     }
 
     // state
@@ -115,6 +118,11 @@ public:
     GameObject() { setCascadeOpacityEnabled(false); }
 
 protected:
+    template <auto Method, typename T> static void callBack(T* target, GameObject* self, kb::Node* n) {
+        if constexpr (std::is_invocable_v<decltype(Method), T*, kb::Node*>) (target->*Method)(n);
+        else (target->*Method)(n == self ? self : dynamic_cast<GameObject*>(n));
+    }
+
     CELL_COORDINATE initCoordinate;
     bool canShoot = false;
     MOVE_DIRECTION currentDirection = DIRECTION_RIGHT;
