@@ -267,6 +267,10 @@ private:
     /// come into view, drop them as they leave it, and are forgotten once behind the camera.
     void streamRegions(const kb::Rect& visible);
     void freeGrid();
+    /// One list's part of updateGameObjectFrame.
+    void updateObjects(GameObjectList& list);
+    /// killAnObjectFromVector, but the list updateObjects walks keeps a gap (null) until its walk ends.
+    void forgetFromList(GameObject* object, GameObjectList& list);
     void lookUpSharedFrames();
     /// What a queued tile of loadTileMap does once the grid is read.
     enum class PendingKind : uint8_t { InvisibleRock, Background, PlayerSearch };
@@ -343,7 +347,9 @@ private:
     GameObjectList projectiles;
     GameObjectList movingEnemies;
     GameObjectList spikes;
-    GameObjectList updateScratch;  // the lists' copy walked by updateGameObjectFrame
+    // The list updateObjects walks, and whether an update took objects out of it meanwhile.
+    GameObjectList* walkedList = nullptr;
+    bool walkLeftGaps = false;
     RegionStream<PLATFORM_REGION> platformRegions;
     RegionStream<DEAD_REGION> deadRegions;
 

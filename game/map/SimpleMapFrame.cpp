@@ -65,15 +65,24 @@ void SimpleMap::balanceAfterCollide(const kb::Vec2&) {
 }
 
 void SimpleMap::updateGameObjectFrame() {
-    // Walk copies (an update may remove objects from the lists), kept in a member so that a
-    // steady frame allocates nothing.
-    updateScratch.assign(movingEnemies.begin(), movingEnemies.end());
-    for (GameObject* o : updateScratch)
-        if (std::find(movingEnemies.begin(), movingEnemies.end(), o) != movingEnemies.end()) o->update(kFixedStep);
-    updateScratch.assign(spikes.begin(), spikes.end());
-    for (GameObject* o : updateScratch)
-        if (std::find(spikes.begin(), spikes.end(), o) != spikes.end()) o->update(kFixedStep);
+    updateObjects(movingEnemies);
+    updateObjects(spikes);
     if (player) player->update(kFixedStep);
+}
+
+void SimpleMap::updateObjects(GameObjectList& list) {
+    // An update may take objects out of the list (a kill, a save): they leave gaps until the walk
+    // is over, so exactly the objects listed when it began that are still listed are updated,
+    // and objects listed meanwhile wait for the next frame.
+    walkedList = &list;
+    const size_t listed = list.size();
+    for (size_t i = 0; i < listed && i < list.size(); ++i)
+        if (GameObject* o = list[i]) o->update(kFixedStep);
+    walkedList = nullptr;
+    if (walkLeftGaps) {
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        walkLeftGaps = false;
+    }
 }
 
 kb::Vec2 SimpleMap::getDeltaMove() const { return levelOver ? kb::Vec2::ZERO : deltaMove; }

@@ -104,7 +104,6 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     // the objects stream in.
     movingEnemies.reserve(records);
     spikes.reserve(records);
-    updateScratch.reserve(records);
     // And room for what those objects do once built: the map's list of children; the lists the
     // nodes' first children take (given back by nodes gone before: some wait from now); their
     // skeletons' and their own updates, their first actions, and the wait-then-call sequences that
@@ -192,11 +191,11 @@ void SimpleMap::removeObjectInstance(GameObject* object) {
             if (cell->terrainObject == object) cell->terrainObject = nullptr;
         }
     } else if (isMovingEnemy(kind)) {
-        killAnObjectFromVector(object, movingEnemies);
+        forgetFromList(object, movingEnemies);
     } else if (isSpikeKind(kind)) {
-        killAnObjectFromVector(object, spikes);
+        forgetFromList(object, spikes);
     } else if (kind == TYPE_KUNAI || kind == TYPE_FLAME) {
-        killAnObjectFromVector(object, projectiles);
+        forgetFromList(object, projectiles);
     }
 }
 
@@ -212,8 +211,8 @@ void SimpleMap::saveObjectInstance(GameObject* object) {
     data.position = getLocalPositionForCoordinate(spawn);
     object->serializedInstanceData(data);
     data.type = object->getObjectType();
-    if (isMovingEnemy(data.type)) killAnObjectFromVector(object, movingEnemies);
-    else if (isSpikeKind(data.type)) killAnObjectFromVector(object, spikes);
+    if (isMovingEnemy(data.type)) forgetFromList(object, movingEnemies);
+    else if (isSpikeKind(data.type)) forgetFromList(object, spikes);
     // A saved terrain object is about to go: its cell must not keep pointing at it.
     CELL_COORDINATE standing = getRelativeCoordinateForLocalPosition(object->getSavePosition());
     if (CELL* here = getCell(standing.row, standing.column); here && here->terrainObject == object)
@@ -266,6 +265,14 @@ void SimpleMap::showBurnReach(const kb::Vec2& position) {
 void SimpleMap::killAnObjectFromVector(GameObject* object, GameObjectList& list) {
     auto it = std::find(list.begin(), list.end(), object);
     if (it != list.end()) list.erase(it);
+}
+
+void SimpleMap::forgetFromList(GameObject* object, GameObjectList& list) {
+    if (&list != walkedList) return killAnObjectFromVector(object, list);
+    auto it = std::find(list.begin(), list.end(), object);
+    if (it == list.end()) return;
+    *it = nullptr;
+    walkLeftGaps = true;
 }
 
 void SimpleMap::removeArrayGameObject(GameObjectList& list) { list.clear(); }
