@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "MapFixture.h"
 #include "TestEnvironment.h"
@@ -139,6 +140,21 @@ TEST_F(MapStreaming, AWiderScreenMidLevelStreamsItsWholeWidth) {
     for (int c = 31; c <= 40; ++c) EXPECT_NE(map->getCell(0, c)->terrainObject, nullptr) << "column " << c;
     scrollTo(-352);  // the next column comes in at the new right edge
     EXPECT_NE(map->getCell(0, 41)->terrainObject, nullptr);
+}
+
+TEST_F(MapStreaming, TheVisibleRangeFollowsTheLayersAboveTheMap) {
+    load(longLevel(120));
+    map->setPositionX(-320);
+    host->setPositionX(-64);  // moved: the moves add up
+    int minC, maxC, maxR, minR;
+    map->computeVisibleIndex(minC, maxC, maxR, minR);
+    EXPECT_EQ(minC, 11);
+    EXPECT_EQ(maxC, 32);
+    host->setScale(2);  // scaled: as the whole transform maps the screen's corner
+    map->computeVisibleIndex(minC, maxC, maxR, minR);
+    const kb::Vec2 corner = map->convertToNodeSpace(kb::Vec2(-32, -32));
+    EXPECT_EQ(minC, static_cast<int>(std::floor(corner.x / 32)));
+    EXPECT_EQ(maxC, static_cast<int>(std::floor((corner.x + 672) / 32))) << "the area's size is not scaled";
 }
 
 TEST_F(MapStreaming, SavedObjectReturnsToItsSpawnCell) {
