@@ -8,6 +8,7 @@
 // (SimpleMapRegions.cpp), streaming (SimpleMapStreaming.cpp), camera and frame step
 // (SimpleMapFrame.cpp), contacts (SimpleMapContacts.cpp) and level outcomes (SimpleMapOutcomes.cpp).
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,11 +109,19 @@ public:
         return getWorldPositionForCoordinate(c.row, c.column);
     }
     /// Floor division by 32, so negative points give negative indices.
-    CELL_COORDINATE getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const;
+    CELL_COORDINATE getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const {
+        return CELL_COORDINATE(static_cast<int32_t>(std::floor(point.y / kCellSize)),
+                               static_cast<int32_t>(std::floor(point.x / kCellSize)));
+    }
     CELL_COORDINATE getRelativeCoordinateForWorldPosition(const kb::Vec2& point) const;
     /// The cell at (row, column), or null outside the grid.
-    CELL* getCell(int row, int column);
-    const CELL* getCell(int row, int column) const;
+    CELL* getCell(int row, int column) {
+        return const_cast<CELL*>(static_cast<const SimpleMap*>(this)->getCell(row, column));
+    }
+    const CELL* getCell(int row, int column) const {
+        if (column < 0 || column >= gridColumns || row < 0 || row >= gridRows) return nullptr;
+        return &grid[static_cast<size_t>(row) * static_cast<size_t>(gridColumns) + static_cast<size_t>(column)];
+    }
     int getColumnCount() const { return columnCount; }
     int getRowCount() const { return rowCount; }
     float getMapWidth() const { return mapWidth; }

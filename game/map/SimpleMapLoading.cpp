@@ -382,22 +382,8 @@ kb::Vec2 SimpleMap::getWorldPositionForCoordinate(int row, int column) const {
     return convertToWorldSpace(getLocalPositionForCoordinate(row, column));
 }
 
-CELL_COORDINATE SimpleMap::getRelativeCoordinateForLocalPosition(const kb::Vec2& point) const {
-    return CELL_COORDINATE(static_cast<int32_t>(std::floor(point.y / kCell)),
-                           static_cast<int32_t>(std::floor(point.x / kCell)));
-}
-
 CELL_COORDINATE SimpleMap::getRelativeCoordinateForWorldPosition(const kb::Vec2& point) const {
     return getRelativeCoordinateForLocalPosition(convertToNodeSpace(point));
-}
-
-CELL* SimpleMap::getCell(int row, int column) {
-    return const_cast<CELL*>(static_cast<const SimpleMap*>(this)->getCell(row, column));
-}
-
-const CELL* SimpleMap::getCell(int row, int column) const {
-    if (column < 0 || column >= gridColumns || row < 0 || row >= gridRows) return nullptr;
-    return &grid[static_cast<size_t>(row) * static_cast<size_t>(gridColumns) + static_cast<size_t>(column)];
 }
 
 void SimpleMap::lookUpSharedFrames() {
