@@ -158,8 +158,16 @@ void AnimationState::advance(TrackEntry* entry, float delta) {
     float duration = entry->_animation->getDuration();
     if (entry->_loop) {
         double loops = 0;
-        if (duration <= 0) loops = delta > 0 ? 1 : 0;
-        else loops = std::floor(double(now) / duration) - std::floor(double(last) / duration);
+        if (duration <= 0) {
+            loops = delta > 0 ? 1 : 0;
+        } else {
+            const double before = last == entry->_loopsAt ? entry->_loops : std::floor(double(last) / duration);
+            const double played = double(now) / duration;
+            const double after = played >= before && played < before + 1 ? before : std::floor(played);
+            entry->_loopsAt = now;
+            entry->_loops = after;
+            loops = after - before;
+        }
         loops = std::clamp(loops, 0.0, double(kMaxCompletionsPerUpdate));
         for (int i = 0; i < static_cast<int>(loops); ++i) queue(TrackEventType::COMPLETE, entry);
     } else if (!entry->_completedOnce && now >= duration) {
@@ -168,10 +176,11 @@ void AnimationState::advance(TrackEntry* entry, float delta) {
     }
 }
 
-void AnimationState::update(float dt) {
+void AnimationState::advanceTracks(float dt) {
     dt *= _timeScale;
+    // Nothing outside runs during the walk (listeners wait for deliver), so plain pointers hold.
     for (size_t i = 0; i < _tracks.size(); ++i) {
-        RefPtr<TrackEntry> entry = _tracks[i];
+        TrackEntry* entry = _tracks[i].get();
         if (!entry) continue;
         float delta = dt * entry->_timeScale;
         if (entry->_delay > 0) {
@@ -181,30 +190,28 @@ void AnimationState::update(float dt) {
             entry->_delay = 0;
         }
         while (true) {
-            RefPtr<TrackEntry> next = entry->_next;
+            TrackEntry* next = entry->_next.get();
             if (next && entry->_trackTime + delta >= next->_delay) {
                 // The queued entry takes over exactly where it was scheduled; the rest of this
                 // frame's time is its first.
                 float step = std::max(next->_delay - entry->_trackTime, 0.f);
-                advance(entry.get(), step);
+                advance(entry, step);
                 float leftover = entry->_timeScale > 0 ? (delta - step) / entry->_timeScale : 0.f;
-                entry->_next = nullptr;
-                endEntry(entry.get());
-                _tracks[i] = next;
+                endEntry(entry);
+                _tracks[i] = std::move(entry->_next);  // the old entry lives on in its end notification
                 next->_delay = 0;
                 next->_trackTime = 0;
                 next->_started = true;
-                queue(TrackEventType::START, next.get());
+                queue(TrackEventType::START, next);
                 entry = next;
                 delta = leftover * entry->_timeScale;
                 continue;
             }
-            advance(entry.get(), delta);
-            if (!entry->_loop && !next && entry->_trackTime >= entry->_animation->getDuration()) endEntry(entry.get());
+            advance(entry, delta);
+            if (!entry->_loop && !next && entry->_trackTime >= entry->_animation->getDuration()) endEntry(entry);
             break;
         }
     }
-    drain();
 }
 
 void AnimationState::apply(Skeleton& skeleton) const {

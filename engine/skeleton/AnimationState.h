@@ -72,6 +72,10 @@ private:
     bool _started = false;
     bool _completedOnce = false;
     bool _ended = false;
+    // Loops played when the track time was _loopsAt (a looping entry's last advance): the next
+    // advance starts from there and, within the same loop, needs no second count.
+    float _loopsAt = 0;
+    double _loops = 0;
     RefPtr<TrackEntry> _next;
     TrackListener _startListener, _completeListener, _endListener;
 };
@@ -103,7 +107,17 @@ public:
     int getTrackCount() const { return static_cast<int>(_tracks.size()); }
 
     /// Advances every track by dt seconds (times the time scale) and delivers notifications.
-    void update(float dt);
+    void update(float dt) {
+        advanceTracks(dt);
+        deliver();
+    }
+    /// The halves of update, for an owner that must stay alive while listeners run: advances the
+    /// tracks, queueing their notifications; then delivers what is queued (nothing in most frames).
+    void advanceTracks(float dt);
+    bool hasUndelivered() const { return !_events.empty(); }
+    void deliver() {
+        if (!_events.empty()) drain();
+    }
     /// Poses the skeleton from the setup pose with every track's current entry, lower tracks first.
     void apply(Skeleton& skeleton) const;
 

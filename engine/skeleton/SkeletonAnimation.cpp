@@ -210,8 +210,11 @@ void SkeletonAnimation::onEnter() {
 
 void SkeletonAnimation::update(float dt) {
     if (!_state) return;
-    RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
-    _state->update(dt);
+    _state->advanceTracks(dt);
+    if (_state->hasUndelivered()) {
+        RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
+        _state->deliver();
+    }
     // The pose is built when something reads or draws it, not here: an animation off screen or
     // under an opaque parent costs only its clock.
     if (dt * _state->getTimeScale() != 0) _poseDirty = true;
