@@ -179,6 +179,14 @@ void Scheduler::resumeTarget(const void* target) {
 
 bool Scheduler::isTargetPaused(const void* target) const { return pausedTarget(target); }
 
+// While any callback runs, no callback is destroyed: removed entries wait for compact() and a
+// timer's replaced callback waits in _retired, so the running one is called without a copy.
+inline void Scheduler::call(const Callback& fn, double dt) {
+    ++_running;
+    fn(static_cast<float>(dt));
+    if (--_running == 0 && !_retired.empty()) _retired.clear();
+}
+
 void Scheduler::runTimer(Timer& timer, double dt) {
     timer.elapsed += dt;
     // The callback may unschedule or reschedule anything, this timer included, and may grow
@@ -226,9 +234,9 @@ void Scheduler::update(float rawDt) {
     _updating = true;
     const uint64_t firstNew = _nextOrder;  // entries scheduled from here on wait for the next tick
     for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
-        if (_updates[i].dead || _updates[i].paused) continue;
-        if (_updates[i].order >= firstNew) continue;
-        call(*_updates[i].fn, dt);
+        const UpdateEntry& e = _updates[i];  // (a callback may grow the list: read again each time)
+        if (e.dead || e.paused || e.order >= firstNew) continue;
+        call(*e.fn, dt);
     }
     // Timers scheduled during the updates above first run next tick.
     for (auto& t : _timers) t.fresh = false;
@@ -240,14 +248,6 @@ void Scheduler::update(float rawDt) {
     _updating = false;
     for (auto& t : _timers) t.fresh = false;
     compact();
-}
-
-// While any callback runs, no callback is destroyed: removed entries wait for compact() and a
-// timer's replaced callback waits in _retired, so the running one is called without a copy.
-void Scheduler::call(const Callback& fn, double dt) {
-    ++_running;
-    fn(static_cast<float>(dt));
-    if (--_running == 0 && !_retired.empty()) _retired.clear();
 }
 
 void Scheduler::compact() {
