@@ -161,6 +161,7 @@ void ActionManager::resumeTarget(const Node* target) {
 }
 
 void ActionManager::update(float dt) {
+    if (_order.empty()) return;  // most frames: no target has an action
     _updating = true;
     std::vector<const Node*>& targets = _targetsScratch;
     targets.assign(_order.begin(), _order.end());
