@@ -213,4 +213,35 @@ TEST(AnimationStateTest, TimeScalesSpeedUpTracks) {
     EXPECT_EQ(r.count("complete idle"), 1u);
 }
 
+// A looping entry counts the loops it passed from where its time was last: also after its time
+// ran back, or after it was made looping once past its end.
+TEST(AnimationStateTest, LoopsAreCountedFromWhereTheTimeWas) {
+    struct Step {
+        float timeScale;
+        bool loop;
+        int frames;
+        size_t completions;  // in all, after this step
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"back over a loop's end and forward again",
+         {{1, true, 90, 1}, {-1, true, 60, 1}, {1, true, 60, 2}, {1, true, 60, 3}}},
+        {"looping only once past the end", {{1, false, 150, 1}, {1, true, 36, 2}, {1, true, 30, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder r;
+        TrackEntry* entry = r.state.setAnimation(0, "idle", c.steps[0].loop);
+        for (const Step& step : c.steps) {
+            entry->setTimeScale(step.timeScale);
+            entry->setLoop(step.loop);
+            r.run(step.frames);
+            EXPECT_EQ(r.count("complete idle"), step.completions) << "at frame " << r.frame;
+        }
+    }
+}
+
 }  // namespace
