@@ -13,20 +13,20 @@ bool fileMatches(const std::string& requested, const std::string& pattern) {
 }
 }  // namespace
 
-AudioRecorder::AudioRecorder() : _slots(2 * kKeptCalls) {
-    for (AudioCall& slot : _slots) slot.file.reserve(kNameCapacity);
+AudioRecorder::AudioRecorder() : slots(2 * kKeptCalls) {
+    for (AudioCall& slot : slots) slot.file.reserve(kNameCapacity);
 }
 
-void AudioRecorder::clear() { _size = 0; }
+void AudioRecorder::clear() { size = 0; }
 
 AudioCall& AudioRecorder::append(AudioCall::Kind kind, const std::string& file) {
-    if (_size == _slots.size()) {
+    if (size == slots.size()) {
         // Full: the older half goes. Rotating swaps the slots, so their string storage stays.
-        std::rotate(_slots.begin(), _slots.begin() + kKeptCalls, _slots.end());
-        _size -= kKeptCalls;
-        _dropped += kKeptCalls;
+        std::rotate(slots.begin(), slots.begin() + kKeptCalls, slots.end());
+        size -= kKeptCalls;
+        dropped += kKeptCalls;
     }
-    AudioCall& call = _slots[_size++];
+    AudioCall& call = slots[size++];
     call.kind = kind;
     call.file.assign(file);  // into the slot's storage
     call.id = 0;
@@ -47,22 +47,22 @@ size_t AudioRecorder::count(AudioCall::Kind kind, const std::string& file) const
 }
 
 bool AudioRecorder::playMusic(const std::string& path, bool) {
-    _music = path;
-    _musicPlaying = true;
-    _musicPaused = false;
+    music = path;
+    musicPlaying = true;
+    musicPaused = false;
     return true;
 }
 
 void AudioRecorder::stopMusic(bool release) {
-    _musicPlaying = false;
-    _musicPaused = false;
-    if (release) _music.clear();
+    musicPlaying = false;
+    musicPaused = false;
+    if (release) music.clear();
 }
 
 void AudioRecorder::pauseMusic() {
-    if (_musicPlaying) _musicPaused = true;
+    if (musicPlaying) musicPaused = true;
 }
 
-void AudioRecorder::resumeMusic() { _musicPaused = false; }
+void AudioRecorder::resumeMusic() { musicPaused = false; }
 
 }  // namespace kb

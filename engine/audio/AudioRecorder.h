@@ -59,9 +59,9 @@ public:
 
     // queries
     /// The calls kept, oldest first (valid until the next call recorded).
-    std::span<const AudioCall> getCalls() const { return {_slots.data(), _size}; }
+    std::span<const AudioCall> getCalls() const { return {slots.data(), size}; }
     /// Calls dropped from the front of the log so far to keep it bounded.
-    size_t getDroppedCalls() const { return _dropped; }
+    size_t getDroppedCalls() const { return dropped; }
     void clear();
     /// Calls (of those kept) of a kind, optionally only those for a file: a name matches the requested file
     /// exactly or as its last path parts ("floor_spike.mp3" matches "sync_assets/sound/floor_spike.mp3").
@@ -69,10 +69,10 @@ public:
     /// PLAY_EFFECT calls for the file.
     size_t countEffectPlays(const std::string& file) const { return count(AudioCall::Kind::PLAY_EFFECT, file); }
     /// The music the model says is loaded ("" after a releasing stop).
-    const std::string& getCurrentMusic() const { return _music; }
-    bool isMusicPaused() const { return _musicPaused; }
-    float getMusicVolume() const { return _musicVolume; }
-    float getEffectsVolume() const { return _effectsVolume; }
+    const std::string& getCurrentMusic() const { return music; }
+    bool isMusicPaused() const { return musicPaused; }
+    float getMusicVolume() const { return musicVolume; }
+    float getEffectsVolume() const { return effectsVolume; }
 
     // the facade records the request here, before the backend call, so names stay as given
     /// The next call of the log, reset to `kind` and `file` with every other field at its default,
@@ -90,24 +90,24 @@ public:
     void stopAllEffects() override {}
     void pauseAllEffects() override {}
     void resumeAllEffects() override {}
-    void setEffectsVolume(float volume) override { _effectsVolume = volume; }
+    void setEffectsVolume(float volume) override { effectsVolume = volume; }
     bool preloadMusic(const std::string&) override { return true; }
     bool playMusic(const std::string& path, bool loop) override;
     void stopMusic(bool release) override;
     void pauseMusic() override;
     void resumeMusic() override;
-    void setMusicVolume(float volume) override { _musicVolume = volume; }
-    bool isMusicPlaying() const override { return _musicPlaying && !_musicPaused; }
+    void setMusicVolume(float volume) override { musicVolume = volume; }
+    bool isMusicPlaying() const override { return musicPlaying && !musicPaused; }
 
 private:
-    std::vector<AudioCall> _slots;  // 2 × kKeptCalls, made up front; the first _size are the log
-    size_t _size = 0;
-    size_t _dropped = 0;
-    std::string _music;
-    bool _musicPlaying = false;
-    bool _musicPaused = false;
-    float _musicVolume = 1;
-    float _effectsVolume = 1;
+    std::vector<AudioCall> slots;  // 2 × kKeptCalls, made up front; the first `size` are the log
+    size_t size = 0;
+    size_t dropped = 0;
+    std::string music;
+    bool musicPlaying = false;
+    bool musicPaused = false;
+    float musicVolume = 1;
+    float effectsVolume = 1;
 };
 
 }  // namespace kb

@@ -31,42 +31,42 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
     }
     std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend());
     int channels = Mix_AllocateChannels(kChannels);
-    backend->_channelIds.assign(channels, 0);
-    backend->_channelGains.assign(channels, 1.0f);
+    backend->channelIds.assign(channels, 0);
+    backend->channelGains.assign(channels, 1.0f);
     return backend;
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    if (_music) Mix_FreeMusic(_music);
-    for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);
+    if (music) Mix_FreeMusic(music);
+    for (auto& [path, chunk] : chunks) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
-    if (auto it = _chunks.find(path); it != _chunks.end()) return it->second;
+    if (auto it = chunks.find(path); it != chunks.end()) return it->second;
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         KB_LOGW(kTag, "cannot decode \"%s\": %s", path.c_str(), Mix_GetError());
         return nullptr;  // not cached: a later call logs again only if asked again after a fix
     }
-    _chunks[path] = chunk;
+    chunks[path] = chunk;
     return chunk;
 }
 
 bool MixerAudioBackend::preloadEffect(const std::string& path) { return chunkFor(path) != nullptr; }
 
 void MixerAudioBackend::unloadEffect(const std::string& path) {
-    auto it = _chunks.find(path);
-    if (it == _chunks.end()) return;
+    auto it = chunks.find(path);
+    if (it == chunks.end()) return;
     // A chunk must not be freed while a channel plays it.
-    for (int ch = 0; ch < static_cast<int>(_channelIds.size()); ++ch)
+    for (int ch = 0; ch < static_cast<int>(channelIds.size()); ++ch)
         if (Mix_GetChunk(ch) == it->second) Mix_HaltChannel(ch);
     Mix_FreeChunk(it->second);
-    _chunks.erase(it);
+    chunks.erase(it);
 }
 
 bool MixerAudioBackend::playEffect(unsigned id, const std::string& path, bool loop, float, float pan, float gain) {
@@ -74,13 +74,13 @@ bool MixerAudioBackend::playEffect(unsigned id, const std::string& path, bool lo
     if (!chunk) return false;
     int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (ch < 0) return false;  // every channel busy: the effect is dropped
-    if (ch >= static_cast<int>(_channelIds.size())) {
-        _channelIds.resize(ch + 1, 0);
-        _channelGains.resize(ch + 1, 1.0f);
+    if (ch >= static_cast<int>(channelIds.size())) {
+        channelIds.resize(ch + 1, 0);
+        channelGains.resize(ch + 1, 1.0f);
     }
-    _channelIds[ch] = id;
-    _channelGains[ch] = gain;
-    Mix_Volume(ch, mixVolume(gain * _effectsVolume));
+    channelIds[ch] = id;
+    channelGains[ch] = gain;
+    Mix_Volume(ch, mixVolume(gain * effectsVolume));
     pan = std::clamp(pan, -1.0f, 1.0f);
     auto left = static_cast<Uint8>(std::lround(255 * (pan <= 0 ? 1.0f : 1.0f - pan)));
     auto right = static_cast<Uint8>(std::lround(255 * (pan >= 0 ? 1.0f : 1.0f + pan)));
@@ -89,8 +89,8 @@ bool MixerAudioBackend::playEffect(unsigned id, const std::string& path, bool lo
 }
 
 int MixerAudioBackend::channelOf(unsigned id) const {
-    for (int ch = 0; ch < static_cast<int>(_channelIds.size()); ++ch)
-        if (_channelIds[ch] == id && Mix_Playing(ch)) return ch;
+    for (int ch = 0; ch < static_cast<int>(channelIds.size()); ++ch)
+        if (channelIds[ch] == id && Mix_Playing(ch)) return ch;
     return -1;
 }
 
@@ -111,22 +111,22 @@ void MixerAudioBackend::pauseAllEffects() { Mix_Pause(-1); }
 void MixerAudioBackend::resumeAllEffects() { Mix_Resume(-1); }
 
 void MixerAudioBackend::setEffectsVolume(float volume) {
-    _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
-    for (int ch = 0; ch < static_cast<int>(_channelIds.size()); ++ch)
-        Mix_Volume(ch, mixVolume(_channelGains[ch] * _effectsVolume));
+    effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+    for (int ch = 0; ch < static_cast<int>(channelIds.size()); ++ch)
+        Mix_Volume(ch, mixVolume(channelGains[ch] * effectsVolume));
 }
 
 bool MixerAudioBackend::loadMusic(const std::string& path) {
-    if (_music && _musicPath == path) return true;
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
-    if (!music) {
+    if (music && musicPath == path) return true;
+    Mix_Music* loaded = Mix_LoadMUS(path.c_str());
+    if (!loaded) {
         KB_LOGW(kTag, "cannot open music \"%s\": %s", path.c_str(), Mix_GetError());
         return false;
     }
     Mix_HaltMusic();
-    if (_music) Mix_FreeMusic(_music);
-    _music = music;
-    _musicPath = path;
+    if (music) Mix_FreeMusic(music);
+    music = loaded;
+    musicPath = path;
     return true;
 }
 
@@ -135,15 +135,15 @@ bool MixerAudioBackend::preloadMusic(const std::string& path) { return loadMusic
 bool MixerAudioBackend::playMusic(const std::string& path, bool loop) {
     if (!loadMusic(path)) return false;
     // 1 plays the piece once; −1 repeats it until stopped.
-    return Mix_PlayMusic(_music, loop ? -1 : 1) == 0;
+    return Mix_PlayMusic(music, loop ? -1 : 1) == 0;
 }
 
 void MixerAudioBackend::stopMusic(bool release) {
     Mix_HaltMusic();
-    if (release && _music) {
-        Mix_FreeMusic(_music);
-        _music = nullptr;
-        _musicPath.clear();
+    if (release && music) {
+        Mix_FreeMusic(music);
+        music = nullptr;
+        musicPath.clear();
     }
 }
 

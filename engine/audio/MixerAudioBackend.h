@@ -47,12 +47,12 @@ private:
     int channelOf(unsigned id) const;
     bool loadMusic(const std::string& path);
 
-    std::unordered_map<std::string, Mix_Chunk*> _chunks;
-    std::vector<unsigned> _channelIds;  // effect id per channel (0: none)
-    std::vector<float> _channelGains;
-    float _effectsVolume = 1;
-    Mix_Music* _music = nullptr;
-    std::string _musicPath;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
+    std::vector<unsigned> channelIds;  // effect id per channel (0: none)
+    std::vector<float> channelGains;
+    float effectsVolume = 1;
+    Mix_Music* music = nullptr;
+    std::string musicPath;
 };
 
 }  // namespace kb

@@ -28,47 +28,47 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 
 void SimpleAudioEngine::end() {
     SimpleAudioEngine* e = getInstance();
-    e->_backend.reset();
-    e->_recorder = nullptr;
+    e->activeBackend.reset();
+    e->recorder = nullptr;
 }
 
 AudioBackend& SimpleAudioEngine::backend() {
-    if (!_backend) {
+    if (!activeBackend) {
         std::unique_ptr<AudioBackend> chosen;
         if (!silentRequested()) chosen = MixerAudioBackend::open();
         if (!chosen) {
-            auto recorder = std::make_unique<AudioRecorder>();
-            _recorder = recorder.get();
-            chosen = std::move(recorder);
+            auto silent = std::make_unique<AudioRecorder>();
+            recorder = silent.get();
+            chosen = std::move(silent);
         }
-        _backend = std::move(chosen);
-        _backend->setEffectsVolume(_effectsVolume);
-        _backend->setMusicVolume(_musicVolume);
+        activeBackend = std::move(chosen);
+        activeBackend->setEffectsVolume(effectsVolume);
+        activeBackend->setMusicVolume(musicVolume);
     }
-    return *_backend;
+    return *activeBackend;
 }
 
 AudioRecorder* SimpleAudioEngine::useRecorder() {
-    auto recorder = std::make_unique<AudioRecorder>();
-    AudioRecorder* raw = recorder.get();
-    useBackend(std::move(recorder));
+    auto fresh = std::make_unique<AudioRecorder>();
+    AudioRecorder* raw = fresh.get();
+    useBackend(std::move(fresh));
     return raw;
 }
 
 void SimpleAudioEngine::useBackend(std::unique_ptr<AudioBackend> backend) {
-    _backend = std::move(backend);
-    _recorder = dynamic_cast<AudioRecorder*>(_backend.get());
-    _musicFile.clear();
-    _reportedMissing.clear();
-    if (_backend) {
-        _backend->setEffectsVolume(_effectsVolume);
-        _backend->setMusicVolume(_musicVolume);
+    activeBackend = std::move(backend);
+    recorder = dynamic_cast<AudioRecorder*>(activeBackend.get());
+    musicFile.clear();
+    reportedMissing.clear();
+    if (activeBackend) {
+        activeBackend->setEffectsVolume(effectsVolume);
+        activeBackend->setMusicVolume(musicVolume);
     }
 }
 
 AudioRecorder* SimpleAudioEngine::getRecorder() {
     backend();
-    return _recorder;
+    return recorder;
 }
 
 const char* SimpleAudioEngine::getBackendName() { return backend().getName(); }
@@ -77,22 +77,22 @@ const std::string& SimpleAudioEngine::resolve(const std::string& file) {
     static const std::string none;
     if (file.empty()) return none;
     const FileUtils& files = FileUtils::getInstance();
-    if (_resolvedGeneration != files.getSearchPathsGeneration()) {
-        _resolved.clear();
-        _resolvedGeneration = files.getSearchPathsGeneration();
+    if (resolvedGeneration != files.getSearchPathsGeneration()) {
+        resolved.clear();
+        resolvedGeneration = files.getSearchPathsGeneration();
     }
-    if (auto found = _resolved.find(file); found != _resolved.end()) return found->second;
+    if (auto found = resolved.find(file); found != resolved.end()) return found->second;
     std::string full = files.fullPathForFilename(file);
     if (full.empty()) {
         // Not kept: a sound that turns up later is found then.
-        if (_reportedMissing.insert(file).second) KB_LOGW(kTag, "sound \"%s\" not found", file.c_str());
+        if (reportedMissing.insert(file).second) KB_LOGW(kTag, "sound \"%s\" not found", file.c_str());
         return none;
     }
-    return _resolved.emplace(file, std::move(full)).first->second;
+    return resolved.emplace(file, std::move(full)).first->second;
 }
 
 AudioCall* SimpleAudioEngine::record(AudioCall::Kind kind, const std::string& file) {
-    return _recorder ? &_recorder->append(kind, file) : nullptr;
+    return recorder ? &recorder->append(kind, file) : nullptr;
 }
 
 unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
@@ -100,8 +100,8 @@ unsigned SimpleAudioEngine::playEffect(const std::string& file, bool loop, float
     const std::string& full = resolve(file);
     unsigned id = 0;
     if (!full.empty()) {
-        id = _nextId++;
-        if (_nextId == 0) _nextId = 1;
+        id = nextId++;
+        if (nextId == 0) nextId = 1;
     }
     if (AudioCall* call = record(AudioCall::Kind::PLAY_EFFECT, file)) {
         call->loop = loop;
@@ -177,11 +177,11 @@ void SimpleAudioEngine::unloadEffect(const std::string& file) {
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
     AudioBackend& b = backend();
-    _effectsVolume = std::clamp(volume, 0.0f, 1.0f);
+    effectsVolume = std::clamp(volume, 0.0f, 1.0f);
     if (AudioCall* call = record(AudioCall::Kind::EFFECTS_VOLUME)) {
-        call->value = _effectsVolume;
+        call->value = effectsVolume;
     }
-    b.setEffectsVolume(_effectsVolume);
+    b.setEffectsVolume(effectsVolume);
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& file) {
@@ -202,8 +202,8 @@ void SimpleAudioEngine::playBackgroundMusic(const std::string& file, bool loop) 
     }
     if (full.empty()) return;
     if (b.playMusic(full, loop)) {
-        _musicFile = full;
-        _musicLoop = loop;
+        musicFile = full;
+        musicLoop = loop;
     }
 }
 
@@ -213,7 +213,7 @@ void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
         call->value = releaseData ? 1.0f : 0.0f;
     }
     b.stopMusic(releaseData);
-    if (releaseData) _musicFile.clear();
+    if (releaseData) musicFile.clear();
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {
@@ -230,20 +230,20 @@ void SimpleAudioEngine::resumeBackgroundMusic() {
 
 void SimpleAudioEngine::rewindBackgroundMusic() {
     AudioBackend& b = backend();
-    if (_musicFile.empty()) return;
-    if (AudioCall* call = record(AudioCall::Kind::PLAY_MUSIC, _musicFile)) {
-        call->loop = _musicLoop;
+    if (musicFile.empty()) return;
+    if (AudioCall* call = record(AudioCall::Kind::PLAY_MUSIC, musicFile)) {
+        call->loop = musicLoop;
     }
-    b.playMusic(_musicFile, _musicLoop);
+    b.playMusic(musicFile, musicLoop);
 }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
     AudioBackend& b = backend();
-    _musicVolume = std::clamp(volume, 0.0f, 1.0f);
+    musicVolume = std::clamp(volume, 0.0f, 1.0f);
     if (AudioCall* call = record(AudioCall::Kind::MUSIC_VOLUME)) {
-        call->value = _musicVolume;
+        call->value = musicVolume;
     }
-    b.setMusicVolume(_musicVolume);
+    b.setMusicVolume(musicVolume);
 }
 
 bool SimpleAudioEngine::isBackgroundMusicPlaying() { return backend().isMusicPlaying(); }

@@ -36,7 +36,7 @@ public:
     void unloadEffect(const std::string& file);
     /// 0..1, for every effect.
     void setEffectsVolume(float volume);
-    float getEffectsVolume() const { return _effectsVolume; }
+    float getEffectsVolume() const { return effectsVolume; }
 
     // background music
     void preloadBackgroundMusic(const std::string& file);
@@ -50,7 +50,7 @@ public:
     void rewindBackgroundMusic();
     /// 0..1 (clamped).
     void setBackgroundMusicVolume(float volume);
-    float getBackgroundMusicVolume() const { return _musicVolume; }
+    float getBackgroundMusicVolume() const { return musicVolume; }
     bool isBackgroundMusicPlaying();
 
     // backend
@@ -71,16 +71,16 @@ private:
     /// The recorder's next call, reset to kind and file, for the caller to fill; null without one.
     AudioCall* record(AudioCall::Kind kind, const std::string& file = std::string());
 
-    std::unique_ptr<AudioBackend> _backend;
-    AudioRecorder* _recorder = nullptr;  // _backend when it is the recorder
-    unsigned _nextId = 1;
-    float _effectsVolume = 1;
-    float _musicVolume = 1;
-    std::string _musicFile;
-    bool _musicLoop = false;
-    std::unordered_set<std::string> _reportedMissing;
-    std::unordered_map<std::string, std::string> _resolved;
-    unsigned _resolvedGeneration = 0;
+    std::unique_ptr<AudioBackend> activeBackend;
+    AudioRecorder* recorder = nullptr;  // `activeBackend` when it is the recorder
+    unsigned nextId = 1;
+    float effectsVolume = 1;
+    float musicVolume = 1;
+    std::string musicFile;
+    bool musicLoop = false;
+    std::unordered_set<std::string> reportedMissing;
+    std::unordered_map<std::string, std::string> resolved;
+    unsigned resolvedGeneration = 0;
 };
 
 }  // namespace kb

@@ -14,32 +14,32 @@ class Touch;
 class Event : public Ref {
 public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };
-    explicit Event(Type type) : _type(type) {}
-    Type getType() const { return _type; }
+    explicit Event(Type eventType) : type(eventType) {}
+    Type getType() const { return type; }
     /// Stops the event from reaching further listeners.
-    void stopPropagation() { _stopped = true; }
-    bool isStopped() const { return _stopped; }
+    void stopPropagation() { stopped = true; }
+    bool isStopped() const { return stopped; }
     /// The node of the listener being called (null for fixed-priority listeners).
-    Node* getCurrentTarget() const { return _currentTarget; }
-    void setCurrentTarget(Node* node) { _currentTarget = node; }
+    Node* getCurrentTarget() const { return currentTarget; }
+    void setCurrentTarget(Node* node) { currentTarget = node; }
 
 private:
-    Type _type;
-    bool _stopped = false;
-    Node* _currentTarget = nullptr;
+    Type type;
+    bool stopped = false;
+    Node* currentTarget = nullptr;
 };
 
 class EventTouch : public Event {
 public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
-    explicit EventTouch(EventCode code) : Event(Type::TOUCH), _code(code) {}
-    EventCode getEventCode() const { return _code; }
-    const std::vector<Touch*>& getTouches() const { return _touches; }
-    void setTouches(const std::vector<Touch*>& touches) { _touches = touches; }
+    explicit EventTouch(EventCode eventCode) : Event(Type::TOUCH), code(eventCode) {}
+    EventCode getEventCode() const { return code; }
+    const std::vector<Touch*>& getTouches() const { return touches; }
+    void setTouches(const std::vector<Touch*>& list) { touches = list; }
 
 private:
-    EventCode _code;
-    std::vector<Touch*> _touches;
+    EventCode code;
+    std::vector<Touch*> touches;
 };
 
 class EventKeyboard : public Event {
@@ -117,25 +117,25 @@ public:
         KEY_Y,
         KEY_Z,
     };
-    EventKeyboard(KeyCode key, bool pressed) : Event(Type::KEYBOARD), _key(key), _pressed(pressed) {}
-    KeyCode getKeyCode() const { return _key; }
-    bool isPressed() const { return _pressed; }
+    EventKeyboard(KeyCode keyCode, bool down) : Event(Type::KEYBOARD), key(keyCode), pressed(down) {}
+    KeyCode getKeyCode() const { return key; }
+    bool isPressed() const { return pressed; }
 
 private:
-    KeyCode _key;
-    bool _pressed;
+    KeyCode key;
+    bool pressed;
 };
 
 class EventCustom : public Event {
 public:
-    explicit EventCustom(const std::string& name) : Event(Type::CUSTOM), _name(name) {}
-    const std::string& getEventName() const { return _name; }
-    void setUserData(void* data) { _userData = data; }
-    void* getUserData() const { return _userData; }
+    explicit EventCustom(const std::string& eventName) : Event(Type::CUSTOM), name(eventName) {}
+    const std::string& getEventName() const { return name; }
+    void setUserData(void* data) { userData = data; }
+    void* getUserData() const { return userData; }
 
 private:
-    std::string _name;
-    void* _userData = nullptr;
+    std::string name;
+    void* userData = nullptr;
 };
 
 }  // namespace kb

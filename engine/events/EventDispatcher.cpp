@@ -31,94 +31,94 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  std::function<void(EventCustom*)> callback) {
     auto* l = new EventListenerCustom();
-    l->_eventName = eventName;
-    l->_callback = std::move(callback);
+    l->eventName = eventName;
+    l->callback = std::move(callback);
     l->autorelease();
     return l;
 }
 
 EventDispatcher::~EventDispatcher() {
-    for (auto& l : _listeners) l->_node = nullptr;
-    _listeners.clear();
+    for (auto& l : listeners) l->node = nullptr;
+    listeners.clear();
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node) return;
-    assert(!listener->_registered && "this listener is already added; create a new one (or remove it first)");
-    if (listener->_registered) return;
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
-    listener->_registered = true;
-    listener->_removed = false;
-    listener->_order = _nextOrder++;
-    _listeners.emplace_back(listener);
+    assert(!listener->registered && "this listener is already added; create a new one (or remove it first)");
+    if (listener->registered) return;
+    listener->node = node;
+    listener->fixedPriority = 0;
+    listener->paused = !node->isRunning() || Director::getInstance()->getScheduler()->isTargetPaused(node);
+    listener->registered = true;
+    listener->removed = false;
+    listener->order = nextOrder++;
+    listeners.emplace_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
     if (!listener) return;
     assert(priority != 0 && "fixed priority 0 is reserved for scene-graph listeners");
-    if (listener->_registered) return;
-    listener->_node = nullptr;
-    listener->_fixedPriority = priority == 0 ? 1 : priority;
-    listener->_paused = false;
-    listener->_registered = true;
-    listener->_removed = false;
-    listener->_order = _nextOrder++;
-    _listeners.emplace_back(listener);
+    if (listener->registered) return;
+    listener->node = nullptr;
+    listener->fixedPriority = priority == 0 ? 1 : priority;
+    listener->paused = false;
+    listener->registered = true;
+    listener->removed = false;
+    listener->order = nextOrder++;
+    listeners.emplace_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener || !listener->_registered) return;
-    listener->_registered = false;
-    listener->_removed = true;
-    listener->_node = nullptr;
-    if (_dispatching == 0) updateListeners();
+    if (!listener || !listener->registered) return;
+    listener->registered = false;
+    listener->removed = true;
+    listener->node = nullptr;
+    if (dispatching == 0) updateListeners();
 }
 
 void EventDispatcher::removeEventListenersForTarget(const Node* node) {
     bool any = false;
-    for (auto& l : _listeners)
-        if (l->_node == node && l->_registered) {
-            l->_registered = false;
-            l->_removed = true;
-            l->_node = nullptr;
+    for (auto& l : listeners)
+        if (l->node == node && l->registered) {
+            l->registered = false;
+            l->removed = true;
+            l->node = nullptr;
             any = true;
         }
-    if (any && _dispatching == 0) updateListeners();
+    if (any && dispatching == 0) updateListeners();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    for (auto& l : _listeners) {
-        l->_registered = false;
-        l->_removed = true;
-        l->_node = nullptr;
+    for (auto& l : listeners) {
+        l->registered = false;
+        l->removed = true;
+        l->node = nullptr;
     }
-    if (_dispatching == 0) updateListeners();
+    if (dispatching == 0) updateListeners();
 }
 
 void EventDispatcher::pauseEventListenersForTarget(const Node* node) {
-    for (auto& l : _listeners)
-        if (l->_node == node) l->_paused = true;
+    for (auto& l : listeners)
+        if (l->node == node) l->paused = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(const Node* node) {
-    for (auto& l : _listeners)
-        if (l->_node == node) l->_paused = false;
+    for (auto& l : listeners)
+        if (l->node == node) l->paused = false;
 }
 
 size_t EventDispatcher::getListenerCount() const {
-    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(),
-                                             [](const RefPtr<EventListener>& l) { return l->_registered; }));
+    return static_cast<size_t>(std::count_if(listeners.begin(), listeners.end(),
+                                             [](const RefPtr<EventListener>& l) { return l->registered; }));
 }
 
 void EventDispatcher::updateListeners() {
-    if (_dispatching) return;
-    std::erase_if(_listeners, [](const RefPtr<EventListener>& l) { return l->_removed; });
+    if (dispatching) return;
+    std::erase_if(listeners, [](const RefPtr<EventListener>& l) { return l->removed; });
 }
 
 bool EventDispatcher::isUsable(const EventListener* l) const {
-    return l->_registered && !l->_removed && l->_enabled && !l->_paused;
+    return l->registered && !l->removed && l->enabled && !l->paused;
 }
 
 namespace {
@@ -151,33 +151,33 @@ void collectDrawOrder(Node* node, std::vector<Node*>& out, std::deque<std::vecto
 }  // namespace
 
 std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
-    std::vector<EventListener*>& fixedLow = _sort.fixedLow;
-    std::vector<EventListener*>& sceneGraph = _sort.sceneGraph;
-    std::vector<EventListener*>& fixedHigh = _sort.fixedHigh;
+    std::vector<EventListener*>& fixedLow = sortScratch.fixedLow;
+    std::vector<EventListener*>& sceneGraph = sortScratch.sceneGraph;
+    std::vector<EventListener*>& fixedHigh = sortScratch.fixedHigh;
     fixedLow.clear();
     sceneGraph.clear();
     fixedHigh.clear();
-    for (auto& ref : _listeners) {
+    for (auto& ref : listeners) {
         EventListener* l = ref.get();
-        if (static_cast<int>(l->_type) != type || !isUsable(l)) continue;
-        if (l->_node) sceneGraph.push_back(l);
-        else if (l->_fixedPriority < 0) fixedLow.push_back(l);
+        if (static_cast<int>(l->type) != type || !isUsable(l)) continue;
+        if (l->node) sceneGraph.push_back(l);
+        else if (l->fixedPriority < 0) fixedLow.push_back(l);
         else fixedHigh.push_back(l);
     }
-    // Every order below is total (listeners' _order is unique, as are places in the draw order),
+    // Every order below is total (listeners' `order` is unique, as are places in the draw order),
     // so a plain sort gives what a stable one would, without the stable sort's buffer.
     auto byFixed = [](const EventListener* a, const EventListener* b) {
-        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : a->_order < b->_order;
+        return a->fixedPriority != b->fixedPriority ? a->fixedPriority < b->fixedPriority : a->order < b->order;
     };
     std::sort(fixedLow.begin(), fixedLow.end(), byFixed);
     std::sort(fixedHigh.begin(), fixedHigh.end(), byFixed);
     if (!sceneGraph.empty()) {
-        std::vector<std::pair<const Node*, size_t>>& ranks = _sort.ranks;
+        std::vector<std::pair<const Node*, size_t>>& ranks = sortScratch.ranks;
         ranks.clear();
         if (Scene* scene = Director::getInstance()->getRunningScene()) {
-            std::vector<Node*>& order = _sort.drawOrder;
+            std::vector<Node*>& order = sortScratch.drawOrder;
             order.clear();
-            collectDrawOrder(scene, order, _sort.children, 0);
+            collectDrawOrder(scene, order, sortScratch.children, 0);
             // Stable by global z: (z, place in the walk), then each node's place in that order.
             for (size_t i = 0; i < order.size(); ++i) ranks.emplace_back(order[i], i);
             std::sort(ranks.begin(), ranks.end(), [](const auto& a, const auto& b) {
@@ -193,10 +193,10 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
             return it != ranks.end() && it->first == node ? &it->second : nullptr;
         };
         // Nodes outside the running scene get nothing.
-        std::erase_if(sceneGraph, [&](const EventListener* l) { return !rankOf(l->_node); });
+        std::erase_if(sceneGraph, [&](const EventListener* l) { return !rankOf(l->node); });
         std::sort(sceneGraph.begin(), sceneGraph.end(), [&](const EventListener* a, const EventListener* b) {
-            const size_t ra = *rankOf(a->_node), rb = *rankOf(b->_node);
-            return ra != rb ? ra > rb : a->_order > b->_order;  // top-most (drawn last) first
+            const size_t ra = *rankOf(a->node), rb = *rankOf(b->node);
+            return ra != rb ? ra > rb : a->order > b->order;  // top-most (drawn last) first
         });
     }
     std::vector<EventListener*> out;
@@ -210,11 +210,11 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(int type) {
 std::vector<Touch*> EventDispatcher::touchesFor(const std::vector<std::pair<int, Vec2>>& touches, bool create) {
     std::vector<Touch*> out;
     for (auto& [id, point] : touches) {
-        auto it = _activeTouches.find(id);
-        if (it == _activeTouches.end()) {
+        auto it = activeTouches.find(id);
+        if (it == activeTouches.end()) {
             if (!create) continue;  // a move or end of a touch we never saw begin
             auto* t = new Touch();
-            it = _activeTouches.emplace(id, RefPtr<Touch>(t)).first;
+            it = activeTouches.emplace(id, RefPtr<Touch>(t)).first;
             t->release();  // the map holds the only reference
         } else if (create) {
             continue;  // a second begin for a touch that is already down
@@ -226,19 +226,19 @@ std::vector<Touch*> EventDispatcher::touchesFor(const std::vector<std::pair<int,
 }
 
 void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
-    for (Touch* t : touches) _activeTouches.erase(t->getID());
+    for (Touch* t : touches) activeTouches.erase(t->getID());
 }
 
 std::vector<int> EventDispatcher::getActiveTouchIds() const {
     std::vector<int> ids;
-    for (auto& [id, t] : _activeTouches) ids.push_back(id);
+    for (auto& [id, t] : activeTouches) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
 std::vector<Touch*> EventDispatcher::getActiveTouches() const {
     std::vector<Touch*> touches;
-    for (int id : getActiveTouchIds()) touches.push_back(_activeTouches.at(id).get());
+    for (int id : getActiveTouchIds()) touches.push_back(activeTouches.at(id).get());
     return touches;
 }
 
@@ -311,7 +311,7 @@ void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userDat
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    ++_dispatching;
+    ++dispatching;
     const auto code = event->getEventCode();
 
     // One by one: each touch to the claimers (or, on begin, to the first that claims it).
@@ -323,21 +323,21 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         for (EventListener* base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isUsable(l)) continue;
-            event->setCurrentTarget(l->_node);
-            auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch->getID());
-            bool isClaimer = claimed != l->_claimedTouches.end();
+            event->setCurrentTarget(l->node);
+            auto claimed = std::find(l->claimedTouches.begin(), l->claimedTouches.end(), touch->getID());
+            bool isClaimer = claimed != l->claimedTouches.end();
             if (code == EventTouch::EventCode::BEGAN) {
                 if (l->onTouchBegan && l->onTouchBegan(touch, event)) {
-                    if (l->_registered) l->_claimedTouches.push_back(touch->getID());
-                    if (l->_swallow) swallowed = true;
+                    if (l->registered) l->claimedTouches.push_back(touch->getID());
+                    if (l->swallow) swallowed = true;
                 }
             } else if (isClaimer) {
-                if (code != EventTouch::EventCode::MOVED) l->_claimedTouches.erase(claimed);
+                if (code != EventTouch::EventCode::MOVED) l->claimedTouches.erase(claimed);
                 if (code == EventTouch::EventCode::MOVED && l->onTouchMoved) l->onTouchMoved(touch, event);
                 else if (code == EventTouch::EventCode::ENDED && l->onTouchEnded) l->onTouchEnded(touch, event);
                 else if (code == EventTouch::EventCode::CANCELLED && l->onTouchCancelled)
                     l->onTouchCancelled(touch, event);
-                if (l->_swallow) swallowed = true;
+                if (l->swallow) swallowed = true;
             }
             if (swallowed || event->isStopped()) break;
         }
@@ -352,7 +352,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         for (EventListener* base : allAtOnce) {
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
             if (!isUsable(l)) continue;
-            event->setCurrentTarget(l->_node);
+            event->setCurrentTarget(l->node);
             switch (code) {
                 case EventTouch::EventCode::BEGAN:
                     if (l->onTouchesBegan) l->onTouchesBegan(unswallowed, event);
@@ -370,18 +370,18 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (event->isStopped()) break;
         }
     }
-    --_dispatching;
+    --dispatching;
     updateListeners();
 }
 
 void EventDispatcher::dispatchKeyboardEvent(EventKeyboard* event) {
-    ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
-    std::vector<RefPtr<EventListener>> keep(listeners.begin(), listeners.end());
-    for (EventListener* base : listeners) {
+    ++dispatching;
+    auto sorted = sortedListeners(static_cast<int>(EventListener::Type::KEYBOARD));
+    std::vector<RefPtr<EventListener>> keep(sorted.begin(), sorted.end());
+    for (EventListener* base : sorted) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
         if (!isUsable(l)) continue;
-        event->setCurrentTarget(l->_node);
+        event->setCurrentTarget(l->node);
         if (event->isPressed()) {
             if (l->onKeyPressed) l->onKeyPressed(event->getKeyCode(), event);
         } else if (l->onKeyReleased) {
@@ -389,22 +389,22 @@ void EventDispatcher::dispatchKeyboardEvent(EventKeyboard* event) {
         }
         if (event->isStopped()) break;
     }
-    --_dispatching;
+    --dispatching;
     updateListeners();
 }
 
 void EventDispatcher::dispatchCustom(EventCustom* event) {
-    ++_dispatching;
-    auto listeners = sortedListeners(static_cast<int>(EventListener::Type::CUSTOM));
-    std::vector<RefPtr<EventListener>> keep(listeners.begin(), listeners.end());
-    for (EventListener* base : listeners) {
+    ++dispatching;
+    auto sorted = sortedListeners(static_cast<int>(EventListener::Type::CUSTOM));
+    std::vector<RefPtr<EventListener>> keep(sorted.begin(), sorted.end());
+    for (EventListener* base : sorted) {
         auto* l = static_cast<EventListenerCustom*>(base);
-        if (!isUsable(l) || l->_eventName != event->getEventName() || !l->_callback) continue;
-        event->setCurrentTarget(l->_node);
-        l->_callback(event);
+        if (!isUsable(l) || l->eventName != event->getEventName() || !l->callback) continue;
+        event->setCurrentTarget(l->node);
+        l->callback(event);
         if (event->isStopped()) break;
     }
-    --_dispatching;
+    --dispatching;
     updateListeners();
 }
 

@@ -46,7 +46,7 @@ public:
     void keyPressed(EventKeyboard::KeyCode key);
     void keyReleased(EventKeyboard::KeyCode key);
     /// Forgets every touch that is down without telling anyone (a new scene set-up in tests).
-    void forgetAllTouches() { _activeTouches.clear(); }
+    void forgetAllTouches() { activeTouches.clear(); }
     /// Ids of the touches currently down.
     std::vector<int> getActiveTouchIds() const;
     /// The touches currently down, by id, with their last known locations (valid until they end).
@@ -68,10 +68,10 @@ private:
     std::vector<Touch*> touchesFor(const std::vector<std::pair<int, Vec2>>& touches, bool create);
     void forgetTouches(const std::vector<Touch*>& touches);
 
-    std::vector<RefPtr<EventListener>> _listeners;
-    std::unordered_map<int, RefPtr<Touch>> _activeTouches;
-    uint64_t _nextOrder = 1;
-    int _dispatching = 0;
+    std::vector<RefPtr<EventListener>> listeners;
+    std::unordered_map<int, RefPtr<Touch>> activeTouches;
+    uint64_t nextOrder = 1;
+    int dispatching = 0;
     // sortedListeners' working lists (it calls no listener), kept so that sorting for a touch
     // walks the scene without allocating once they have grown.
     struct SortScratch {
@@ -80,7 +80,7 @@ private:
         std::vector<std::pair<const Node*, size_t>> ranks;  // a node's place in the draw order, by node
         std::deque<std::vector<Node*>> children;            // per depth of the scene walk
     };
-    SortScratch _sort;
+    SortScratch sortScratch;
 };
 
 }  // namespace kb

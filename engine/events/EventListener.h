@@ -18,27 +18,27 @@ class Touch;
 class EventListener : public Ref {
 public:
     enum class Type { TOUCH_ONE_BY_ONE, TOUCH_ALL_AT_ONCE, KEYBOARD, CUSTOM };
-    Type getType() const { return _type; }
-    void setEnabled(bool enabled) { _enabled = enabled; }
-    bool isEnabled() const { return _enabled; }
-    bool isPaused() const { return _paused; }
-    Node* getAssociatedNode() const { return _node; }
-    int getFixedPriority() const { return _fixedPriority; }
-    bool isRegistered() const { return _registered; }
+    Type getType() const { return type; }
+    void setEnabled(bool value) { enabled = value; }
+    bool isEnabled() const { return enabled; }
+    bool isPaused() const { return paused; }
+    Node* getAssociatedNode() const { return node; }
+    int getFixedPriority() const { return fixedPriority; }
+    bool isRegistered() const { return registered; }
 
 protected:
-    explicit EventListener(Type type) : _type(type) {}
+    explicit EventListener(Type listenerType) : type(listenerType) {}
 
 private:
     friend class EventDispatcher;
-    Type _type;
-    bool _enabled = true;
-    bool _paused = true;
-    bool _registered = false;
-    bool _removed = false;
-    Node* _node = nullptr;   // scene-graph priority; cleared when the node goes
-    int _fixedPriority = 0;  // used when _node is null
-    uint64_t _order = 0;
+    Type type;
+    bool enabled = true;
+    bool paused = true;
+    bool registered = false;
+    bool removed = false;
+    Node* node = nullptr;   // scene-graph priority; cleared when the node goes
+    int fixedPriority = 0;  // used when `node` is null
+    uint64_t order = 0;
 };
 
 /// Each touch goes to the listeners in priority order until one claims it (onTouchBegan returns
@@ -47,8 +47,8 @@ private:
 class EventListenerTouchOneByOne : public EventListener {
 public:
     static EventListenerTouchOneByOne* create();
-    void setSwallowTouches(bool swallow) { _swallow = swallow; }
-    bool isSwallowTouches() const { return _swallow; }
+    void setSwallowTouches(bool value) { swallow = value; }
+    bool isSwallowTouches() const { return swallow; }
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
@@ -58,8 +58,8 @@ public:
 private:
     friend class EventDispatcher;
     EventListenerTouchOneByOne() : EventListener(Type::TOUCH_ONE_BY_ONE) {}
-    bool _swallow = false;
-    std::vector<int> _claimedTouches;
+    bool swallow = false;
+    std::vector<int> claimedTouches;
 };
 
 /// Gets every touch not swallowed by a one-by-one listener, as one list per phase (multi-touch).
@@ -88,13 +88,13 @@ private:
 class EventListenerCustom : public EventListener {
 public:
     static EventListenerCustom* create(const std::string& eventName, std::function<void(EventCustom*)> callback);
-    const std::string& getEventName() const { return _eventName; }
+    const std::string& getEventName() const { return eventName; }
 
 private:
     friend class EventDispatcher;
     EventListenerCustom() : EventListener(Type::CUSTOM) {}
-    std::string _eventName;
-    std::function<void(EventCustom*)> _callback;
+    std::string eventName;
+    std::function<void(EventCustom*)> callback;
 };
 
 }  // namespace kb

@@ -11,44 +11,44 @@ NotificationCenter* NotificationCenter::getInstance() {
 
 void NotificationCenter::addObserver(const void* target, Callback callback, const std::string& name, Ref* sender) {
     // One registration per (target, name, sender), like the usual observer pattern.
-    for (auto& o : _observers)
+    for (auto& o : observers)
         if (!o.removed && o.target == target && o.name == name && o.sender == sender) return;
-    _observers.push_back({target, std::move(callback), name, sender, _nextId++});
+    observers.push_back({target, std::move(callback), name, sender, nextId++});
 }
 
 void NotificationCenter::removeObserver(const void* target, const std::string& name) {
-    for (auto& o : _observers)
+    for (auto& o : observers)
         if (o.target == target && o.name == name) o.removed = true;
-    if (!_posting) std::erase_if(_observers, [](const Observer& o) { return o.removed; });
+    if (!posting) std::erase_if(observers, [](const Observer& o) { return o.removed; });
 }
 
 int NotificationCenter::removeAllObservers(const void* target) {
     int n = 0;
-    for (auto& o : _observers)
+    for (auto& o : observers)
         if (o.target == target && !o.removed) {
             o.removed = true;
             ++n;
         }
-    if (!_posting) std::erase_if(_observers, [](const Observer& o) { return o.removed; });
+    if (!posting) std::erase_if(observers, [](const Observer& o) { return o.removed; });
     return n;
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {
-    ++_posting;
+    ++posting;
     // Observers added by a callback wait for the next post.
-    uint64_t lastId = _nextId;
-    for (size_t i = 0; i < _observers.size(); ++i) {
-        if (_observers[i].id >= lastId) break;
-        if (_observers[i].removed || _observers[i].name != name) continue;
-        if (_observers[i].sender && _observers[i].sender != object) continue;
-        Callback cb = _observers[i].callback;
+    uint64_t lastId = nextId;
+    for (size_t i = 0; i < observers.size(); ++i) {
+        if (observers[i].id >= lastId) break;
+        if (observers[i].removed || observers[i].name != name) continue;
+        if (observers[i].sender && observers[i].sender != object) continue;
+        Callback cb = observers[i].callback;
         cb(object);
     }
-    if (--_posting == 0) std::erase_if(_observers, [](const Observer& o) { return o.removed; });
+    if (--posting == 0) std::erase_if(observers, [](const Observer& o) { return o.removed; });
 }
 
 size_t NotificationCenter::observerCount(const std::string& name) const {
-    return static_cast<size_t>(std::count_if(_observers.begin(), _observers.end(),
+    return static_cast<size_t>(std::count_if(observers.begin(), observers.end(),
                                              [&](const Observer& o) { return !o.removed && o.name == name; }));
 }
 

@@ -33,9 +33,9 @@ private:
         uint64_t id;
         bool removed = false;
     };
-    std::vector<Observer> _observers;
-    uint64_t _nextId = 1;
-    int _posting = 0;
+    std::vector<Observer> observers;
+    uint64_t nextId = 1;
+    int posting = 0;
 };
 
 }  // namespace kb

@@ -9,26 +9,26 @@ namespace kb {
 class Touch : public Ref {
 public:
     Touch() = default;
-    int getID() const { return _id; }
-    Vec2 getLocation() const { return _point; }
-    Vec2 getPreviousLocation() const { return _previousPoint; }
-    Vec2 getStartLocation() const { return _startPoint; }
-    Vec2 getDelta() const { return _point - _previousPoint; }
+    int getID() const { return id; }
+    Vec2 getLocation() const { return point; }
+    Vec2 getPreviousLocation() const { return previousPoint; }
+    Vec2 getStartLocation() const { return startPoint; }
+    Vec2 getDelta() const { return point - previousPoint; }
     /// Sets the touch's identity and position; the first call also fixes its start point.
-    void setTouchInfo(int id, const Vec2& point) {
-        _id = id;
-        _previousPoint = _started ? _point : point;
-        _point = point;
-        if (!_started) {
-            _startPoint = point;
-            _started = true;
+    void setTouchInfo(int touchId, const Vec2& location) {
+        id = touchId;
+        previousPoint = started ? point : location;
+        point = location;
+        if (!started) {
+            startPoint = location;
+            started = true;
         }
     }
 
 private:
-    int _id = 0;
-    bool _started = false;
-    Vec2 _point, _previousPoint, _startPoint;
+    int id = 0;
+    bool started = false;
+    Vec2 point, previousPoint, startPoint;
 };
 
 }  // namespace kb

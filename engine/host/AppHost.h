@@ -84,37 +84,37 @@ public:
     void handleEvent(const SDL_Event& event);
 
     // hooks
-    void setLifecycle(AppLifecycle lifecycle) { _lifecycle = std::move(lifecycle); }
+    void setLifecycle(AppLifecycle value) { lifecycle = std::move(value); }
     /// Runs before each logic step (per-step input: scripted commands, held buttons, swipes).
-    void setBeforeStep(std::function<void()> fn) { _beforeStep = std::move(fn); }
+    void setBeforeStep(std::function<void()> fn) { beforeStep = std::move(fn); }
     /// Runs after each logic step (traces, recorders).
-    void setAfterStep(std::function<void()> fn) { _afterStep = std::move(fn); }
+    void setAfterStep(std::function<void()> fn) { afterStep = std::move(fn); }
     /// Runs after each drawn frame with the seconds it took (its steps, drawing and presenting).
-    void setAfterFrame(std::function<void(double)> fn) { _afterFrame = std::move(fn); }
+    void setAfterFrame(std::function<void(double)> fn) { afterFrame = std::move(fn); }
     /// Sees every SDL event before the host handles it; return true to swallow it.
-    void setEventFilter(std::function<bool(const SDL_Event&)> filter) { _eventFilter = std::move(filter); }
+    void setEventFilter(std::function<bool(const SDL_Event&)> filter) { eventFilter = std::move(filter); }
     /// Sees every touch the host sends to the dispatcher (design points).
-    void setTouchObserver(InputTranslator::TouchObserver observer) { _input.setTouchObserver(std::move(observer)); }
+    void setTouchObserver(InputTranslator::TouchObserver observer) { input.setTouchObserver(std::move(observer)); }
     /// Replaces what F12 does (default: a numbered PNG in the writable folder).
-    void setScreenshotKeyHandler(std::function<void()> handler) { _onScreenshotKey = std::move(handler); }
+    void setScreenshotKeyHandler(std::function<void()> handler) { onScreenshotKey = std::move(handler); }
 
     /// Writes the next drawn frame to a PNG (before it is presented).
-    void requestScreenshot(const std::string& path) { _pendingScreenshot = path; }
+    void requestScreenshot(const std::string& path) { pendingScreenshot = path; }
     void toggleFullscreen();
     /// Ends the loop after the current frame.
-    void quit() { _quit = true; }
+    void quit() { quitRequested = true; }
 
-    SDLRenderer* getRenderer() const { return _renderer.get(); }
-    SDL_Window* getWindow() const { return _window; }
-    bool isHeadless() const { return _window == nullptr; }
-    bool isInBackground() const { return _background; }
+    SDLRenderer* getRenderer() const { return renderer.get(); }
+    SDL_Window* getWindow() const { return window; }
+    bool isHeadless() const { return window == nullptr; }
+    bool isInBackground() const { return background; }
     /// Frames drawn and presented so far.
-    unsigned getFrameCount() const { return _frames; }
+    unsigned getFrameCount() const { return frames; }
     /// Logic steps (director frames) run so far.
-    unsigned long getStepCount() const { return _steps; }
-    const FixedStepTimer& getTimer() const { return _timer; }
+    unsigned long getStepCount() const { return steps; }
+    const FixedStepTimer& getTimer() const { return timer; }
     /// Game controllers open now.
-    size_t getControllerCount() const { return _controllers.size(); }
+    size_t getControllerCount() const { return controllers.size(); }
 
 private:
     void pollEvents();
@@ -127,26 +127,26 @@ private:
     /// Seconds of one display refresh (the pace when vsync does not hold the present).
     double refreshPeriod() const;
 
-    AppHostConfig _config;
-    SDL_Window* _window = nullptr;
-    std::unique_ptr<SDLRenderer> _renderer;
-    InputTranslator _input;
-    FixedStepTimer _timer;
-    AppLifecycle _lifecycle;
-    bool _quit = false;
-    bool _sdlStarted = false;
-    Uint32 _subsystems = 0;
-    bool _background = false;
-    bool _focused = true;
-    unsigned _frames = 0;
-    unsigned long _steps = 0;
-    unsigned _screenshotCounter = 0;
-    std::string _pendingScreenshot;
-    std::map<SDL_JoystickID, SDL_GameController*> _controllers;
-    std::function<void()> _beforeStep, _afterStep;
-    std::function<void(double)> _afterFrame;
-    std::function<void()> _onScreenshotKey;
-    std::function<bool(const SDL_Event&)> _eventFilter;
+    AppHostConfig config;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SDLRenderer> renderer;
+    InputTranslator input;
+    FixedStepTimer timer;
+    AppLifecycle lifecycle;
+    bool quitRequested = false;
+    bool sdlStarted = false;
+    Uint32 subsystems = 0;
+    bool background = false;
+    bool focused = true;
+    unsigned frames = 0;
+    unsigned long steps = 0;
+    unsigned screenshotCounter = 0;
+    std::string pendingScreenshot;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    std::function<void()> beforeStep, afterStep;
+    std::function<void(double)> afterFrame;
+    std::function<void()> onScreenshotKey;
+    std::function<bool(const SDL_Event&)> eventFilter;
 };
 
 }  // namespace kb

@@ -9,21 +9,21 @@ namespace {
 constexpr double kSlack = 1e-9;
 }  // namespace
 
-FixedStepTimer::FixedStepTimer(double step, int maxSteps)
-    : _step(step > 0 ? step : 1.0 / 60.0), _maxSteps(std::max(1, maxSteps)) {}
+FixedStepTimer::FixedStepTimer(double seconds, int limit)
+    : step(seconds > 0 ? seconds : 1.0 / 60.0), maxSteps(std::max(1, limit)) {}
 
 int FixedStepTimer::advance(double elapsed) {
-    if (elapsed > 0) _accumulated += elapsed;
+    if (elapsed > 0) accumulated += elapsed;
     int steps = 0;
-    while (_accumulated + kSlack >= _step && steps < _maxSteps) {
-        _accumulated -= _step;
+    while (accumulated + kSlack >= step && steps < maxSteps) {
+        accumulated -= step;
         ++steps;
     }
-    if (_accumulated + kSlack >= _step) {
-        _dropped += _accumulated;
-        _accumulated = 0;
+    if (accumulated + kSlack >= step) {
+        dropped += accumulated;
+        accumulated = 0;
     }
-    if (_accumulated < 0) _accumulated = 0;
+    if (accumulated < 0) accumulated = 0;
     return steps;
 }
 

@@ -16,19 +16,19 @@ public:
     /// Adds `elapsed` seconds of real time and returns the logic steps now due (0 to maxSteps).
     int advance(double elapsed);
     /// Forgets the time not yet stepped (after the game was in the background).
-    void reset() { _accumulated = 0; }
+    void reset() { accumulated = 0; }
 
-    void setStep(double step) { _step = step > 0 ? step : _step; }
-    double getStep() const { return _step; }
-    int getMaxSteps() const { return _maxSteps; }
+    void setStep(double seconds) { step = seconds > 0 ? seconds : step; }
+    double getStep() const { return step; }
+    int getMaxSteps() const { return maxSteps; }
     /// Seconds of real time dropped so far because a frame needed more than maxSteps.
-    double getDroppedTime() const { return _dropped; }
+    double getDroppedTime() const { return dropped; }
 
 private:
-    double _step;
-    int _maxSteps;
-    double _accumulated = 0;
-    double _dropped = 0;
+    double step;
+    int maxSteps;
+    double accumulated = 0;
+    double dropped = 0;
 };
 
 }  // namespace kb

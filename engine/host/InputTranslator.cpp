@@ -43,8 +43,8 @@ KeyCode InputTranslator::keyCodeFor(SDL_Keycode key) {
 
 Vec2 InputTranslator::mouseToDesign(int x, int y) const {
     const Size& frame = Director::getInstance()->getFrameSize();
-    float sx = _windowWidth > 0 ? frame.width / _windowWidth : 1.0f;
-    float sy = _windowHeight > 0 ? frame.height / _windowHeight : 1.0f;
+    float sx = windowWidth > 0 ? frame.width / windowWidth : 1.0f;
+    float sy = windowHeight > 0 ? frame.height / windowHeight : 1.0f;
     return Director::getInstance()->convertToGL(Vec2(x * sx, y * sy));
 }
 
@@ -54,16 +54,16 @@ Vec2 InputTranslator::fingerToDesign(float x, float y) const {
 }
 
 int InputTranslator::idForFinger(SDL_FingerID finger, bool create) {
-    if (auto it = _fingers.find(finger); it != _fingers.end()) return it->second;
+    if (auto it = fingers.find(finger); it != fingers.end()) return it->second;
     if (!create) return -1;
     // The smallest id from 1 not in use, so ids stay small like a phone's.
     int id = 1;
     for (;; ++id) {
         bool taken = false;
-        for (const auto& [f, used] : _fingers) taken = taken || used == id;
+        for (const auto& [f, used] : fingers) taken = taken || used == id;
         if (!taken) break;
     }
-    _fingers[finger] = id;
+    fingers[finger] = id;
     return id;
 }
 
@@ -71,29 +71,29 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             // Touch screens also send mouse events; the finger events already cover them.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || _mouseDown) return true;
-            _mouseDown = true;
-            _mousePoint = mouseToDesign(e.button.x, e.button.y);
-            observe(TouchPhase::BEGAN, kMouseTouchId, _mousePoint);
-            dispatcher.touchesBegan({{kMouseTouchId, _mousePoint}});
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown) return true;
+            mouseDown = true;
+            mousePoint = mouseToDesign(e.button.x, e.button.y);
+            observe(TouchPhase::BEGAN, kMouseTouchId, mousePoint);
+            dispatcher.touchesBegan({{kMouseTouchId, mousePoint}});
             return true;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return true;
-            _mousePoint = mouseToDesign(e.motion.x, e.motion.y);
-            observe(TouchPhase::MOVED, kMouseTouchId, _mousePoint);
-            dispatcher.touchesMoved({{kMouseTouchId, _mousePoint}});
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) return true;
+            mousePoint = mouseToDesign(e.motion.x, e.motion.y);
+            observe(TouchPhase::MOVED, kMouseTouchId, mousePoint);
+            dispatcher.touchesMoved({{kMouseTouchId, mousePoint}});
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !_mouseDown) return true;
-            _mouseDown = false;
-            _mousePoint = mouseToDesign(e.button.x, e.button.y);
-            observe(TouchPhase::ENDED, kMouseTouchId, _mousePoint);
-            dispatcher.touchesEnded({{kMouseTouchId, _mousePoint}});
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) return true;
+            mouseDown = false;
+            mousePoint = mouseToDesign(e.button.x, e.button.y);
+            observe(TouchPhase::ENDED, kMouseTouchId, mousePoint);
+            dispatcher.touchesEnded({{kMouseTouchId, mousePoint}});
             return true;
         case SDL_FINGERDOWN: {
             int id = idForFinger(e.tfinger.fingerId, true);
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
-            _fingerPoints[e.tfinger.fingerId] = p;
+            fingerPoints[e.tfinger.fingerId] = p;
             observe(TouchPhase::BEGAN, id, p);
             dispatcher.touchesBegan({{id, p}});
             return true;
@@ -102,7 +102,7 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
             int id = idForFinger(e.tfinger.fingerId, false);
             if (id < 0) return true;
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
-            _fingerPoints[e.tfinger.fingerId] = p;
+            fingerPoints[e.tfinger.fingerId] = p;
             observe(TouchPhase::MOVED, id, p);
             dispatcher.touchesMoved({{id, p}});
             return true;
@@ -111,8 +111,8 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
             int id = idForFinger(e.tfinger.fingerId, false);
             if (id < 0) return true;
             Vec2 p = fingerToDesign(e.tfinger.x, e.tfinger.y);
-            _fingers.erase(e.tfinger.fingerId);
-            _fingerPoints.erase(e.tfinger.fingerId);
+            fingers.erase(e.tfinger.fingerId);
+            fingerPoints.erase(e.tfinger.fingerId);
             observe(TouchPhase::ENDED, id, p);
             dispatcher.touchesEnded({{id, p}});
             return true;
@@ -132,11 +132,11 @@ bool InputTranslator::handle(const SDL_Event& e, EventDispatcher& dispatcher) {
 
 void InputTranslator::cancelAll(EventDispatcher& dispatcher) {
     std::vector<std::pair<int, Vec2>> touches;
-    if (_mouseDown) touches.push_back({kMouseTouchId, _mousePoint});
-    for (const auto& [finger, id] : _fingers) touches.push_back({id, _fingerPoints[finger]});
-    _mouseDown = false;
-    _fingers.clear();
-    _fingerPoints.clear();
+    if (mouseDown) touches.push_back({kMouseTouchId, mousePoint});
+    for (const auto& [finger, id] : fingers) touches.push_back({id, fingerPoints[finger]});
+    mouseDown = false;
+    fingers.clear();
+    fingerPoints.clear();
     for (const auto& [id, point] : touches) observe(TouchPhase::CANCELLED, id, point);
     if (!touches.empty()) dispatcher.touchesCancelled(touches);
 }

@@ -40,13 +40,13 @@ public:
 class ScopedPlatformBridge {
 public:
     explicit ScopedPlatformBridge(std::shared_ptr<PlatformBridge> bridge)
-        : _previous(PlatformBridge::install(std::move(bridge))) {}
-    ~ScopedPlatformBridge() { PlatformBridge::install(std::move(_previous)); }
+        : previous(PlatformBridge::install(std::move(bridge))) {}
+    ~ScopedPlatformBridge() { PlatformBridge::install(std::move(previous)); }
     ScopedPlatformBridge(const ScopedPlatformBridge&) = delete;
     ScopedPlatformBridge& operator=(const ScopedPlatformBridge&) = delete;
 
 private:
-    std::shared_ptr<PlatformBridge> _previous;
+    std::shared_ptr<PlatformBridge> previous;
 };
 
 }  // namespace kb

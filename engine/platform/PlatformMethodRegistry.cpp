@@ -18,21 +18,21 @@ bool PlatformMethodRegistry::registerStaticMethod(const std::string& className, 
                 parsed ? "no function" : "unsupported signature");
         return false;
     }
-    std::unique_lock lock(_mutex);
-    _methods[Key{className, methodName, signature}] = Entry{std::move(*parsed), std::move(method)};
+    std::unique_lock lock(mutex);
+    methods[Key{className, methodName, signature}] = Entry{std::move(*parsed), std::move(method)};
     return true;
 }
 
 void PlatformMethodRegistry::removeStaticMethod(const std::string& className, const std::string& methodName,
                                                 const std::string& signature) {
-    std::unique_lock lock(_mutex);
-    _methods.erase(Key{className, methodName, signature});
+    std::unique_lock lock(mutex);
+    methods.erase(Key{className, methodName, signature});
 }
 
 bool PlatformMethodRegistry::hasStaticMethod(const std::string& className, const std::string& methodName,
                                              const std::string& signature) const {
-    std::shared_lock lock(_mutex);
-    return _methods.count(Key{className, methodName, signature}) != 0;
+    std::shared_lock lock(mutex);
+    return methods.count(Key{className, methodName, signature}) != 0;
 }
 
 std::optional<PlatformValue> PlatformMethodRegistry::callStaticMethod(const std::string& className,
@@ -41,9 +41,9 @@ std::optional<PlatformValue> PlatformMethodRegistry::callStaticMethod(const std:
                                                                       const std::vector<PlatformValue>& args) {
     Entry entry;
     {
-        std::shared_lock lock(_mutex);
-        auto it = _methods.find(Key{className, methodName, signature});
-        if (it == _methods.end()) return std::nullopt;
+        std::shared_lock lock(mutex);
+        auto it = methods.find(Key{className, methodName, signature});
+        if (it == methods.end()) return std::nullopt;
         entry = it->second;
     }
     if (!entry.signature.accepts(args)) {

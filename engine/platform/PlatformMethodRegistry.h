@@ -41,8 +41,8 @@ private:
         MethodSignature signature;
         StaticMethod method;
     };
-    mutable std::shared_mutex _mutex;
-    std::map<Key, Entry> _methods;
+    mutable std::shared_mutex mutex;
+    std::map<Key, Entry> methods;
 };
 
 }  // namespace kb
