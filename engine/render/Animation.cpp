@@ -13,8 +13,8 @@ Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& fr
                                              unsigned loops) {
     auto* a = new Animation();
     for (SpriteFrame* f : frames) a->addSpriteFrame(f);
-    a->_delayPerUnit = std::max(delayPerUnit, 0.0f);
-    a->_loops = loops;
+    a->delayPerUnit = std::max(delayPerUnit, 0.0f);
+    a->loops = loops;
     a->autorelease();
     return a;
 }
@@ -33,50 +33,50 @@ Animation* Animation::createWithSpriteFrameNames(const std::vector<std::string>&
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
     auto* a = new Animate();
-    a->_animation = animation;
+    a->animation = animation;
     a->initWithDuration(animation->getDuration() * static_cast<float>(std::max(animation->getLoops(), 1u)));
     a->autorelease();
     return a;
 }
 
-Animate* Animate::clone() const { return Animate::create(_animation.get()); }
+Animate* Animate::clone() const { return Animate::create(animation.get()); }
 
 Animate* Animate::reverse() const {
     std::vector<SpriteFrame*> frames;
-    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it)
+    for (auto it = animation->getFrames().rbegin(); it != animation->getFrames().rend(); ++it)
         frames.push_back(it->get());
     Animation* reversed =
-        Animation::createWithSpriteFrames(frames, _animation->getDelayPerUnit(), _animation->getLoops());
-    reversed->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+        Animation::createWithSpriteFrames(frames, animation->getDelayPerUnit(), animation->getLoops());
+    reversed->setRestoreOriginalFrame(animation->getRestoreOriginalFrame());
     return Animate::create(reversed);
 }
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _currentFrame = -1;
+    currentFrame = -1;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    _originalFrame = (sprite && _animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
+    originalFrame = (sprite && animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
 }
 
 void Animate::stop() {
-    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && _originalFrame)
-        sprite->setSpriteFrame(_originalFrame.get());
-    _originalFrame = nullptr;
+    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && originalFrame)
+        sprite->setSpriteFrame(originalFrame.get());
+    originalFrame = nullptr;
     ActionInterval::stop();
 }
 
 void Animate::update(float t) {
     auto* sprite = dynamic_cast<Sprite*>(_target);
-    const auto& frames = _animation->getFrames();
+    const auto& frames = animation->getFrames();
     if (!sprite || frames.empty()) return;
     const size_t count = frames.size();
-    const unsigned loops = std::max(_animation->getLoops(), 1u);
+    const unsigned loops = std::max(animation->getLoops(), 1u);
     // Each frame owns an equal slice of every loop; the last slice runs to t = 1.
     size_t total = count * loops;
     size_t step = std::min(static_cast<size_t>(std::floor(t * static_cast<float>(total))), total - 1);
     int index = static_cast<int>(step % count);
-    if (index != _currentFrame) {
-        _currentFrame = index;
+    if (index != currentFrame) {
+        currentFrame = index;
         sprite->setSpriteFrame(frames[index].get());
     }
 }

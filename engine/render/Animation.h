@@ -22,25 +22,25 @@ public:
     static Animation* createWithSpriteFrameNames(const std::vector<std::string>& names, float delayPerUnit,
                                                  unsigned loops = 1);
     void addSpriteFrame(SpriteFrame* frame) {
-        if (frame) _frames.emplace_back(frame);
+        if (frame) frames.emplace_back(frame);
     }
-    const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return _frames; }
-    float getDelayPerUnit() const { return _delayPerUnit; }
-    void setDelayPerUnit(float seconds) { _delayPerUnit = seconds; }
-    unsigned getLoops() const { return _loops; }
-    void setLoops(unsigned loops) { _loops = loops; }
+    const std::vector<RefPtr<SpriteFrame>>& getFrames() const { return frames; }
+    float getDelayPerUnit() const { return delayPerUnit; }
+    void setDelayPerUnit(float seconds) { delayPerUnit = seconds; }
+    unsigned getLoops() const { return loops; }
+    void setLoops(unsigned value) { loops = value; }
     /// Put back the frame the sprite had before, when the animation stops.
-    void setRestoreOriginalFrame(bool restore) { _restoreOriginalFrame = restore; }
-    bool getRestoreOriginalFrame() const { return _restoreOriginalFrame; }
+    void setRestoreOriginalFrame(bool restore) { restoreOriginalFrame = restore; }
+    bool getRestoreOriginalFrame() const { return restoreOriginalFrame; }
     /// Seconds of one pass through the frames.
-    float getDuration() const { return _delayPerUnit * static_cast<float>(_frames.size()); }
+    float getDuration() const { return delayPerUnit * static_cast<float>(frames.size()); }
 
 private:
     Animation() = default;
-    std::vector<RefPtr<SpriteFrame>> _frames;
-    float _delayPerUnit = 0;
-    unsigned _loops = 1;
-    bool _restoreOriginalFrame = false;
+    std::vector<RefPtr<SpriteFrame>> frames;
+    float delayPerUnit = 0;
+    unsigned loops = 1;
+    bool restoreOriginalFrame = false;
 };
 
 /// Plays an animation on a Sprite target (other targets are left alone).
@@ -52,14 +52,14 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    Animation* getAnimation() const { return _animation.get(); }
+    Animation* getAnimation() const { return animation.get(); }
     /// Index of the frame shown last, or -1 before the first.
-    int getCurrentFrameIndex() const { return _currentFrame; }
+    int getCurrentFrameIndex() const { return currentFrame; }
 
 private:
-    RefPtr<Animation> _animation;
-    RefPtr<SpriteFrame> _originalFrame;
-    int _currentFrame = -1;
+    RefPtr<Animation> animation;
+    RefPtr<SpriteFrame> originalFrame;
+    int currentFrame = -1;
 };
 
 }  // namespace kb

@@ -116,8 +116,8 @@ BMFontConfiguration* BMFontConfiguration::createWithContent(const std::string& c
         std::string tag = line.substr(0, line.find(' '));
         auto a = attributesOf(line);
         if (tag == "common") {
-            font->_lineHeight = toInt(a, "lineHeight");
-            font->_base = toInt(a, "base");
+            font->lineHeight = toInt(a, "lineHeight");
+            font->base = toInt(a, "base");
             sawCommon = true;
         } else if (tag == "page") {
             int id = toInt(a, "id");
@@ -130,8 +130,8 @@ BMFontConfiguration* BMFontConfiguration::createWithContent(const std::string& c
                         file.c_str());
                 return nullptr;
             }
-            if (font->_pages.size() <= static_cast<size_t>(id)) font->_pages.resize(id + 1);
-            font->_pages[id] = texture;
+            if (font->pages.size() <= static_cast<size_t>(id)) font->pages.resize(id + 1);
+            font->pages[id] = texture;
         } else if (tag == "char") {
             BMFontGlyph g;
             g.x = toInt(a, "x");
@@ -142,13 +142,13 @@ BMFontConfiguration* BMFontConfiguration::createWithContent(const std::string& c
             g.yOffset = toInt(a, "yoffset");
             g.xAdvance = toInt(a, "xadvance");
             g.page = toInt(a, "page");
-            font->_glyphs[static_cast<uint32_t>(toInt(a, "id"))] = g;
+            font->glyphs[static_cast<uint32_t>(toInt(a, "id"))] = g;
         } else if (tag == "kerning") {
-            font->_kerning[{static_cast<uint32_t>(toInt(a, "first")), static_cast<uint32_t>(toInt(a, "second"))}] =
+            font->kerning[{static_cast<uint32_t>(toInt(a, "first")), static_cast<uint32_t>(toInt(a, "second"))}] =
                 toInt(a, "amount");
         }
     }
-    if (!sawCommon || font->_pages.empty() || font->_glyphs.empty()) {
+    if (!sawCommon || font->pages.empty() || font->glyphs.empty()) {
         KB_LOGW(kTag, "bitmap font \"%s\" is malformed (needs common, page and char lines)", nameForLog.c_str());
         return nullptr;
     }
@@ -158,18 +158,18 @@ BMFontConfiguration* BMFontConfiguration::createWithContent(const std::string& c
 }
 
 const BMFontGlyph* BMFontConfiguration::getGlyph(uint32_t codepoint) const {
-    auto it = _glyphs.find(codepoint);
-    return it == _glyphs.end() ? nullptr : &it->second;
+    auto it = glyphs.find(codepoint);
+    return it == glyphs.end() ? nullptr : &it->second;
 }
 
 int BMFontConfiguration::getKerning(uint32_t first, uint32_t second) const {
-    auto it = _kerning.find({first, second});
-    return it == _kerning.end() ? 0 : it->second;
+    auto it = kerning.find({first, second});
+    return it == kerning.end() ? 0 : it->second;
 }
 
 Texture2D* BMFontConfiguration::getPage(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= _pages.size()) return nullptr;
-    return _pages[index].get();
+    if (index < 0 || static_cast<size_t>(index) >= pages.size()) return nullptr;
+    return pages[index].get();
 }
 
 }  // namespace kb

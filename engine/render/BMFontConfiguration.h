@@ -30,19 +30,19 @@ public:
     /// Drops the cached fonts (the labels that use them keep theirs).
     static void purgeCache();
 
-    int getLineHeight() const { return _lineHeight; }
-    int getBase() const { return _base; }
+    int getLineHeight() const { return lineHeight; }
+    int getBase() const { return base; }
     const BMFontGlyph* getGlyph(uint32_t codepoint) const;
     int getKerning(uint32_t first, uint32_t second) const;
     Texture2D* getPage(int index) const;
-    size_t getPageCount() const { return _pages.size(); }
+    size_t getPageCount() const { return pages.size(); }
 
 private:
     BMFontConfiguration() = default;
-    int _lineHeight = 0, _base = 0;
-    std::vector<RefPtr<Texture2D>> _pages;
-    std::unordered_map<uint32_t, BMFontGlyph> _glyphs;
-    std::map<std::pair<uint32_t, uint32_t>, int> _kerning;
+    int lineHeight = 0, base = 0;
+    std::vector<RefPtr<Texture2D>> pages;
+    std::unordered_map<uint32_t, BMFontGlyph> glyphs;
+    std::map<std::pair<uint32_t, uint32_t>, int> kerning;
 };
 
 /// Decodes UTF-8; malformed bytes become U+FFFD.

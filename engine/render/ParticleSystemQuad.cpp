@@ -213,20 +213,20 @@ bool ParticleSystemQuad::initWithDictionary(const PlistValue& d, const std::stri
     return initWithConfig(definition.config, definition.texture.get());
 }
 
-bool ParticleSystemQuad::initWithConfig(const ParticleConfig& config, Texture2D* texture) {
+bool ParticleSystemQuad::initWithConfig(const ParticleConfig& settings, Texture2D* image) {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setConfig(config);
-    setTexture(texture);
-    _particles.reserve(static_cast<size_t>(_config.maxParticles));
-    _active = true;
+    setConfig(settings);
+    setTexture(image);
+    particles.reserve(static_cast<size_t>(config.maxParticles));
+    active = true;
     return true;
 }
 
-void ParticleSystemQuad::setConfig(const ParticleConfig& config) {
-    _config = config;
-    setTotalParticles(config.maxParticles);
-    if (_config.life < 0) _config.life = 0;
+void ParticleSystemQuad::setConfig(const ParticleConfig& settings) {
+    config = settings;
+    setTotalParticles(settings.maxParticles);
+    if (config.life < 0) config.life = 0;
 }
 
 void ParticleSystemQuad::setTotalParticles(int count) {
@@ -234,11 +234,11 @@ void ParticleSystemQuad::setTotalParticles(int count) {
         KB_LOGW(kTag, "%d particles asked for; keeping %d", count, kMaxParticles);
         count = kMaxParticles;
     }
-    _config.maxParticles = std::max(count, 0);
-    if (_particles.size() > static_cast<size_t>(_config.maxParticles)) _particles.resize(_config.maxParticles);
+    config.maxParticles = std::max(count, 0);
+    if (particles.size() > static_cast<size_t>(config.maxParticles)) particles.resize(config.maxParticles);
 }
 
-void ParticleSystemQuad::setTexture(Texture2D* texture) { _texture = texture ? texture : defaultDot(); }
+void ParticleSystemQuad::setTexture(Texture2D* value) { texture = value ? value : defaultDot(); }
 
 void ParticleSystemQuad::onEnter() {
     Node::onEnter();
@@ -251,22 +251,22 @@ void ParticleSystemQuad::onExit() {
 }
 
 void ParticleSystemQuad::stopSystem() {
-    _active = false;
-    _elapsed = _config.duration;
-    _emitCounter = 0;
+    active = false;
+    elapsed = config.duration;
+    emitCounter = 0;
 }
 
 void ParticleSystemQuad::resetSystem() {
-    _active = true;
-    _elapsed = 0;
-    _emitCounter = 0;
-    _particles.clear();
+    active = true;
+    elapsed = 0;
+    emitCounter = 0;
+    particles.clear();
 }
 
-float ParticleSystemQuad::random11() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(_random); }
+float ParticleSystemQuad::random11() { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(randomEngine); }
 
 Vec2 ParticleSystemQuad::emitterOrigin() const {
-    switch (_config.positionType) {
+    switch (config.positionType) {
         case ParticleConfig::PositionType::FREE: return convertToWorldSpace(Vec2::ZERO);
         case ParticleConfig::PositionType::RELATIVE: return _position;
         case ParticleConfig::PositionType::GROUPED: return Vec2::ZERO;
@@ -275,7 +275,7 @@ Vec2 ParticleSystemQuad::emitterOrigin() const {
 }
 
 void ParticleSystemQuad::addParticle() {
-    const ParticleConfig& c = _config;
+    const ParticleConfig& c = config;
     Particle p;
     p.timeToLive = std::max(0.0f, c.life + c.lifeVar * random11());
     p.pos = Vec2(c.sourcePositionVar.x * random11(), c.sourcePositionVar.y * random11());
@@ -320,33 +320,33 @@ void ParticleSystemQuad::addParticle() {
         p.angle = a;
         p.degreesPerSecond = degreesToRadians(c.rotatePerSecond + c.rotatePerSecondVar * random11());
     }
-    _particles.push_back(p);
+    particles.push_back(p);
 }
 
 void ParticleSystemQuad::update(float dt) {
-    const ParticleConfig& c = _config;
-    if (_active) {
+    const ParticleConfig& c = config;
+    if (active) {
         float rate = c.emissionRate > 0 ? c.emissionRate : (c.life > 0 ? c.maxParticles / c.life : 0);
         if (rate > 0) {
             float interval = 1.0f / rate;
-            if (_particles.size() < static_cast<size_t>(c.maxParticles)) _emitCounter += dt;
-            while (_particles.size() < static_cast<size_t>(c.maxParticles) && _emitCounter > 0 &&
-                   _emitCounter >= interval) {
+            if (particles.size() < static_cast<size_t>(c.maxParticles)) emitCounter += dt;
+            while (particles.size() < static_cast<size_t>(c.maxParticles) && emitCounter > 0 &&
+                   emitCounter >= interval) {
                 addParticle();
-                _emitCounter -= interval;
+                emitCounter -= interval;
             }
-            if (_particles.size() >= static_cast<size_t>(c.maxParticles)) _emitCounter = 0;
+            if (particles.size() >= static_cast<size_t>(c.maxParticles)) emitCounter = 0;
         }
-        _elapsed += dt;
-        if (c.duration >= 0 && _elapsed >= c.duration) stopSystem();
+        elapsed += dt;
+        if (c.duration >= 0 && elapsed >= c.duration) stopSystem();
     }
 
-    for (size_t i = 0; i < _particles.size();) {
-        Particle& p = _particles[i];
+    for (size_t i = 0; i < particles.size();) {
+        Particle& p = particles[i];
         p.timeToLive -= dt;
         if (p.timeToLive <= 0) {
-            p = _particles.back();
-            _particles.pop_back();
+            p = particles.back();
+            particles.pop_back();
             continue;
         }
         if (c.mode == ParticleConfig::Mode::GRAVITY) {
@@ -367,7 +367,7 @@ void ParticleSystemQuad::update(float dt) {
         ++i;
     }
 
-    if (!_active && _particles.empty() && _autoRemoveOnFinish && _parent) {
+    if (!active && particles.empty() && autoRemoveOnFinish && _parent) {
         unscheduleUpdate();
         RefPtr<Node> keep(this);  // alive until this call returns
         removeFromParentAndCleanup(true);
@@ -375,14 +375,14 @@ void ParticleSystemQuad::update(float dt) {
 }
 
 void ParticleSystemQuad::draw(Renderer* renderer, const DrawContext& context) {
-    if (!renderer || _particles.empty() || context.opacity == 0) return;
+    if (!renderer || particles.empty() || context.opacity == 0) return;
     Vec2 origin = emitterOrigin();
     const AffineTransform& t = context.transform;
-    _vertices.clear();
-    _indices.clear();
-    for (const Particle& p : _particles) {
+    vertices.clear();
+    indices.clear();
+    for (const Particle& p : particles) {
         Vec2 centre = p.pos;
-        if (_config.positionType != ParticleConfig::PositionType::GROUPED) centre += p.startPos - origin;
+        if (config.positionType != ParticleConfig::PositionType::GROUPED) centre += p.startPos - origin;
         Color4F cf = clampColor(p.color);
         Color4B col(static_cast<uint8_t>(cf.r * context.color.r), static_cast<uint8_t>(cf.g * context.color.g),
                     static_cast<uint8_t>(cf.b * context.color.b), static_cast<uint8_t>(cf.a * context.opacity));
@@ -391,16 +391,16 @@ void ParticleSystemQuad::draw(Renderer* renderer, const DrawContext& context) {
         float r = -degreesToRadians(p.rotation);
         float cr = std::cos(r), sr = std::sin(r);
         auto corner = [&](float x, float y) { return t.apply(centre + Vec2(x * cr - y * sr, x * sr + y * cr)); };
-        uint16_t base = static_cast<uint16_t>(_vertices.size());
-        _vertices.push_back({corner(-h, -h), {0, 1}, col});
-        _vertices.push_back({corner(h, -h), {1, 1}, col});
-        _vertices.push_back({corner(h, h), {1, 0}, col});
-        _vertices.push_back({corner(-h, h), {0, 0}, col});
-        for (uint16_t i : {0, 1, 2, 0, 2, 3}) _indices.push_back(static_cast<uint16_t>(base + i));
+        uint16_t base = static_cast<uint16_t>(vertices.size());
+        vertices.push_back({corner(-h, -h), {0, 1}, col});
+        vertices.push_back({corner(h, -h), {1, 1}, col});
+        vertices.push_back({corner(h, h), {1, 0}, col});
+        vertices.push_back({corner(-h, h), {0, 0}, col});
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(base + i));
     }
-    if (!_indices.empty())
-        renderer->drawTriangles(_texture.get(), _vertices.data(), _vertices.size(), _indices.data(), _indices.size(),
-                                _config.blend);
+    if (!indices.empty())
+        renderer->drawTriangles(texture.get(), vertices.data(), vertices.size(), indices.data(), indices.size(),
+                                config.blend);
 }
 
 }  // namespace kb

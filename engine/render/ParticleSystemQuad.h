@@ -71,25 +71,25 @@ public:
     void stopSystem();
     /// Removes every particle and starts emitting again.
     void resetSystem();
-    bool isActive() const { return _active; }
-    size_t getParticleCount() const { return _particles.size(); }
+    bool isActive() const { return active; }
+    size_t getParticleCount() const { return particles.size(); }
     /// When set, the system removes itself from its parent once it has stopped and is empty.
-    void setAutoRemoveOnFinish(bool autoRemove) { _autoRemoveOnFinish = autoRemove; }
-    bool isAutoRemoveOnFinish() const { return _autoRemoveOnFinish; }
+    void setAutoRemoveOnFinish(bool autoRemove) { autoRemoveOnFinish = autoRemove; }
+    bool isAutoRemoveOnFinish() const { return autoRemoveOnFinish; }
     /// Seeds the generator (a fixed seed is used otherwise).
-    void setSeed(uint32_t seed) { _random.seed(seed); }
+    void setSeed(uint32_t seed) { randomEngine.seed(seed); }
 
     // configuration
-    const ParticleConfig& getConfig() const { return _config; }
+    const ParticleConfig& getConfig() const { return config; }
     void setConfig(const ParticleConfig& config);
-    float getDuration() const { return _config.duration; }
-    void setDuration(float seconds) { _config.duration = seconds; }
-    int getTotalParticles() const { return _config.maxParticles; }
+    float getDuration() const { return config.duration; }
+    void setDuration(float seconds) { config.duration = seconds; }
+    int getTotalParticles() const { return config.maxParticles; }
     void setTotalParticles(int count);
-    void setPositionType(ParticleConfig::PositionType type) { _config.positionType = type; }
+    void setPositionType(ParticleConfig::PositionType type) { config.positionType = type; }
     void setTexture(Texture2D* texture);
-    Texture2D* getTexture() const { return _texture.get(); }
-    void setBlendMode(BlendMode blend) { _config.blend = blend; }
+    Texture2D* getTexture() const { return texture.get(); }
+    void setBlendMode(BlendMode blend) { config.blend = blend; }
 
     void onEnter() override;
     void onExit() override;
@@ -116,16 +116,16 @@ private:
     void addParticle();
     Vec2 emitterOrigin() const;
 
-    ParticleConfig _config;
-    RefPtr<Texture2D> _texture;
-    std::vector<Particle> _particles;
-    std::mt19937 _random{0x5eedu};
-    bool _active = true;
-    bool _autoRemoveOnFinish = false;
-    float _elapsed = 0;
-    float _emitCounter = 0;
-    std::vector<Vertex> _vertices;
-    std::vector<uint16_t> _indices;
+    ParticleConfig config;
+    RefPtr<Texture2D> texture;
+    std::vector<Particle> particles;
+    std::mt19937 randomEngine{0x5eedu};
+    bool active = true;
+    bool autoRemoveOnFinish = false;
+    float elapsed = 0;
+    float emitCounter = 0;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
 };
 
 }  // namespace kb

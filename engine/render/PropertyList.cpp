@@ -88,36 +88,36 @@ std::vector<float> numbersIn(const std::string& text) {
 
 PlistValue PlistValue::makeString(std::string s, Type type) {
     PlistValue v;
-    v._type = type;
-    v._text = std::move(s);
+    v.type = type;
+    v.text = std::move(s);
     return v;
 }
 
 PlistValue PlistValue::makeNumber(double n, Type type) {
     PlistValue v;
-    v._type = type;
-    v._number = n;
+    v.type = type;
+    v.number = n;
     return v;
 }
 
 PlistValue PlistValue::makeBool(bool b) {
     PlistValue v;
-    v._type = Type::BOOLEAN;
-    v._number = b ? 1 : 0;
+    v.type = Type::BOOLEAN;
+    v.number = b ? 1 : 0;
     return v;
 }
 
 PlistValue PlistValue::makeArray(Array a) {
     PlistValue v;
-    v._type = Type::ARRAY;
-    v._array = std::make_shared<Array>(std::move(a));
+    v.type = Type::ARRAY;
+    v.array = std::make_shared<Array>(std::move(a));
     return v;
 }
 
 PlistValue PlistValue::makeDictionary(Dictionary d) {
     PlistValue v;
-    v._type = Type::DICTIONARY;
-    v._dictionary = std::make_shared<Dictionary>(std::move(d));
+    v.type = Type::DICTIONARY;
+    v.dictionary = std::make_shared<Dictionary>(std::move(d));
     return v;
 }
 
@@ -129,50 +129,50 @@ int PlistValue::asInt(int fallback) const {
 }
 
 double PlistValue::asDouble(double fallback) const {
-    switch (_type) {
+    switch (type) {
         case Type::INTEGER:
         case Type::REAL:
-        case Type::BOOLEAN: return _number;
+        case Type::BOOLEAN: return number;
         case Type::STRING: {
             char* end = nullptr;
-            double v = std::strtod(_text.c_str(), &end);
-            return end != _text.c_str() ? v : fallback;
+            double v = std::strtod(text.c_str(), &end);
+            return end != text.c_str() ? v : fallback;
         }
         default: return fallback;
     }
 }
 
 bool PlistValue::asBool(bool fallback) const {
-    if (_type == Type::BOOLEAN || _type == Type::INTEGER || _type == Type::REAL) return _number != 0;
-    if (_type == Type::STRING) return _text == "true" || _text == "1" || _text == "YES";
+    if (type == Type::BOOLEAN || type == Type::INTEGER || type == Type::REAL) return number != 0;
+    if (type == Type::STRING) return text == "true" || text == "1" || text == "YES";
     return fallback;
 }
 
 std::string PlistValue::asString() const {
-    switch (_type) {
+    switch (type) {
         case Type::STRING:
-        case Type::DATA: return _text;
+        case Type::DATA: return text;
         case Type::INTEGER:
             // An integer too large for long long (a damaged file) is written as the number it is.
-            if (std::isfinite(_number) && std::fabs(_number) < 9.2e18)
-                return std::to_string(static_cast<long long>(_number));
-            return formatString("%.0f", _number);
-        case Type::REAL: return std::to_string(_number);
-        case Type::BOOLEAN: return _number != 0 ? "true" : "false";
+            if (std::isfinite(number) && std::fabs(number) < 9.2e18)
+                return std::to_string(static_cast<long long>(number));
+            return formatString("%.0f", number);
+        case Type::REAL: return std::to_string(number);
+        case Type::BOOLEAN: return number != 0 ? "true" : "false";
         default: return "";
     }
 }
 
-const PlistValue::Array& PlistValue::asArray() const { return _array ? *_array : kEmptyArray; }
-const PlistValue::Dictionary& PlistValue::asDictionary() const { return _dictionary ? *_dictionary : kEmptyDictionary; }
+const PlistValue::Array& PlistValue::asArray() const { return array ? *array : kEmptyArray; }
+const PlistValue::Dictionary& PlistValue::asDictionary() const { return dictionary ? *dictionary : kEmptyDictionary; }
 
 const PlistValue& PlistValue::operator[](const std::string& key) const {
-    if (!_dictionary) return kNull;
-    auto it = _dictionary->find(key);
-    return it == _dictionary->end() ? kNull : it->second;
+    if (!dictionary) return kNull;
+    auto it = dictionary->find(key);
+    return it == dictionary->end() ? kNull : it->second;
 }
 
-bool PlistValue::has(const std::string& key) const { return _dictionary && _dictionary->count(key) > 0; }
+bool PlistValue::has(const std::string& key) const { return dictionary && dictionary->count(key) > 0; }
 
 PlistParseResult parsePropertyList(const std::string& xml) {
     PlistParseResult result;

@@ -18,9 +18,9 @@ public:
     using Array = std::vector<PlistValue>;
 
     PlistValue() = default;
-    Type getType() const { return _type; }
-    bool isNull() const { return _type == Type::NONE; }
-    bool isDictionary() const { return _type == Type::DICTIONARY; }
+    Type getType() const { return type; }
+    bool isNull() const { return type == Type::NONE; }
+    bool isDictionary() const { return type == Type::DICTIONARY; }
 
     static PlistValue makeString(std::string s, Type type = Type::STRING);
     static PlistValue makeNumber(double v, Type type);
@@ -44,11 +44,11 @@ public:
     bool has(const std::string& key) const;
 
 private:
-    Type _type = Type::NONE;
-    std::string _text;  // strings, data (base64 as written)
-    double _number = 0;
-    std::shared_ptr<Array> _array;
-    std::shared_ptr<Dictionary> _dictionary;
+    Type type = Type::NONE;
+    std::string text;  // strings, data (base64 as written)
+    double number = 0;
+    std::shared_ptr<Array> array;
+    std::shared_ptr<Dictionary> dictionary;
 };
 
 struct PlistParseResult {

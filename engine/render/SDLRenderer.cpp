@@ -34,18 +34,18 @@ bool Image::savePNG(const std::string& path) const {
 std::unique_ptr<SDLRenderer> SDLRenderer::createOffscreen(int width, int height) {
     if (width <= 0 || height <= 0) return nullptr;
     std::unique_ptr<SDLRenderer> r(new SDLRenderer());
-    r->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!r->_surface) {
+    r->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!r->surface) {
         KB_LOGE("Renderer", "cannot create a %dx%d off-screen surface: %s", width, height, SDL_GetError());
         return nullptr;
     }
-    r->_renderer = SDL_CreateSoftwareRenderer(r->_surface);
-    if (!r->_renderer) {
+    r->renderer = SDL_CreateSoftwareRenderer(r->surface);
+    if (!r->renderer) {
         KB_LOGE("Renderer", "cannot create the software renderer: %s", SDL_GetError());
         return nullptr;
     }
-    r->_software = true;
-    r->_cutOverdraw = false;  // it blits whole rectangles faster than it fills their pieces
+    r->software = true;
+    r->cutOverdraw = false;  // it blits whole rectangles faster than it fills their pieces
     r->updateOutputSize();
     return r;
 }
@@ -60,45 +60,45 @@ std::unique_ptr<SDLRenderer> SDLRenderer::createForWindow(SDL_Window* window, co
     Uint32 flags = (driver == "software" ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
     if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     std::unique_ptr<SDLRenderer> r(new SDLRenderer());
-    r->_renderer = SDL_CreateRenderer(window, index, flags);
-    if (!r->_renderer && index >= 0) r->_renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!r->_renderer) {
+    r->renderer = SDL_CreateRenderer(window, index, flags);
+    if (!r->renderer && index >= 0) r->renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!r->renderer) {
         KB_LOGE("Renderer", "cannot create a renderer for the window: %s", SDL_GetError());
         return nullptr;
     }
-    r->_software = r->getDriverName() == "software";
-    r->_cutOverdraw = !r->_software;
+    r->software = r->getDriverName() == "software";
+    r->cutOverdraw = !r->software;
     r->updateOutputSize();
     return r;
 }
 
 SDLRenderer::~SDLRenderer() {
-    if (_renderer) {
-        if (_scaledFrame) SDL_DestroyTexture(_scaledFrame);
-        Texture2D::releaseTexturesFor(_renderer);
-        SDL_DestroyRenderer(_renderer);
+    if (renderer) {
+        if (scaledFrameTexture) SDL_DestroyTexture(scaledFrameTexture);
+        Texture2D::releaseTexturesFor(renderer);
+        SDL_DestroyRenderer(renderer);
     }
-    if (_surface) SDL_FreeSurface(_surface);
+    if (surface) SDL_FreeSurface(surface);
 }
 
 std::string SDLRenderer::getDriverName() const {
     SDL_RendererInfo info;
-    if (!_renderer || SDL_GetRendererInfo(_renderer, &info) != 0) return "";
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return "";
     return info.name;
 }
 
 void SDLRenderer::updateOutputSize() {
-    if (_surface) {
-        _fullWidth = _surface->w;
-        _fullHeight = _surface->h;
+    if (surface) {
+        fullWidth = surface->w;
+        fullHeight = surface->h;
     } else {
-        SDL_GetRendererOutputSize(_renderer, &_fullWidth, &_fullHeight);
+        SDL_GetRendererOutputSize(renderer, &fullWidth, &fullHeight);
     }
-    _outputWidth = _fullWidth;
-    _outputHeight = _fullHeight;
-    if (_renderScale < 1) {
-        _outputWidth = std::max(1, static_cast<int>(std::lround(_fullWidth * _renderScale)));
-        _outputHeight = std::max(1, static_cast<int>(std::lround(_fullHeight * _renderScale)));
+    outputWidth = fullWidth;
+    outputHeight = fullHeight;
+    if (renderScale < 1) {
+        outputWidth = std::max(1, static_cast<int>(std::lround(fullWidth * renderScale)));
+        outputHeight = std::max(1, static_cast<int>(std::lround(fullHeight * renderScale)));
     }
     updateProjection();
 }
@@ -106,75 +106,76 @@ void SDLRenderer::updateOutputSize() {
 void SDLRenderer::setRenderScale(float scale) {
     if (!std::isfinite(scale)) scale = 1;
     scale = std::clamp(scale, 0.25f, 1.0f);
-    if (scale == _renderScale) return;
+    if (scale == renderScale) return;
     flush();
-    _renderScale = scale;
+    renderScale = scale;
     updateOutputSize();
 }
 
 SDL_Texture* SDLRenderer::scaledFrame() {
-    if (_renderScale >= 1) return nullptr;
-    if (_scaledFrame && _scaledFrameWidth == _outputWidth && _scaledFrameHeight == _outputHeight) return _scaledFrame;
-    if (_scaledFrame) SDL_DestroyTexture(_scaledFrame);
-    _scaledFrame =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, _outputWidth, _outputHeight);
-    if (!_scaledFrame) {
+    if (renderScale >= 1) return nullptr;
+    if (scaledFrameTexture && scaledFrameWidth == outputWidth && scaledFrameHeight == outputHeight)
+        return scaledFrameTexture;
+    if (scaledFrameTexture) SDL_DestroyTexture(scaledFrameTexture);
+    scaledFrameTexture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, outputWidth, outputHeight);
+    if (!scaledFrameTexture) {
         // Without render targets the frame is drawn at the window's size.
-        KB_LOGW("Renderer", "cannot draw at render scale %.2f: %s", _renderScale, SDL_GetError());
-        _renderScale = 1;
+        KB_LOGW("Renderer", "cannot draw at render scale %.2f: %s", renderScale, SDL_GetError());
+        renderScale = 1;
         updateOutputSize();
         return nullptr;
     }
-    _scaledFrameWidth = _outputWidth;
-    _scaledFrameHeight = _outputHeight;
-    SDL_SetTextureScaleMode(_scaledFrame, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(_scaledFrame, SDL_BLENDMODE_NONE);
-    return _scaledFrame;
+    scaledFrameWidth = outputWidth;
+    scaledFrameHeight = outputHeight;
+    SDL_SetTextureScaleMode(scaledFrameTexture, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(scaledFrameTexture, SDL_BLENDMODE_NONE);
+    return scaledFrameTexture;
 }
 
 void SDLRenderer::drawIntoFrame() {
     SDL_Texture* frame = scaledFrame();
-    if (frame || SDL_GetRenderTarget(_renderer)) SDL_SetRenderTarget(_renderer, frame);
+    if (frame || SDL_GetRenderTarget(renderer)) SDL_SetRenderTarget(renderer, frame);
 }
 
 void SDLRenderer::updateProjection() {
     Size visible = Director::getInstance()->getVisibleSize();
-    _scaleX = visible.width > 0 ? _outputWidth / visible.width : 1.0f;
-    _scaleY = visible.height > 0 ? _outputHeight / visible.height : 1.0f;
+    scaleX = visible.width > 0 ? outputWidth / visible.width : 1.0f;
+    scaleY = visible.height > 0 ? outputHeight / visible.height : 1.0f;
 }
 
 void SDLRenderer::beginFrame(const Color4B& clear) {
-    _drawCalls = 0;
-    _vertices.clear();
-    _indices.clear();
-    _target = nullptr;
+    drawCalls = 0;
+    vertices.clear();
+    indices.clear();
+    target = nullptr;
     drawIntoFrame();
     updateProjection();
     // Cleared before the first thing is drawn, unless that covers the whole frame, solid.
-    _clearColor = clear;
-    _clearPending = true;
+    clearColor = clear;
+    clearPending = true;
 }
 
 void SDLRenderer::clearNow() {
-    _clearPending = false;
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, _clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    SDL_RenderClear(_renderer);
+    clearPending = false;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    SDL_RenderClear(renderer);
 }
 
 bool SDLRenderer::coversTheFrame(size_t first) const {
     // An upright rectangle (each corner on the box's edges) reaching past every side.
-    if (first + 4 != _vertices.size()) return false;
-    float x0 = _vertices[first].position.x, x1 = x0, y0 = _vertices[first].position.y, y1 = y0;
+    if (first + 4 != vertices.size()) return false;
+    float x0 = vertices[first].position.x, x1 = x0, y0 = vertices[first].position.y, y1 = y0;
     for (size_t i = first + 1; i < first + 4; ++i) {
-        x0 = std::min(x0, _vertices[i].position.x), x1 = std::max(x1, _vertices[i].position.x);
-        y0 = std::min(y0, _vertices[i].position.y), y1 = std::max(y1, _vertices[i].position.y);
+        x0 = std::min(x0, vertices[i].position.x), x1 = std::max(x1, vertices[i].position.x);
+        y0 = std::min(y0, vertices[i].position.y), y1 = std::max(y1, vertices[i].position.y);
     }
     for (size_t i = first; i < first + 4; ++i) {
-        const SDL_FPoint& p = _vertices[i].position;
+        const SDL_FPoint& p = vertices[i].position;
         if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
     }
-    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(_outputWidth) && y1 >= static_cast<float>(_outputHeight);
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(outputWidth) && y1 >= static_cast<float>(outputHeight);
 }
 
 bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
@@ -189,37 +190,35 @@ bool SDLRenderer::applyBlend(SDL_Texture* texture, BlendMode blend) {
                                               SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
             break;
     }
-    int rc = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(_renderer, mode);
+    int rc = texture ? SDL_SetTextureBlendMode(texture, mode) : SDL_SetRenderDrawBlendMode(renderer, mode);
     if (rc != 0 && blend == BlendMode::SCREEN) {
         // The software renderer has no custom blend modes; additive is the nearest look.
         rc = texture ? SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD)
-                     : SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_ADD);
+                     : SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_ADD);
     }
     return rc == 0;
 }
 
 void SDLRenderer::flush() {
-    if (_clearPending) clearNow();
-    if (_indices.empty()) return;
-    if (_batchOpaque && _batchTexture) SDL_SetTextureBlendMode(_batchTexture, SDL_BLENDMODE_NONE);
-    else applyBlend(_batchTexture, _batchBlend);
-    if (SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), static_cast<int>(_vertices.size()),
-                           _indices.data(), static_cast<int>(_indices.size())) != 0) {
+    if (clearPending) clearNow();
+    if (indices.empty()) return;
+    if (batchOpaque && batchTexture) SDL_SetTextureBlendMode(batchTexture, SDL_BLENDMODE_NONE);
+    else applyBlend(batchTexture, batchBlend);
+    if (SDL_RenderGeometry(renderer, batchTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size())) != 0) {
         static bool logged = false;
         if (!logged) KB_LOGW("Renderer", "SDL_RenderGeometry failed: %s", SDL_GetError());
         logged = true;
     }
-    ++_drawCalls;
-    _vertices.clear();
-    _indices.clear();
+    ++drawCalls;
+    vertices.clear();
+    indices.clear();
 }
 
 bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, const Vertex* v, BlendMode blend,
                            bool opaqueTexture) {
     // Screen positions of bottom-left, bottom-right, top-right, top-left (pixels, y down).
-    auto screen = [this](const Vertex& q) {
-        return Vec2(q.position.x * _scaleX, _outputHeight - q.position.y * _scaleY);
-    };
+    auto screen = [this](const Vertex& q) { return Vec2(q.position.x * scaleX, outputHeight - q.position.y * scaleY); };
     Vec2 bl = screen(v[0]), br = screen(v[1]), tr = screen(v[2]), tl = screen(v[3]);
     const Color4B& c = v[0].color;
     for (int i = 1; i < 4; ++i)
@@ -256,59 +255,59 @@ bool SDLRenderer::copyQuad(SDL_Texture* texture, int texWidth, int texHeight, co
         dst = SDL_FRect{left, top, right - left, bottom - top};
         angle = e1.x > 0 ? 0.0 : 180.0;
     }
-    if (_clearPending) {
+    if (clearPending) {
         // The frame's first quad: solid and upright over all of it, the clear would be painted over.
         const bool covers = opaqueTexture && c.a == 255 && blend == BlendMode::NORMAL && e1.y == 0 && e1.x > 0 &&
-                            dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(_outputWidth) &&
-                            dst.y + dst.h >= static_cast<float>(_outputHeight);
-        if (covers) _clearPending = false;
+                            dst.x <= 0 && dst.y <= 0 && dst.x + dst.w >= static_cast<float>(outputWidth) &&
+                            dst.y + dst.h >= static_cast<float>(outputHeight);
+        if (covers) clearPending = false;
         else clearNow();
     }
     applyBlend(texture, blend);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopyExF(_renderer, texture, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
-    ++_drawCalls;
+    SDL_RenderCopyExF(renderer, texture, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    ++drawCalls;
     return true;
 }
 
-void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size_t vertexCount, const uint16_t* indices,
-                                size_t indexCount, BlendMode blend) {
-    if (!vertices || !indices || vertexCount == 0 || indexCount == 0) return;
-    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(_renderer) : nullptr;
+void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertexData, size_t vertexCount,
+                                const uint16_t* indexData, size_t indexCount, BlendMode blend) {
+    if (!vertexData || !indexData || vertexCount == 0 || indexCount == 0) return;
+    SDL_Texture* sdlTexture = texture ? texture->getSDLTexture(renderer) : nullptr;
     if (texture && !sdlTexture) return;
     const bool opaqueTexture = texture && texture->isOpaque();
     // Large pictures with see-through parts (the parallax strips, panels) cost a GPU without
     // spare fill rate most: their clear parts are skipped and their solid parts not blended.
-    if (_cutOverdraw && sdlTexture && !opaqueTexture && !texture->isRenderTarget() &&
+    if (cutOverdraw && sdlTexture && !opaqueTexture && !texture->isRenderTarget() &&
         (blend == BlendMode::NORMAL || blend == BlendMode::ADDITIVE) && vertexCount % 4 == 0 &&
         indexCount == vertexCount / 4 * 6) {
         size_t pending = 0;  // the first quad not yet handed on
         for (size_t q = 0; q < vertexCount / 4; ++q) {
-            const uint16_t* i = indices + q * 6;
+            const uint16_t* i = indexData + q * 6;
             const uint16_t b = static_cast<uint16_t>(q * 4);
             if (!(i[0] == b && i[1] == b + 1 && i[2] == b + 2 && i[3] == b && i[4] == b + 2 && i[5] == b + 3)) {
-                addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend);
+                addTriangles(sdlTexture, vertexData, vertexCount, indexData, indexCount, blend);
                 return;
             }
         }
         for (size_t q = 0; q < vertexCount / 4; ++q) {
-            const Vertex* quad = vertices + q * 4;
+            const Vertex* quad = vertexData + q * 4;
             if (!isLargeQuad(texture, quad)) continue;
-            if (q > pending) addQuads(sdlTexture, vertices + pending * 4, q - pending, blend);
+            if (q > pending) addQuads(sdlTexture, vertexData + pending * 4, q - pending, blend);
             if (!splitQuad(texture, sdlTexture, quad, blend)) addQuads(sdlTexture, quad, 1, blend);
             pending = q + 1;
         }
-        if (pending < vertexCount / 4) addQuads(sdlTexture, vertices + pending * 4, vertexCount / 4 - pending, blend);
+        if (pending < vertexCount / 4) addQuads(sdlTexture, vertexData + pending * 4, vertexCount / 4 - pending, blend);
         return;
     }
     // The software renderer blits a turned rectangle far faster than it fills two textured
     // triangles; quads drawn the standard way (0 1 2, 0 2 3 per four vertices) that are
     // rectangles with one colour go that way, in order with the batch.
-    if (_software && sdlTexture && vertexCount % 4 == 0 && indexCount == vertexCount / 4 * 6) {
+    if (software && sdlTexture && vertexCount % 4 == 0 && indexCount == vertexCount / 4 * 6) {
         bool standard = true;
         for (size_t q = 0; q < vertexCount / 4 && standard; ++q) {
-            const uint16_t* i = indices + q * 6;
+            const uint16_t* i = indexData + q * 6;
             uint16_t b = static_cast<uint16_t>(q * 4);
             standard = i[0] == b && i[1] == b + 1 && i[2] == b + 2 && i[3] == b && i[4] == b + 2 && i[5] == b + 3;
         }
@@ -316,7 +315,7 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
             static const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
             for (size_t q = 0; q < vertexCount / 4; ++q) {
                 flush();
-                const Vertex* quad = vertices + q * 4;
+                const Vertex* quad = vertexData + q * 4;
                 if (!copyQuad(sdlTexture, texture->getPixelsWide(), texture->getPixelsHigh(), quad, blend,
                               opaqueTexture))
                     addTriangles(sdlTexture, quad, 4, quadIndices, 6, blend);
@@ -324,20 +323,20 @@ void SDLRenderer::drawTriangles(Texture2D* texture, const Vertex* vertices, size
             return;
         }
     }
-    addTriangles(sdlTexture, vertices, vertexCount, indices, indexCount, blend,
+    addTriangles(sdlTexture, vertexData, vertexCount, indexData, indexCount, blend,
                  opaqueTexture && blend == BlendMode::NORMAL);
 }
 
 void SDLRenderer::addQuads(SDL_Texture* sdlTexture, const Vertex* quads, size_t quadCount, BlendMode blend,
                            bool opaqueTexture) {
     standardQuadIndices(quadCount);
-    addTriangles(sdlTexture, quads, quadCount * 4, _pieceIndices.data(), quadCount * 6, blend, opaqueTexture);
+    addTriangles(sdlTexture, quads, quadCount * 4, pieceIndices.data(), quadCount * 6, blend, opaqueTexture);
 }
 
 void SDLRenderer::standardQuadIndices(size_t quadCount) {
-    for (size_t q = _pieceIndices.size() / 6; q < quadCount; ++q) {
+    for (size_t q = pieceIndices.size() / 6; q < quadCount; ++q) {
         const uint16_t b = static_cast<uint16_t>(q * 4);
-        for (uint16_t i : {0, 1, 2, 0, 2, 3}) _pieceIndices.push_back(static_cast<uint16_t>(b + i));
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) pieceIndices.push_back(static_cast<uint16_t>(b + i));
     }
 }
 
@@ -389,8 +388,8 @@ bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const V
         const float s = uAlongS ? fu : fv, t = uAlongS ? fv : fu;
         return lerp(lerp(v[0].position, v[3].position, t), lerp(v[1].position, v[2].position, t), s);
     };
-    _blendedPieces.clear();
-    _opaquePieces.clear();
+    blendedPieces.clear();
+    opaquePieces.clear();
     bool split = false;
     for (int by = by0; by < by1; ++by)
         for (int bx = bx0; bx < bx1;) {
@@ -401,7 +400,7 @@ bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const V
             const bool skip = kind == Texture2D::Coverage::TRANSPARENT;  // adds nothing, blended or added
             if (!skip) {
                 std::vector<Vertex>& out =
-                    kind == Texture2D::Coverage::OPAQUE && blend == BlendMode::NORMAL ? _opaquePieces : _blendedPieces;
+                    kind == Texture2D::Coverage::OPAQUE && blend == BlendMode::NORMAL ? opaquePieces : blendedPieces;
                 const float u0 = uEdge(bx), u1 = uEdge(end), va = vEdge(by), vb = vEdge(by + 1);
                 // Corners in the quad's own order, so each piece keeps its turn and mirroring.
                 const float su0 = uS0 < uS1 ? u0 : u1, su1 = uS0 < uS1 ? u1 : u0;
@@ -414,51 +413,51 @@ bool SDLRenderer::splitQuad(Texture2D* texture, SDL_Texture* sdlTexture, const V
         }
     if (!split) return false;
     // The pieces do not overlap: the blended ones, then the solid ones, in place of the quad.
-    if (!_blendedPieces.empty()) addQuads(sdlTexture, _blendedPieces.data(), _blendedPieces.size() / 4, blend);
-    if (!_opaquePieces.empty()) addQuads(sdlTexture, _opaquePieces.data(), _opaquePieces.size() / 4, blend, true);
+    if (!blendedPieces.empty()) addQuads(sdlTexture, blendedPieces.data(), blendedPieces.size() / 4, blend);
+    if (!opaquePieces.empty()) addQuads(sdlTexture, opaquePieces.data(), opaquePieces.size() / 4, blend, true);
     return true;
 }
 
-void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertices, size_t vertexCount,
-                               const uint16_t* indices, size_t indexCount, BlendMode blend, bool opaqueTexture) {
+void SDLRenderer::addTriangles(SDL_Texture* sdlTexture, const Vertex* vertexData, size_t vertexCount,
+                               const uint16_t* indexData, size_t indexCount, BlendMode blend, bool opaqueTexture) {
     // An opaque texture drawn at full alpha covers what is under it: no blending (less work for
     // a software rasterizer, the same picture).
     bool opaque = opaqueTexture;
-    for (size_t i = 0; i < vertexCount && opaque; ++i) opaque = vertices[i].color.a == 255;
-    if (!_indices.empty() && (sdlTexture != _batchTexture || blend != _batchBlend || opaque != _batchOpaque)) flush();
-    _batchTexture = sdlTexture;
-    _batchBlend = blend;
-    _batchOpaque = opaque;
-    int base = static_cast<int>(_vertices.size());
-    _vertices.reserve(_vertices.size() + vertexCount);
+    for (size_t i = 0; i < vertexCount && opaque; ++i) opaque = vertexData[i].color.a == 255;
+    if (!indices.empty() && (sdlTexture != batchTexture || blend != batchBlend || opaque != batchOpaque)) flush();
+    batchTexture = sdlTexture;
+    batchBlend = blend;
+    batchOpaque = opaque;
+    int base = static_cast<int>(vertices.size());
+    vertices.reserve(vertices.size() + vertexCount);
     for (size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
+        const Vertex& v = vertexData[i];
         SDL_Vertex out;
-        out.position.x = v.position.x * _scaleX;
-        out.position.y = _outputHeight - v.position.y * _scaleY;
+        out.position.x = v.position.x * scaleX;
+        out.position.y = outputHeight - v.position.y * scaleY;
         out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
         out.tex_coord.x = v.uv.x;
         out.tex_coord.y = v.uv.y;
-        _vertices.push_back(out);
+        vertices.push_back(out);
     }
-    if (_software && vertexCount % 4 == 0) breakTransposedQuads(base);
-    if (_clearPending) {
+    if (software && vertexCount % 4 == 0) breakTransposedQuads(base);
+    if (clearPending) {
         // The frame's first quad: solid over all of it, the clear would be painted over at once.
-        const bool standardQuad = indexCount == 6 && indices[0] == 0 && indices[1] == 1 && indices[2] == 2 &&
-                                  indices[3] == 0 && indices[4] == 2 && indices[5] == 3;
+        const bool standardQuad = indexCount == 6 && indexData[0] == 0 && indexData[1] == 1 && indexData[2] == 2 &&
+                                  indexData[3] == 0 && indexData[4] == 2 && indexData[5] == 3;
         if (opaque && standardQuad && coversTheFrame(static_cast<size_t>(base))) {
-            _clearPending = false;
+            clearPending = false;
         } else {
             // Nothing is queued yet (a pending clear means nothing was drawn): clear, then queue.
             clearNow();
         }
     }
     for (size_t i = 0; i < indexCount; ++i) {
-        if (indices[i] >= vertexCount) continue;  // a bad index would read past the caller's array
-        _indices.push_back(base + indices[i]);
+        if (indexData[i] >= vertexCount) continue;  // a bad index would read past the caller's array
+        indices.push_back(base + indexData[i]);
     }
     // Keep the index count a multiple of three even if bad indices were dropped.
-    _indices.resize(_indices.size() - (_indices.size() % 3));
+    indices.resize(indices.size() - (indices.size() % 3));
 }
 
 void SDLRenderer::breakTransposedQuads(size_t first) {
@@ -467,14 +466,14 @@ void SDLRenderer::breakTransposedQuads(size_t first) {
     // the rectangle sideways, as it does for a sprite turned by 90°. A hundredth of a pixel off
     // axis sends such a quad down the triangle path; upright and mirrored quads keep the blit.
     constexpr float eps = 1e-4f;
-    for (size_t q = first; q + 3 < _vertices.size(); q += 4) {
-        const SDL_Vertex& a = _vertices[q];
-        const SDL_Vertex& b = _vertices[q + 1];
+    for (size_t q = first; q + 3 < vertices.size(); q += 4) {
+        const SDL_Vertex& a = vertices[q];
+        const SDL_Vertex& b = vertices[q + 1];
         float dx = b.position.x - a.position.x, dy = b.position.y - a.position.y;
         float du = b.tex_coord.x - a.tex_coord.x, dv = b.tex_coord.y - a.tex_coord.y;
         bool axisAligned = std::fabs(dx) < eps || std::fabs(dy) < eps;
         bool sideways = (std::fabs(dx) > eps && std::fabs(du) < eps) || (std::fabs(dy) > eps && std::fabs(dv) < eps);
-        if (axisAligned && sideways) _vertices[q].position.x += 0.01f;
+        if (axisAligned && sideways) vertices[q].position.x += 0.01f;
     }
 }
 
@@ -486,62 +485,62 @@ void SDLRenderer::drawSolidRect(const DrawContext& context, const Rect& rect, co
                    {t.apply({rect.getMaxX(), rect.getMinY()}), {1, 1}, c},
                    {t.apply({rect.getMaxX(), rect.getMaxY()}), {1, 0}, c},
                    {t.apply({rect.getMinX(), rect.getMaxY()}), {0, 0}, c}};
-    static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    drawTriangles(nullptr, v, 4, indices, 6, BlendMode::NORMAL);
+    static const uint16_t quadIndices[6] = {0, 1, 2, 0, 2, 3};
+    drawTriangles(nullptr, v, 4, quadIndices, 6, BlendMode::NORMAL);
 }
 
 Texture2D* SDLRenderer::createRenderTarget() {
     flush();
-    return Texture2D::createRenderTarget(_renderer, _outputWidth, _outputHeight);
+    return Texture2D::createRenderTarget(renderer, outputWidth, outputHeight);
 }
 
-bool SDLRenderer::setRenderTarget(Texture2D* target, const Color4B& clear) {
-    SDL_Texture* texture = target ? target->getSDLTexture(_renderer) : nullptr;
-    if (target && (!target->isRenderTarget() || !texture)) return false;
+bool SDLRenderer::setRenderTarget(Texture2D* destination, const Color4B& clear) {
+    SDL_Texture* texture = destination ? destination->getSDLTexture(renderer) : nullptr;
+    if (destination && (!destination->isRenderTarget() || !texture)) return false;
     flush();
     if (!texture) {
         drawIntoFrame();
-        _target = nullptr;
+        target = nullptr;
         return true;
     }
-    if (SDL_SetRenderTarget(_renderer, texture) != 0) {
+    if (SDL_SetRenderTarget(renderer, texture) != 0) {
         static bool logged = false;
         if (!logged) KB_LOGW("Renderer", "cannot draw into a render target: %s", SDL_GetError());
         logged = true;
         drawIntoFrame();
-        _target = nullptr;
+        target = nullptr;
         return false;
     }
-    _target = target;
-    if (target) {
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(_renderer);
+    target = destination;
+    if (destination) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, clear.r, clear.g, clear.b, clear.a);
+        SDL_RenderClear(renderer);
     }
     return true;
 }
 
 void SDLRenderer::endFrame() {
-    if (_target) setRenderTarget(nullptr, Color4B());
+    if (target) setRenderTarget(nullptr, Color4B());
     flush();
-    if (SDL_Texture* frame = _renderScale < 1 ? _scaledFrame : nullptr) {
+    if (SDL_Texture* frame = renderScale < 1 ? scaledFrameTexture : nullptr) {
         // One smooth stretch over the window; what was drawn covers it, no blending.
-        SDL_SetRenderTarget(_renderer, nullptr);
-        SDL_RenderCopy(_renderer, frame, nullptr, nullptr);
-        ++_drawCalls;
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+        ++drawCalls;
     }
-    SDL_RenderPresent(_renderer);
+    SDL_RenderPresent(renderer);
 }
 
 Image SDLRenderer::readPixels() {
-    if (_target) setRenderTarget(nullptr, Color4B());
+    if (target) setRenderTarget(nullptr, Color4B());
     flush();
     drawIntoFrame();  // after the frame was shown: the scaled picture it was stretched from
     Image image;
-    image.width = _outputWidth;
-    image.height = _outputHeight;
-    image.rgba.resize(static_cast<size_t>(_outputWidth) * _outputHeight * 4);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), _outputWidth * 4) != 0) {
+    image.width = outputWidth;
+    image.height = outputHeight;
+    image.rgba.resize(static_cast<size_t>(outputWidth) * outputHeight * 4);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), outputWidth * 4) != 0) {
         KB_LOGW("Renderer", "cannot read the frame back: %s", SDL_GetError());
         return Image{};
     }

@@ -46,33 +46,33 @@ public:
     void flush() override;
     void endFrame() override;
     bool saveScreenshot(const std::string& path) override;
-    unsigned getDrawCallCount() const override { return _drawCalls; }
+    unsigned getDrawCallCount() const override { return drawCalls; }
     Texture2D* createRenderTarget() override;
     bool setRenderTarget(Texture2D* target, const Color4B& clear) override;
 
     /// The pixels drawn so far in this frame (the last frame's after it was shown), at the drawing size.
     Image readPixels();
     /// Target size in pixels (the window's, whatever the render scale).
-    int getOutputWidth() const { return _fullWidth; }
-    int getOutputHeight() const { return _fullHeight; }
+    int getOutputWidth() const { return fullWidth; }
+    int getOutputHeight() const { return fullHeight; }
     /// Draws frames at `scale` (0.25 to 1) of the target's pixels, then stretches each over it
     /// once, smoothly: for a GPU that cannot fill every pixel of a large window in time.
     /// readPixels and screenshots give the frame at the size it was drawn. From the next frame on.
     void setRenderScale(float scale);
-    float getRenderScale() const { return _renderScale; }
+    float getRenderScale() const { return renderScale; }
     /// Size of what is drawn into in pixels (the output size times the render scale).
-    int getDrawWidth() const { return _outputWidth; }
-    int getDrawHeight() const { return _outputHeight; }
+    int getDrawWidth() const { return outputWidth; }
+    int getDrawHeight() const { return outputHeight; }
     /// Re-reads the target size (after the window was resized).
     void updateOutputSize();
     /// Name of the SDL render driver in use ("opengl", "software", ...).
     std::string getDriverName() const;
     /// Large see-through quads drawn in pieces: clear parts skipped, solid parts not blended
     /// (the same picture; on by default except on SDL's software renderer).
-    void setCutOverdraw(bool on) { _cutOverdraw = on; }
-    bool getCutOverdraw() const { return _cutOverdraw; }
-    bool isOffscreen() const { return _surface != nullptr; }
-    SDL_Renderer* getSDLRenderer() const { return _renderer; }
+    void setCutOverdraw(bool on) { cutOverdraw = on; }
+    bool getCutOverdraw() const { return cutOverdraw; }
+    bool isOffscreen() const { return surface != nullptr; }
+    SDL_Renderer* getSDLRenderer() const { return renderer; }
 
 private:
     SDLRenderer() = default;
@@ -102,28 +102,28 @@ private:
     /// Where drawing goes when no render target is chosen: the scaled frame or the window.
     void drawIntoFrame();
 
-    SDL_Renderer* _renderer = nullptr;
-    SDL_Surface* _surface = nullptr;          // off-screen target, owned
-    int _fullWidth = 0, _fullHeight = 0;      // the window's (or surface's) pixels
-    int _outputWidth = 0, _outputHeight = 0;  // what is drawn into: the full size times the scale
-    float _renderScale = 1;
-    SDL_Texture* _scaledFrame = nullptr;  // owned
-    int _scaledFrameWidth = 0, _scaledFrameHeight = 0;
-    float _scaleX = 1, _scaleY = 1;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr;         // off-screen target, owned
+    int fullWidth = 0, fullHeight = 0;      // the window's (or surface's) pixels
+    int outputWidth = 0, outputHeight = 0;  // what is drawn into: the full size times the scale
+    float renderScale = 1;
+    SDL_Texture* scaledFrameTexture = nullptr;  // owned
+    int scaledFrameWidth = 0, scaledFrameHeight = 0;
+    float scaleX = 1, scaleY = 1;
     // the batch being collected
-    std::vector<SDL_Vertex> _vertices;
-    std::vector<int> _indices;
-    std::vector<Vertex> _blendedPieces, _opaquePieces;  // splitQuad's scratch, kept between frames
-    std::vector<uint16_t> _pieceIndices;
-    SDL_Texture* _batchTexture = nullptr;
-    BlendMode _batchBlend = BlendMode::NORMAL;
-    bool _batchOpaque = false;  // an opaque texture at full alpha: drawn without blending
-    Color4B _clearColor;
-    bool _clearPending = false;  // the frame is not cleared yet, and nothing is drawn in it
-    unsigned _drawCalls = 0;
-    bool _software = false;
-    bool _cutOverdraw = true;
-    Texture2D* _target = nullptr;  // the render target being drawn into, or null for the frame
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<Vertex> blendedPieces, opaquePieces;  // splitQuad's scratch, kept between frames
+    std::vector<uint16_t> pieceIndices;
+    SDL_Texture* batchTexture = nullptr;
+    BlendMode batchBlend = BlendMode::NORMAL;
+    bool batchOpaque = false;  // an opaque texture at full alpha: drawn without blending
+    Color4B clearColor;
+    bool clearPending = false;  // the frame is not cleared yet, and nothing is drawn in it
+    unsigned drawCalls = 0;
+    bool software = false;
+    bool cutOverdraw = true;
+    Texture2D* target = nullptr;  // the render target being drawn into, or null for the frame
 };
 
 }  // namespace kb

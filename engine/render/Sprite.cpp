@@ -77,124 +77,124 @@ bool Sprite::init() {
 }
 
 bool Sprite::initWithFile(const std::string& file) {
-    Texture2D* texture = TextureCache::getInstance()->addImage(file);
-    return texture && initWithTexture(texture);
+    Texture2D* image = TextureCache::getInstance()->addImage(file);
+    return image && initWithTexture(image);
 }
 
 bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
-    Texture2D* texture = TextureCache::getInstance()->addImage(file);
-    return texture && initWithTexture(texture, rect);
+    Texture2D* image = TextureCache::getInstance()->addImage(file);
+    return image && initWithTexture(image, rect);
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    if (!frame) {
+    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!found) {
         KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
         return false;
     }
-    return initWithSpriteFrame(frame);
+    return initWithSpriteFrame(found);
 }
 
-bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
-    if (!frame || !Sprite::init()) return false;
-    setSpriteFrame(frame);
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (!spriteFrame || !Sprite::init()) return false;
+    setSpriteFrame(spriteFrame);
     return true;
 }
 
-bool Sprite::initWithTexture(Texture2D* texture) {
-    if (!texture) return false;
-    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+bool Sprite::initWithTexture(Texture2D* image) {
+    if (!image) return false;
+    return initWithTexture(image, Rect(Vec2::ZERO, image->getContentSize()));
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    if (!texture || !Sprite::init()) return false;
+bool Sprite::initWithTexture(Texture2D* image, const Rect& rect, bool rectRotated) {
+    if (!image || !Sprite::init()) return false;
     Rect px = toPixels(rect);
-    setImage(texture, px, rotated, Vec2::ZERO, px.size);
+    setImage(image, px, rectRotated, Vec2::ZERO, px.size);
     return true;
 }
 
-void Sprite::setImage(Texture2D* texture, const Rect& rectInPixels, bool rotated, const Vec2& offsetInPixels,
-                      const Size& originalSizeInPixels) {
-    _texture = texture;
-    _rectInPixels = rectInPixels;
-    _rotated = rotated;
-    _offsetInPixels = offsetInPixels;
-    _originalSizeInPixels = originalSizeInPixels;
+void Sprite::setImage(Texture2D* image, const Rect& pixelRect, bool rectRotated, const Vec2& pixelOffset,
+                      const Size& pixelOriginalSize) {
+    texture = image;
+    rectInPixels = pixelRect;
+    rotated = rectRotated;
+    offsetInPixels = pixelOffset;
+    originalSizeInPixels = pixelOriginalSize;
     float s = contentScale();
-    setContentSize(Size(originalSizeInPixels.width / s, originalSizeInPixels.height / s));
+    setContentSize(Size(pixelOriginalSize.width / s, pixelOriginalSize.height / s));
     rebuildQuads();
 }
 
-void Sprite::setSpriteFrame(SpriteFrame* frame) {
-    if (!frame) return;
-    RefPtr<SpriteFrame> keep(frame);
-    _frame = frame;
-    setImage(frame->getTexture(), frame->getRectInPixels(), frame->isRotated(), frame->getOffsetInPixels(),
-             frame->getOriginalSizeInPixels());
+void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
+    if (!spriteFrame) return;
+    RefPtr<SpriteFrame> keep(spriteFrame);
+    frame = spriteFrame;
+    setImage(spriteFrame->getTexture(), spriteFrame->getRectInPixels(), spriteFrame->isRotated(),
+             spriteFrame->getOffsetInPixels(), spriteFrame->getOriginalSizeInPixels());
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
-    if (!frame) {
+    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    if (!found) {
         KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
         return;
     }
-    setSpriteFrame(frame);
+    setSpriteFrame(found);
 }
 
 SpriteFrame* Sprite::getSpriteFrame() {
-    if (!_frame && _texture)
-        _frame = SpriteFrame::createWithTextureInPixels(_texture.get(), _rectInPixels, _rotated, _offsetInPixels,
-                                                        _originalSizeInPixels);
-    return _frame.get();
+    if (!frame && texture)
+        frame = SpriteFrame::createWithTextureInPixels(texture.get(), rectInPixels, rotated, offsetInPixels,
+                                                       originalSizeInPixels);
+    return frame.get();
 }
 
-void Sprite::setTexture(Texture2D* texture) {
-    _frame = nullptr;
-    if (!texture) {
-        _texture = nullptr;
-        _quads.clear();
+void Sprite::setTexture(Texture2D* value) {
+    frame = nullptr;
+    if (!value) {
+        texture = nullptr;
+        quads.clear();
         setContentSize(Size::ZERO);
         return;
     }
-    Rect px(0, 0, static_cast<float>(texture->getPixelsWide()), static_cast<float>(texture->getPixelsHigh()));
-    setImage(texture, px, false, Vec2::ZERO, px.size);
+    Rect px(0, 0, static_cast<float>(value->getPixelsWide()), static_cast<float>(value->getPixelsHigh()));
+    setImage(value, px, false, Vec2::ZERO, px.size);
 }
 
 void Sprite::setTexture(const std::string& file) {
-    if (Texture2D* texture = TextureCache::getInstance()->addImage(file)) setTexture(texture);
+    if (Texture2D* image = TextureCache::getInstance()->addImage(file)) setTexture(image);
 }
 
 void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
-void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
-    _frame = nullptr;
+void Sprite::setTextureRect(const Rect& rect, bool rectRotated, const Size& untrimmedSize) {
+    frame = nullptr;
     Rect px = toPixels(rect);
     float s = contentScale();
-    setImage(_texture.get(), px, rotated, Vec2::ZERO, untrimmedSize * s);
+    setImage(texture.get(), px, rectRotated, Vec2::ZERO, untrimmedSize * s);
 }
 
 Rect Sprite::getTextureRect() const {
     float s = contentScale();
-    return Rect(_rectInPixels.origin / s, Size(_rectInPixels.size.width / s, _rectInPixels.size.height / s));
+    return Rect(rectInPixels.origin / s, Size(rectInPixels.size.width / s, rectInPixels.size.height / s));
 }
 
-void Sprite::setFlippedX(bool flipped) { _flippedX = flipped; }
-void Sprite::setFlippedY(bool flipped) { _flippedY = flipped; }
+void Sprite::setFlippedX(bool flipped) { flippedX = flipped; }
+void Sprite::setFlippedY(bool flipped) { flippedY = flipped; }
 
 void Sprite::rebuildQuads() {
-    _quads.clear();
-    if (!_texture) return;
+    quads.clear();
+    if (!texture) return;
     const float s = contentScale();
-    const float tw = static_cast<float>(_texture->getPixelsWide());
-    const float th = static_cast<float>(_texture->getPixelsHigh());
-    const Rect& r = _rectInPixels;
+    const float tw = static_cast<float>(texture->getPixelsWide());
+    const float th = static_cast<float>(texture->getPixelsHigh());
+    const Rect& r = rectInPixels;
     if (tw <= 0 || th <= 0 || r.size.width <= 0 || r.size.height <= 0) return;
     // Where the trimmed image sits inside the untrimmed content box (points, y up).
-    Vec2 origin((_originalSizeInPixels.width - r.size.width) / 2 + _offsetInPixels.x,
-                (_originalSizeInPixels.height - r.size.height) / 2 + _offsetInPixels.y);
+    Vec2 origin((originalSizeInPixels.width - r.size.width) / 2 + offsetInPixels.x,
+                (originalSizeInPixels.height - r.size.height) / 2 + offsetInPixels.y);
     origin = origin / s;
-    if (_rotated) {
+    if (rotated) {
         Quad q;
         q.local = Rect(origin, Size(r.size.width / s, r.size.height / s));
         q.u0 = r.origin.x / tw;
@@ -202,7 +202,7 @@ void Sprite::rebuildQuads() {
         q.v0 = r.origin.y / th;
         q.v1 = (r.origin.y + r.size.width) / th;
         q.rotated = true;
-        _quads.push_back(q);
+        quads.push_back(q);
         return;
     }
     bool inside = r.origin.x >= 0 && r.origin.y >= 0 && r.getMaxX() <= tw && r.getMaxY() <= th;
@@ -213,7 +213,7 @@ void Sprite::rebuildQuads() {
         q.u1 = r.getMaxX() / tw;
         q.v0 = r.origin.y / th;
         q.v1 = r.getMaxY() / th;
-        _quads.push_back(q);
+        quads.push_back(q);
         return;
     }
     // The rectangle reaches past the image: repeat the image over it.
@@ -221,10 +221,10 @@ void Sprite::rebuildQuads() {
         float m = std::fmod(v, period);
         return m < 0 ? m + period : m;
     };
-    for (float y = r.origin.y; y < r.getMaxY() && _quads.size() < kMaxTiles;) {
+    for (float y = r.origin.y; y < r.getMaxY() && quads.size() < kMaxTiles;) {
         float ty = wrap(y, th);
         float segH = std::min(th - ty, r.getMaxY() - y);
-        for (float x = r.origin.x; x < r.getMaxX() && _quads.size() < kMaxTiles;) {
+        for (float x = r.origin.x; x < r.getMaxX() && quads.size() < kMaxTiles;) {
             float tx = wrap(x, tw);
             float segW = std::min(tw - tx, r.getMaxX() - x);
             Quad q;
@@ -235,7 +235,7 @@ void Sprite::rebuildQuads() {
             q.u1 = (tx + segW) / tw;
             q.v0 = ty / th;
             q.v1 = (ty + segH) / th;
-            _quads.push_back(q);
+            quads.push_back(q);
             x += segW;
         }
         y += segH;
@@ -243,21 +243,21 @@ void Sprite::rebuildQuads() {
 }
 
 void Sprite::draw(Renderer* renderer, const DrawContext& context) {
-    if (!renderer || !_texture || _quads.empty() || context.opacity == 0) return;
+    if (!renderer || !texture || quads.empty() || context.opacity == 0) return;
     const Color4B color(context.color, context.opacity);
     const AffineTransform& t = context.transform;
     const float w = _contentSize.width, h = _contentSize.height;
     auto place = [&](float x, float y) {
-        if (_flippedX) x = w - x;
-        if (_flippedY) y = h - y;
+        if (flippedX) x = w - x;
+        if (flippedY) y = h - y;
         return t.apply(Vec2(x, y));
     };
     // Off the screen (the director's visible area, which the renderer maps onto its target):
     // nothing to hand on.
     {
-        float x0 = _quads[0].local.getMinX(), x1 = _quads[0].local.getMaxX();
-        float y0 = _quads[0].local.getMinY(), y1 = _quads[0].local.getMaxY();
-        for (const Quad& q : _quads) {
+        float x0 = quads[0].local.getMinX(), x1 = quads[0].local.getMaxX();
+        float y0 = quads[0].local.getMinY(), y1 = quads[0].local.getMaxY();
+        for (const Quad& q : quads) {
             x0 = std::min(x0, q.local.getMinX()), x1 = std::max(x1, q.local.getMaxX());
             y0 = std::min(y0, q.local.getMinY()), y1 = std::max(y1, q.local.getMaxY());
         }
@@ -273,7 +273,7 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
     static std::vector<uint16_t> scratchIndices;
     scratchVertices.clear();
     scratchIndices.clear();
-    for (const Quad& q : _quads) {
+    for (const Quad& q : quads) {
         uint16_t base = static_cast<uint16_t>(scratchVertices.size());
         Vec2 bl = place(q.local.getMinX(), q.local.getMinY());
         Vec2 br = place(q.local.getMaxX(), q.local.getMinY());
@@ -293,8 +293,8 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
         }
         for (uint16_t i : {0, 1, 2, 0, 2, 3}) scratchIndices.push_back(static_cast<uint16_t>(base + i));
     }
-    renderer->drawTriangles(_texture.get(), scratchVertices.data(), scratchVertices.size(), scratchIndices.data(),
-                            scratchIndices.size(), _blend);
+    renderer->drawTriangles(texture.get(), scratchVertices.data(), scratchVertices.size(), scratchIndices.data(),
+                            scratchIndices.size(), blend);
 }
 
 }  // namespace kb

@@ -45,24 +45,24 @@ public:
     virtual void setSpriteFrame(const std::string& name);
     /// The frame shown (made from the texture and rectangle when the sprite was not given one).
     SpriteFrame* getSpriteFrame();
-    bool isFrameDisplayed(SpriteFrame* frame) const { return frame && _frame.get() == frame; }
+    bool isFrameDisplayed(SpriteFrame* spriteFrame) const { return spriteFrame && frame.get() == spriteFrame; }
     /// Shows the whole texture (null: nothing).
     virtual void setTexture(Texture2D* texture);
     void setTexture(const std::string& file);
-    Texture2D* getTexture() const { return _texture.get(); }
+    Texture2D* getTexture() const { return texture.get(); }
     /// The rectangle of the texture shown, in points; the content size becomes its size.
     virtual void setTextureRect(const Rect& rect);
     void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     Rect getTextureRect() const;
-    bool isTextureRectRotated() const { return _rotated; }
+    bool isTextureRectRotated() const { return rotated; }
 
     // look
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);
-    bool isFlippedX() const { return _flippedX; }
-    bool isFlippedY() const { return _flippedY; }
-    void setBlendMode(BlendMode mode) { _blend = mode; }
-    BlendMode getBlendMode() const { return _blend; }
+    bool isFlippedX() const { return flippedX; }
+    bool isFlippedY() const { return flippedY; }
+    void setBlendMode(BlendMode mode) { blend = mode; }
+    BlendMode getBlendMode() const { return blend; }
 
     void draw(Renderer* renderer, const DrawContext& context) override;
 
@@ -80,15 +80,15 @@ protected:
                   const Size& originalSizeInPixels);
     void rebuildQuads();
 
-    RefPtr<Texture2D> _texture;
-    RefPtr<SpriteFrame> _frame;
-    Rect _rectInPixels;
-    bool _rotated = false;
-    Vec2 _offsetInPixels;
-    Size _originalSizeInPixels;
-    bool _flippedX = false, _flippedY = false;
-    BlendMode _blend = BlendMode::NORMAL;
-    SmallVector<Quad, 1> _quads;  // one quad, more only for an image repeated over a larger rectangle
+    RefPtr<Texture2D> texture;
+    RefPtr<SpriteFrame> frame;
+    Rect rectInPixels;
+    bool rotated = false;
+    Vec2 offsetInPixels;
+    Size originalSizeInPixels;
+    bool flippedX = false, flippedY = false;
+    BlendMode blend = BlendMode::NORMAL;
+    SmallVector<Quad, 1> quads;  // one quad, more only for an image repeated over a larger rectangle
 };
 
 }  // namespace kb

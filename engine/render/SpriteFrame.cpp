@@ -15,11 +15,11 @@ SpriteFrame* SpriteFrame::createWithTextureInPixels(Texture2D* texture, const Re
                                                     const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
     if (!texture) return nullptr;
     auto* f = new SpriteFrame();
-    f->_texture = texture;
-    f->_rectInPixels = rectInPixels;
-    f->_rotated = rotated;
-    f->_offsetInPixels = offsetInPixels;
-    f->_originalSizeInPixels = originalSizeInPixels;
+    f->texture = texture;
+    f->rectInPixels = rectInPixels;
+    f->rotated = rotated;
+    f->offsetInPixels = offsetInPixels;
+    f->originalSizeInPixels = originalSizeInPixels;
     f->autorelease();
     return f;
 }
@@ -34,14 +34,14 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 Rect SpriteFrame::getRect() const {
     float s = contentScale();
-    return Rect(_rectInPixels.origin / s, Size(_rectInPixels.size.width / s, _rectInPixels.size.height / s));
+    return Rect(rectInPixels.origin / s, Size(rectInPixels.size.width / s, rectInPixels.size.height / s));
 }
 
-Vec2 SpriteFrame::getOffset() const { return _offsetInPixels / contentScale(); }
+Vec2 SpriteFrame::getOffset() const { return offsetInPixels / contentScale(); }
 
 Size SpriteFrame::getOriginalSize() const {
     float s = contentScale();
-    return Size(_originalSizeInPixels.width / s, _originalSizeInPixels.height / s);
+    return Size(originalSizeInPixels.width / s, originalSizeInPixels.height / s);
 }
 
 }  // namespace kb

@@ -19,24 +19,24 @@ public:
     /// The whole texture, or a rectangle of it in points.
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rectInPoints);
 
-    Texture2D* getTexture() const { return _texture.get(); }
-    const Rect& getRectInPixels() const { return _rectInPixels; }
+    Texture2D* getTexture() const { return texture.get(); }
+    const Rect& getRectInPixels() const { return rectInPixels; }
     /// The upright image rectangle in points.
     Rect getRect() const;
-    bool isRotated() const { return _rotated; }
-    Vec2 getOffsetInPixels() const { return _offsetInPixels; }
+    bool isRotated() const { return rotated; }
+    Vec2 getOffsetInPixels() const { return offsetInPixels; }
     Vec2 getOffset() const;
-    Size getOriginalSizeInPixels() const { return _originalSizeInPixels; }
+    Size getOriginalSizeInPixels() const { return originalSizeInPixels; }
     /// The untrimmed size in points; a sprite showing the frame has this content size.
     Size getOriginalSize() const;
 
 private:
     SpriteFrame() = default;
-    RefPtr<Texture2D> _texture;
-    Rect _rectInPixels;
-    bool _rotated = false;
-    Vec2 _offsetInPixels;
-    Size _originalSizeInPixels;
+    RefPtr<Texture2D> texture;
+    Rect rectInPixels;
+    bool rotated = false;
+    Vec2 offsetInPixels;
+    Size originalSizeInPixels;
 };
 
 }  // namespace kb

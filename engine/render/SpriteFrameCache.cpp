@@ -35,7 +35,7 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 }
 
 bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) const {
-    return _loadedSheets.count(plist) > 0;
+    return loadedSheets.count(plist) > 0;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
@@ -73,8 +73,8 @@ bool SpriteFrameCache::parseSheet(const std::string& content, Texture2D* texture
     }
     const PlistValue& root = parsed.root;
     const PlistValue& metadata = root["metadata"];
-    const PlistValue& frames = root["frames"];
-    if (!frames.isDictionary()) {
+    const PlistValue& entries = root["frames"];
+    if (!entries.isDictionary()) {
         KB_LOGW(kTag, "sprite sheet \"%s\" has no \"frames\" dictionary", plistKey.c_str());
         return false;
     }
@@ -94,9 +94,9 @@ bool SpriteFrameCache::parseSheet(const std::string& content, Texture2D* texture
         }
     }
 
-    std::vector<std::string>& names = _framesOfSheet[plistKey];
+    std::vector<std::string>& names = framesOfSheet[plistKey];
     size_t bad = 0;
-    for (const auto& [name, f] : frames.asDictionary()) {
+    for (const auto& [name, f] : entries.asDictionary()) {
         std::optional<Rect> rect;
         std::optional<Vec2> offset;
         std::optional<Vec2> source;
@@ -123,36 +123,36 @@ bool SpriteFrameCache::parseSheet(const std::string& content, Texture2D* texture
         Vec2 off = offset.value_or(Vec2::ZERO);
         Size original = source ? Size(source->x, source->y) : rect->size;
         SpriteFrame* frame = SpriteFrame::createWithTextureInPixels(texture, *rect, rotated, off, original);
-        _frames[name] = frame;
+        frames[name] = frame;
         names.push_back(name);
         for (const PlistValue& alias : f["aliases"].asArray()) {
-            _frames[alias.asString()] = frame;
+            frames[alias.asString()] = frame;
             names.push_back(alias.asString());
         }
     }
     if (bad > 0)
         KB_LOGW(kTag, "sprite sheet \"%s\": %zu frame(s) with a malformed rectangle skipped", plistKey.c_str(), bad);
-    _loadedSheets.insert(plistKey);
+    loadedSheets.insert(plistKey);
     return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame && !name.empty()) _frames[name] = frame;
+    if (frame && !name.empty()) frames[name] = frame;
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
-    auto it = _frames.find(name);
-    return it == _frames.end() ? nullptr : it->second.get();
+    auto it = frames.find(name);
+    return it == frames.end() ? nullptr : it->second.get();
 }
 
 void SpriteFrameCache::removeUnusedSpriteFrames() {
     // A frame with aliases is held once per name; it is unused when only those names hold it.
     std::unordered_map<const SpriteFrame*, unsigned> heldByCache;
-    for (const auto& [name, frame] : _frames) ++heldByCache[frame.get()];
+    for (const auto& [name, frame] : frames) ++heldByCache[frame.get()];
     bool removed = false;
-    for (auto it = _frames.begin(); it != _frames.end();) {
+    for (auto it = frames.begin(); it != frames.end();) {
         if (it->second->getReferenceCount() <= heldByCache[it->second.get()]) {
-            it = _frames.erase(it);
+            it = frames.erase(it);
             removed = true;
         } else {
             ++it;
@@ -160,12 +160,12 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     }
     if (!removed) return;
     // A sheet with frames gone must be read again when it is next added.
-    for (auto it = _framesOfSheet.begin(); it != _framesOfSheet.end();) {
+    for (auto it = framesOfSheet.begin(); it != framesOfSheet.end();) {
         bool complete = true;
-        for (const std::string& n : it->second) complete = complete && _frames.count(n);
+        for (const std::string& n : it->second) complete = complete && frames.count(n);
         if (!complete) {
-            _loadedSheets.erase(it->first);
-            it = _framesOfSheet.erase(it);
+            loadedSheets.erase(it->first);
+            it = framesOfSheet.erase(it);
         } else {
             ++it;
         }
@@ -173,20 +173,20 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
-    auto it = _framesOfSheet.find(plist);
-    if (it != _framesOfSheet.end()) {
-        for (const std::string& n : it->second) _frames.erase(n);
-        _framesOfSheet.erase(it);
+    auto it = framesOfSheet.find(plist);
+    if (it != framesOfSheet.end()) {
+        for (const std::string& n : it->second) frames.erase(n);
+        framesOfSheet.erase(it);
     }
-    _loadedSheets.erase(plist);
+    loadedSheets.erase(plist);
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { _frames.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames.erase(name); }
 
 void SpriteFrameCache::removeSpriteFrames() {
-    _frames.clear();
-    _framesOfSheet.clear();
-    _loadedSheets.clear();
+    frames.clear();
+    framesOfSheet.clear();
+    loadedSheets.clear();
 }
 
 }  // namespace kb

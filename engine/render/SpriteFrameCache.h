@@ -38,16 +38,16 @@ public:
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFrames();
-    size_t getSpriteFrameCount() const { return _frames.size(); }
+    size_t getSpriteFrameCount() const { return frames.size(); }
 
 private:
     SpriteFrameCache() = default;
     bool parseSheet(const std::string& content, Texture2D* texture, const std::string& plistPath,
                     const std::string& plistKey);
 
-    std::unordered_map<std::string, RefPtr<SpriteFrame>> _frames;
-    std::unordered_map<std::string, std::vector<std::string>> _framesOfSheet;  // sheet key → names
-    std::unordered_set<std::string> _loadedSheets;
+    std::unordered_map<std::string, RefPtr<SpriteFrame>> frames;
+    std::unordered_map<std::string, std::vector<std::string>> framesOfSheet;  // sheet key → names
+    std::unordered_set<std::string> loadedSheets;
 };
 
 }  // namespace kb

@@ -17,19 +17,19 @@ size_t liveCount = 0;
 }  // namespace
 
 Texture2D::Texture2D() {
-    _liveNext = liveHead;
-    if (liveHead) liveHead->_livePrev = this;
+    liveNext = liveHead;
+    if (liveHead) liveHead->livePrev = this;
     liveHead = this;
     ++liveCount;
 }
 
 Texture2D::~Texture2D() {
-    if (_livePrev) _livePrev->_liveNext = _liveNext;
-    else liveHead = _liveNext;
-    if (_liveNext) _liveNext->_livePrev = _livePrev;
+    if (livePrev) livePrev->liveNext = liveNext;
+    else liveHead = liveNext;
+    if (liveNext) liveNext->livePrev = livePrev;
     --liveCount;
     dropSDLTexture();
-    if (_surface) SDL_FreeSurface(_surface);
+    if (surface) SDL_FreeSurface(surface);
 }
 
 size_t Texture2D::getLiveTextureCount() { return liveCount; }
@@ -76,37 +76,37 @@ Texture2D* Texture2D::createWithImageData(const uint8_t* data, size_t size, cons
     return t;
 }
 
-bool Texture2D::initWithSurface(SDL_Surface* surface) {
-    if (!surface) return false;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
+bool Texture2D::initWithSurface(SDL_Surface* image) {
+    if (!image) return false;
+    if (image->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(image);
         if (!converted) return false;
-        surface = converted;
+        image = converted;
     }
-    if (_surface) SDL_FreeSurface(_surface);
-    _surface = surface;
-    _width = surface->w;
-    _height = surface->h;
+    if (surface) SDL_FreeSurface(surface);
+    surface = image;
+    width = image->w;
+    height = image->h;
     // New pixels: what was worked out about the old ones no longer holds.
-    _opaque = -1;
-    _coverage.clear();
-    _coverageColumns = 0;
+    opaque = -1;
+    coverage.clear();
+    coverageColumns = 0;
     dropSDLTexture();
     return true;
 }
 
-bool Texture2D::updateWithSurface(SDL_Surface* surface) { return initWithSurface(surface); }
+bool Texture2D::updateWithSurface(SDL_Surface* image) { return initWithSurface(image); }
 
 Size Texture2D::getContentSize() const {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (scale <= 0) scale = 1;
-    return Size(_width / scale, _height / scale);
+    return Size(width / scale, height / scale);
 }
 
 Color4B Texture2D::getPixel(int x, int y) const {
-    if (!_surface || x < 0 || y < 0 || x >= _width || y >= _height) return Color4B(0, 0, 0, 0);
-    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x * 4;
+    if (!surface || x < 0 || y < 0 || x >= width || y >= height) return Color4B(0, 0, 0, 0);
+    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
     return Color4B(p[0], p[1], p[2], p[3]);
 }
 
@@ -118,99 +118,99 @@ Texture2D* Texture2D::createRenderTarget(SDL_Renderer* renderer, int width, int 
         return nullptr;
     }
     auto* t = new Texture2D();
-    t->_renderTarget = true;
-    t->_width = width;
-    t->_height = height;
-    t->_sdlTexture = texture;
-    t->_sdlTextureOwner = renderer;
-    t->_path = "(render target)";
+    t->renderTarget = true;
+    t->width = width;
+    t->height = height;
+    t->sdlTexture = texture;
+    t->sdlTextureOwner = renderer;
+    t->path = "(render target)";
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     t->autorelease();
     return t;
 }
 
 bool Texture2D::isOpaque() const {
-    if (_opaque < 0) {
-        _opaque = _surface ? 1 : 0;
-        for (int y = 0; y < _height && _opaque; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch;
-            for (int x = 0; x < _width; ++x)
+    if (opaque < 0) {
+        opaque = surface ? 1 : 0;
+        for (int y = 0; y < height && opaque; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+            for (int x = 0; x < width; ++x)
                 if (row[x * 4 + 3] != 255) {
-                    _opaque = 0;
+                    opaque = 0;
                     break;
                 }
         }
     }
-    return _opaque == 1;
+    return opaque == 1;
 }
 
 Texture2D::Coverage Texture2D::getBlockCoverage(int column, int row) const {
-    if (!_surface || _width <= 0 || _height <= 0) return Coverage::MIXED;
-    if (_coverage.empty()) {
-        const int columns = (_width + kCoverageBlock - 1) / kCoverageBlock;
-        const int rows = (_height + kCoverageBlock - 1) / kCoverageBlock;
-        _coverageColumns = columns;
-        _coverage.assign(static_cast<size_t>(columns) * rows, Coverage::MIXED);
+    if (!surface || width <= 0 || height <= 0) return Coverage::MIXED;
+    if (coverage.empty()) {
+        const int columns = (width + kCoverageBlock - 1) / kCoverageBlock;
+        const int rows = (height + kCoverageBlock - 1) / kCoverageBlock;
+        coverageColumns = columns;
+        coverage.assign(static_cast<size_t>(columns) * rows, Coverage::MIXED);
         for (int by = 0; by < rows; ++by)
             for (int bx = 0; bx < columns; ++bx) {
                 // The block and a one-pixel ring, clipped by the image (sampling clamps at its edge).
                 const int x0 = std::max(0, bx * kCoverageBlock - 1),
-                          x1 = std::min(_width, (bx + 1) * kCoverageBlock + 1);
+                          x1 = std::min(width, (bx + 1) * kCoverageBlock + 1);
                 const int y0 = std::max(0, by * kCoverageBlock - 1),
-                          y1 = std::min(_height, (by + 1) * kCoverageBlock + 1);
-                bool opaque = true, transparent = true;
-                for (int y = y0; y < y1 && (opaque || transparent); ++y) {
-                    const uint8_t* p = static_cast<const uint8_t*>(_surface->pixels) + y * _surface->pitch + x0 * 4 + 3;
+                          y1 = std::min(height, (by + 1) * kCoverageBlock + 1);
+                bool allOpaque = true, transparent = true;
+                for (int y = y0; y < y1 && (allOpaque || transparent); ++y) {
+                    const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x0 * 4 + 3;
                     for (int x = x0; x < x1; ++x, p += 4) {
-                        opaque = opaque && *p == 255;
+                        allOpaque = allOpaque && *p == 255;
                         transparent = transparent && *p == 0;
                     }
                 }
-                _coverage[static_cast<size_t>(by) * columns + bx] = opaque        ? Coverage::OPAQUE
-                                                                    : transparent ? Coverage::TRANSPARENT
-                                                                                  : Coverage::MIXED;
+                coverage[static_cast<size_t>(by) * columns + bx] = allOpaque     ? Coverage::OPAQUE
+                                                                   : transparent ? Coverage::TRANSPARENT
+                                                                                 : Coverage::MIXED;
             }
     }
-    const int rows = static_cast<int>(_coverage.size()) / _coverageColumns;
-    if (column < 0 || row < 0 || column >= _coverageColumns || row >= rows) return Coverage::MIXED;
-    return _coverage[static_cast<size_t>(row) * _coverageColumns + column];
+    const int rows = static_cast<int>(coverage.size()) / coverageColumns;
+    if (column < 0 || row < 0 || column >= coverageColumns || row >= rows) return Coverage::MIXED;
+    return coverage[static_cast<size_t>(row) * coverageColumns + column];
 }
 
 SDL_Texture* Texture2D::getSDLTexture(SDL_Renderer* renderer) {
     // A render target lives only on the renderer that made it.
-    if (_renderTarget) return renderer == _sdlTextureOwner ? _sdlTexture : nullptr;
-    if (!_surface || !renderer) return nullptr;
-    if (_sdlTexture && _sdlTextureOwner == renderer) return _sdlTexture;
+    if (renderTarget) return renderer == sdlTextureOwner ? sdlTexture : nullptr;
+    if (!surface || !renderer) return nullptr;
+    if (sdlTexture && sdlTextureOwner == renderer) return sdlTexture;
     dropSDLTexture();
-    _sdlTexture = SDL_CreateTextureFromSurface(renderer, _surface);
-    if (!_sdlTexture) {
-        KB_LOGW("Texture2D", "cannot upload texture \"%s\": %s", _path.c_str(), SDL_GetError());
+    sdlTexture = SDL_CreateTextureFromSurface(renderer, surface);
+    if (!sdlTexture) {
+        KB_LOGW("Texture2D", "cannot upload texture \"%s\": %s", path.c_str(), SDL_GetError());
         return nullptr;
     }
-    _sdlTextureOwner = renderer;
-    SDL_SetTextureScaleMode(_sdlTexture, _antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    return _sdlTexture;
+    sdlTextureOwner = renderer;
+    SDL_SetTextureScaleMode(sdlTexture, antiAlias ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    return sdlTexture;
 }
 
 void Texture2D::setAliasTexParameters() {
-    _antiAlias = false;
-    if (_sdlTexture) SDL_SetTextureScaleMode(_sdlTexture, SDL_ScaleModeNearest);
+    antiAlias = false;
+    if (sdlTexture) SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeNearest);
 }
 
 void Texture2D::setAntiAliasTexParameters() {
-    _antiAlias = true;
-    if (_sdlTexture) SDL_SetTextureScaleMode(_sdlTexture, SDL_ScaleModeLinear);
+    antiAlias = true;
+    if (sdlTexture) SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
 }
 
 void Texture2D::dropSDLTexture() {
-    if (_sdlTexture) SDL_DestroyTexture(_sdlTexture);
-    _sdlTexture = nullptr;
-    _sdlTextureOwner = nullptr;
+    if (sdlTexture) SDL_DestroyTexture(sdlTexture);
+    sdlTexture = nullptr;
+    sdlTextureOwner = nullptr;
 }
 
 void Texture2D::releaseTexturesFor(SDL_Renderer* renderer) {
-    for (Texture2D* t = liveHead; t; t = t->_liveNext)
-        if (t->_sdlTextureOwner == renderer) t->dropSDLTexture();
+    for (Texture2D* t = liveHead; t; t = t->liveNext)
+        if (t->sdlTextureOwner == renderer) t->dropSDLTexture();
 }
 
 }  // namespace kb

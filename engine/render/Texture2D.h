@@ -30,19 +30,19 @@ public:
     static Texture2D* createRenderTarget(SDL_Renderer* renderer, int width, int height);
     ~Texture2D() override;
     /// True for a render target.
-    bool isRenderTarget() const { return _renderTarget; }
+    bool isRenderTarget() const { return renderTarget; }
 
-    int getPixelsWide() const { return _width; }
-    int getPixelsHigh() const { return _height; }
+    int getPixelsWide() const { return width; }
+    int getPixelsHigh() const { return height; }
     /// Size in points: pixels / the director's content scale factor.
     Size getContentSize() const;
-    Size getContentSizeInPixels() const { return Size(static_cast<float>(_width), static_cast<float>(_height)); }
+    Size getContentSizeInPixels() const { return Size(static_cast<float>(width), static_cast<float>(height)); }
     /// The path it was loaded from (or the cache key it was added under).
-    const std::string& getPath() const { return _path; }
-    void setPath(const std::string& path) { _path = path; }
+    const std::string& getPath() const { return path; }
+    void setPath(const std::string& value) { path = value; }
 
     /// The RGBA32 pixels (owned by the texture).
-    SDL_Surface* getSurface() const { return _surface; }
+    SDL_Surface* getSurface() const { return surface; }
     /// True when every pixel is fully opaque (worked out once, on the first call): the renderer
     /// then draws it without blending.
     bool isOpaque() const;
@@ -65,7 +65,7 @@ public:
     void setAliasTexParameters();
     /// Smooth (linear) sampling when scaled; the default.
     void setAntiAliasTexParameters();
-    bool isAntiAliased() const { return _antiAlias; }
+    bool isAntiAliased() const { return antiAlias; }
 
     /// The renderer's copy, made on first use (renderer module only).
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
@@ -79,20 +79,20 @@ private:
     bool initWithSurface(SDL_Surface* surface);
     void dropSDLTexture();
 
-    SDL_Surface* _surface = nullptr;
-    mutable int _opaque = -1;                 // unknown, 0 or 1
-    mutable std::vector<Coverage> _coverage;  // per block, row by row; empty until asked
-    mutable int _coverageColumns = 0;
-    int _width = 0, _height = 0;
-    std::string _path;
-    SDL_Texture* _sdlTexture = nullptr;
-    SDL_Renderer* _sdlTextureOwner = nullptr;
-    bool _antiAlias = true;
-    bool _renderTarget = false;
+    SDL_Surface* surface = nullptr;
+    mutable int opaque = -1;                 // unknown, 0 or 1
+    mutable std::vector<Coverage> coverage;  // per block, row by row; empty until asked
+    mutable int coverageColumns = 0;
+    int width = 0, height = 0;
+    std::string path;
+    SDL_Texture* sdlTexture = nullptr;
+    SDL_Renderer* sdlTextureOwner = nullptr;
+    bool antiAlias = true;
+    bool renderTarget = false;
     // Every live texture, in a list threaded through them: making one (a label's text) takes no
     // heap block for the bookkeeping.
-    Texture2D* _livePrev = nullptr;
-    Texture2D* _liveNext = nullptr;
+    Texture2D* livePrev = nullptr;
+    Texture2D* liveNext = nullptr;
 };
 
 }  // namespace kb

@@ -25,13 +25,13 @@ public:
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();
-    size_t getTextureCount() const { return _textures.size(); }
+    size_t getTextureCount() const { return textures.size(); }
 
 private:
     TextureCache() = default;
     std::string keyFor(const std::string& path) const;
 
-    std::unordered_map<std::string, RefPtr<Texture2D>> _textures;
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures;
 };
 
 }  // namespace kb

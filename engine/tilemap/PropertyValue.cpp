@@ -31,31 +31,31 @@ int clampToInt(double v) {
 
 int PropertyValue::asInt() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(_data) ? 1 : 0;
-        case Type::Int: return std::get<int>(_data);
-        case Type::Float: return clampToInt(std::get<float>(_data));
-        case Type::String: return clampToInt(parseNumber(std::get<std::string>(_data)));
+        case Type::Bool: return std::get<bool>(data) ? 1 : 0;
+        case Type::Int: return std::get<int>(data);
+        case Type::Float: return clampToInt(std::get<float>(data));
+        case Type::String: return clampToInt(parseNumber(std::get<std::string>(data)));
         default: return 0;
     }
 }
 
 float PropertyValue::asFloat() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(_data) ? 1.0f : 0.0f;
-        case Type::Int: return static_cast<float>(std::get<int>(_data));
-        case Type::Float: return std::get<float>(_data);
-        case Type::String: return static_cast<float>(parseNumber(std::get<std::string>(_data)));
+        case Type::Bool: return std::get<bool>(data) ? 1.0f : 0.0f;
+        case Type::Int: return static_cast<float>(std::get<int>(data));
+        case Type::Float: return std::get<float>(data);
+        case Type::String: return static_cast<float>(parseNumber(std::get<std::string>(data)));
         default: return 0.0f;
     }
 }
 
 bool PropertyValue::asBool() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(_data);
-        case Type::Int: return std::get<int>(_data) != 0;
-        case Type::Float: return std::get<float>(_data) != 0.0f;
+        case Type::Bool: return std::get<bool>(data);
+        case Type::Int: return std::get<int>(data) != 0;
+        case Type::Float: return std::get<float>(data) != 0.0f;
         case Type::String: {
-            const auto& s = std::get<std::string>(_data);
+            const auto& s = std::get<std::string>(data);
             return s == "true" || s == "1";
         }
         default: return false;
@@ -64,25 +64,25 @@ bool PropertyValue::asBool() const {
 
 std::string PropertyValue::asString() const {
     switch (getType()) {
-        case Type::Bool: return std::get<bool>(_data) ? "true" : "false";
-        case Type::Int: return std::to_string(std::get<int>(_data));
+        case Type::Bool: return std::get<bool>(data) ? "true" : "false";
+        case Type::Int: return std::to_string(std::get<int>(data));
         case Type::Float: {
             char buffer[32];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(_data));
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, std::get<float>(data));
             return std::string(buffer, result.ptr);
         }
-        case Type::String: return std::get<std::string>(_data);
+        case Type::String: return std::get<std::string>(data);
         default: return std::string();
     }
 }
 
 const PropertyMap& PropertyValue::asMap() const {
-    const auto* map = std::get_if<PropertyMap>(&_data);
+    const auto* map = std::get_if<PropertyMap>(&data);
     return map ? *map : kEmptyMap;
 }
 
 const PropertyList& PropertyValue::asList() const {
-    const auto* list = std::get_if<PropertyList>(&_data);
+    const auto* list = std::get_if<PropertyList>(&data);
     return list ? *list : kEmptyList;
 }
 

@@ -18,16 +18,16 @@ public:
     enum class Type { Null, Bool, Int, Float, String, List, Map };
 
     PropertyValue() = default;
-    PropertyValue(bool v) : _data(v) {}
-    PropertyValue(int v) : _data(v) {}
-    PropertyValue(float v) : _data(v) {}
-    PropertyValue(double v) : _data(static_cast<float>(v)) {}
-    PropertyValue(const char* v) : _data(std::string(v)) {}
-    PropertyValue(std::string v) : _data(std::move(v)) {}
-    PropertyValue(PropertyList v) : _data(std::move(v)) {}
-    PropertyValue(PropertyMap v) : _data(std::move(v)) {}
+    PropertyValue(bool v) : data(v) {}
+    PropertyValue(int v) : data(v) {}
+    PropertyValue(float v) : data(v) {}
+    PropertyValue(double v) : data(static_cast<float>(v)) {}
+    PropertyValue(const char* v) : data(std::string(v)) {}
+    PropertyValue(std::string v) : data(std::move(v)) {}
+    PropertyValue(PropertyList v) : data(std::move(v)) {}
+    PropertyValue(PropertyMap v) : data(std::move(v)) {}
 
-    Type getType() const { return static_cast<Type>(_data.index()); }
+    Type getType() const { return static_cast<Type>(data.index()); }
     bool isNull() const { return getType() == Type::Null; }
     bool isMap() const { return getType() == Type::Map; }
     bool isList() const { return getType() == Type::List; }
@@ -44,10 +44,10 @@ public:
     const PropertyMap& asMap() const;
     const PropertyList& asList() const;
 
-    bool operator==(const PropertyValue& other) const { return _data == other._data; }
+    bool operator==(const PropertyValue& other) const { return data == other.data; }
 
 private:
-    std::variant<std::monostate, bool, int, float, std::string, PropertyList, PropertyMap> _data;
+    std::variant<std::monostate, bool, int, float, std::string, PropertyList, PropertyMap> data;
 };
 
 /// The value stored under key, or null when the key is absent.

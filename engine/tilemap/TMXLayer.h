@@ -21,35 +21,35 @@ constexpr uint32_t TMX_GID_MASK = ~TMX_FLIP_MASK;
 
 class TMXLayer {
 public:
-    const std::string& getLayerName() const { return _name; }
-    int getLayerID() const { return _id; }
+    const std::string& getLayerName() const { return name; }
+    int getLayerID() const { return id; }
     /// Size in tiles.
-    int getWidth() const { return _width; }
-    int getHeight() const { return _height; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
 
     /// The global id at (column, row counted from the top), flip bits masked off; 0 for an empty
     /// tile or a position outside the layer. `flags`, when given, receives the flip bits.
     uint32_t getTileGIDAt(int column, int row, uint32_t* flags = nullptr) const;
     /// The ids as stored, flip bits included, row by row from the top.
-    const std::vector<uint32_t>& getRawTileGIDs() const { return _gids; }
+    const std::vector<uint32_t>& getRawTileGIDs() const { return gids; }
 
-    const PropertyMap& getProperties() const { return _properties; }
+    const PropertyMap& getProperties() const { return properties; }
     /// The layer's drawing offset in file pixels, nested group offsets included.
-    const Vec2& getOffset() const { return _offset; }
-    bool isVisible() const { return _visible; }
-    float getOpacity() const { return _opacity; }
+    const Vec2& getOffset() const { return offset; }
+    bool isVisible() const { return visible; }
+    float getOpacity() const { return opacity; }
 
 private:
     friend class TMXParser;
-    std::string _name;
-    int _id = 0;
-    int _width = 0;
-    int _height = 0;
-    std::vector<uint32_t> _gids;
-    PropertyMap _properties;
-    Vec2 _offset;
-    bool _visible = true;
-    float _opacity = 1.0f;
+    std::string name;
+    int id = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> gids;
+    PropertyMap properties;
+    Vec2 offset;
+    bool visible = true;
+    float opacity = 1.0f;
 };
 
 }  // namespace kb

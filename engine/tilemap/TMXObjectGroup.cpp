@@ -2,10 +2,10 @@
 
 namespace kb {
 
-const PropertyMap* TMXObjectGroup::getObject(const std::string& name) const {
-    for (const auto& object : _objects) {
+const PropertyMap* TMXObjectGroup::getObject(const std::string& objectName) const {
+    for (const auto& object : objects) {
         const auto& map = object.asMap();
-        if (findProperty(map, "name").asString() == name) return &map;
+        if (findProperty(map, "name").asString() == objectName) return &map;
     }
     return nullptr;
 }

@@ -23,21 +23,21 @@ namespace kb {
 
 class TMXObjectGroup {
 public:
-    const std::string& getGroupName() const { return _name; }
+    const std::string& getGroupName() const { return name; }
     /// The group's offset in file pixels (y downward, as in the file), enclosing groups included.
-    const Vec2& getPositionOffset() const { return _offset; }
-    const PropertyMap& getProperties() const { return _properties; }
+    const Vec2& getPositionOffset() const { return offset; }
+    const PropertyMap& getProperties() const { return properties; }
     /// Every object of the group in file order.
-    const PropertyList& getObjects() const { return _objects; }
+    const PropertyList& getObjects() const { return objects; }
     /// The first object with that "name", or null.
     const PropertyMap* getObject(const std::string& name) const;
 
 private:
     friend class TMXParser;
-    std::string _name;
-    Vec2 _offset;
-    PropertyMap _properties;
-    PropertyList _objects;
+    std::string name;
+    Vec2 offset;
+    PropertyMap properties;
+    PropertyList objects;
 };
 
 }  // namespace kb

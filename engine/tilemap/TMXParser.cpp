@@ -44,13 +44,13 @@ std::string describe(const pugi::xml_node& node) {
 
 }  // namespace
 
-TMXParser::TMXParser(std::string baseDir, std::string name, float contentScaleFactor)
-    : _baseDir(std::move(baseDir)),
-      _name(std::move(name)),
-      _contentScaleFactor(contentScaleFactor > 0 && std::isfinite(contentScaleFactor) ? contentScaleFactor : 1.0f) {}
+TMXParser::TMXParser(std::string dir, std::string mapName, float scale)
+    : baseDir(std::move(dir)),
+      name(std::move(mapName)),
+      contentScaleFactor(scale > 0 && std::isfinite(scale) ? scale : 1.0f) {}
 
 bool TMXParser::fail(std::string message) {
-    if (_error.empty()) _error = std::move(message);
+    if (error.empty()) error = std::move(message);
     return false;
 }
 
@@ -114,10 +114,10 @@ RefPtr<TMXTiledMap> TMXParser::parseInPlace(std::vector<uint8_t>& text) {
 }
 
 RefPtr<TMXTiledMap> TMXParser::read(const pugi::xml_document& document, const pugi::xml_parse_result& result) {
-    _map = RefPtr<TMXTiledMap>(new TMXTiledMap());
-    _map->release();  // the RefPtr holds the only reference
-    _map->_fileName = _name;
-    _map->_contentScaleFactor = _contentScaleFactor;
+    map = RefPtr<TMXTiledMap>(new TMXTiledMap());
+    map->release();  // the RefPtr holds the only reference
+    map->fileName = name;
+    map->contentScaleFactor = contentScaleFactor;
 
     if (!result) {
         fail(formatString("bad XML at offset %td (%s)", result.offset, result.description()));
@@ -129,7 +129,7 @@ RefPtr<TMXTiledMap> TMXParser::read(const pugi::xml_document& document, const pu
         return nullptr;
     }
     if (!readMap(root)) return nullptr;
-    return std::move(_map);
+    return std::move(map);
 }
 
 bool TMXParser::readMap(const pugi::xml_node& node) {
@@ -139,7 +139,7 @@ bool TMXParser::readMap(const pugi::xml_node& node) {
     if (node.attribute("infinite").as_int(0) != 0)
         return fail("infinite maps are not supported; turn off \"Infinite\" in the map's properties");
 
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     long long width, height, tileWidth, tileHeight;
     if (!read.integer(node, "width", 1, kMaxMapSide, 0, true, width) ||
         !read.integer(node, "height", 1, kMaxMapSide, 0, true, height) ||
@@ -149,17 +149,17 @@ bool TMXParser::readMap(const pugi::xml_node& node) {
     if (static_cast<size_t>(width) * static_cast<size_t>(height) > kMaxLayerTiles)
         return fail(formatString("map of %lld × %lld tiles is larger than the %zu tiles allowed", width, height,
                                  kMaxLayerTiles));
-    _map->_width = static_cast<int>(width);
-    _map->_height = static_cast<int>(height);
-    _map->_tileWidth = static_cast<int>(tileWidth);
-    _map->_tileHeight = static_cast<int>(tileHeight);
-    if (!readProperties(node, _map->_properties, "<map>")) return false;
+    map->width = static_cast<int>(width);
+    map->height = static_cast<int>(height);
+    map->tileWidth = static_cast<int>(tileWidth);
+    map->tileHeight = static_cast<int>(tileHeight);
+    if (!readProperties(node, map->properties, "<map>")) return false;
 
     for (pugi::xml_node child : node.children("tileset"))
         if (!readTileset(child)) return false;
     if (!readLayers(node, Vec2(), 0)) return false;
 
-    auto& tilesets = _map->_tilesets;
+    auto& tilesets = map->tilesets;
     std::stable_sort(tilesets.begin(), tilesets.end(),
                      [](const TMXTileset& a, const TMXTileset& b) { return a.getFirstGID() < b.getFirstGID(); });
     for (size_t i = 1; i < tilesets.size(); ++i)
@@ -169,21 +169,22 @@ bool TMXParser::readMap(const pugi::xml_node& node) {
 }
 
 bool TMXParser::readTileset(const pugi::xml_node& node) {
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     long long firstGID;
     if (!read.integer(node, "firstgid", 1, TMX_GID_MASK, 0, true, firstGID)) return false;
     TMXTileset tileset;
-    tileset._firstGID = static_cast<uint32_t>(firstGID);
+    tileset.firstGid = static_cast<uint32_t>(firstGID);
     std::vector<std::pair<uint32_t, PropertyMap>> tileProperties;
 
     if (pugi::xml_attribute source = node.attribute("source")) {
-        std::string name = source.value();
-        if (_baseDir.empty())
+        std::string sourceName = source.value();
+        if (baseDir.empty())
             return fail(formatString("tile set \"%s\" is missing: a map read from memory has no folder to find it in",
-                                     name.c_str()));
+                                     sourceName.c_str()));
         // Tiled writes the name relative to the map ("../sets/world1.tsx").
         std::string path =
-            std::filesystem::path(FileUtils::isAbsolutePath(name) ? name : FileUtils::joinPath(_baseDir, name))
+            std::filesystem::path(FileUtils::isAbsolutePath(sourceName) ? sourceName
+                                                                        : FileUtils::joinPath(baseDir, sourceName))
                 .lexically_normal()
                 .string();
         std::error_code ec;
@@ -204,24 +205,24 @@ bool TMXParser::readTileset(const pugi::xml_node& node) {
                                      result.description()));
         pugi::xml_node root = document.child("tileset");
         if (!root) return fail(formatString("tile set \"%s\" has no <tileset> element", path.c_str()));
-        tileset._sourceFile = path;
+        tileset.sourceFile = path;
         std::string where = formatString("tile set \"%s\"", path.c_str());
         if (!readTilesetBody(root, tileset, where, tileProperties)) {
             // Faults inside the external file name that file, not only the map.
-            if (_error.rfind(where, 0) != 0) _error = where + ": " + _error;
+            if (error.rfind(where, 0) != 0) error = where + ": " + error;
             return false;
         }
     } else if (!readTilesetBody(node, tileset, "<tileset>", tileProperties)) {
         return false;
     }
-    _pendingTileProperties.emplace_back(tileset._firstGID, std::move(tileProperties));
-    _map->_tilesets.push_back(std::move(tileset));
+    pendingTileProperties.emplace_back(tileset.firstGid, std::move(tileProperties));
+    map->tilesets.push_back(std::move(tileset));
     return true;
 }
 
 bool TMXParser::readTilesetBody(const pugi::xml_node& node, TMXTileset& tileset, const std::string& where,
                                 std::vector<std::pair<uint32_t, PropertyMap>>& tileProperties) {
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     long long tileWidth, tileHeight, tileCount, columns, spacing, margin;
     if (!read.integer(node, "tilewidth", 0, kMaxMapSide, 0, false, tileWidth) ||
         !read.integer(node, "tileheight", 0, kMaxMapSide, 0, false, tileHeight) ||
@@ -230,14 +231,14 @@ bool TMXParser::readTilesetBody(const pugi::xml_node& node, TMXTileset& tileset,
         !read.integer(node, "spacing", 0, kMaxMapSide, 0, false, spacing) ||
         !read.integer(node, "margin", 0, kMaxMapSide, 0, false, margin))
         return false;
-    tileset._name = node.attribute("name").value();
-    tileset._tileWidth = static_cast<int>(tileWidth);
-    tileset._tileHeight = static_cast<int>(tileHeight);
-    tileset._tileCount = static_cast<int>(tileCount);
-    tileset._columns = static_cast<int>(columns);
-    tileset._spacing = static_cast<int>(spacing);
-    tileset._margin = static_cast<int>(margin);
-    tileset._imageSource = node.child("image").attribute("source").value();
+    tileset.name = node.attribute("name").value();
+    tileset.tileWidth = static_cast<int>(tileWidth);
+    tileset.tileHeight = static_cast<int>(tileHeight);
+    tileset.tileCount = static_cast<int>(tileCount);
+    tileset.columns = static_cast<int>(columns);
+    tileset.spacing = static_cast<int>(spacing);
+    tileset.margin = static_cast<int>(margin);
+    tileset.imageSource = node.child("image").attribute("source").value();
 
     for (pugi::xml_node tile : node.children("tile")) {
         long long id;
@@ -255,16 +256,16 @@ bool TMXParser::buildTileProperties() {
     // A global id belongs to the set with the largest first id not above it, so a set's tiles
     // stop where the next set starts.
     std::vector<uint32_t> starts;
-    for (const auto& tileset : _map->_tilesets) starts.push_back(tileset.getFirstGID());
-    for (auto& [firstGID, tiles] : _pendingTileProperties) {
+    for (const auto& tileset : map->tilesets) starts.push_back(tileset.getFirstGID());
+    for (auto& [firstGID, tiles] : pendingTileProperties) {
         auto next = std::upper_bound(starts.begin(), starts.end(), firstGID);
         uint64_t limit = next == starts.end() ? uint64_t(TMX_GID_MASK) + 1 : *next;
         for (auto& [id, properties] : tiles) {
             uint64_t gid = uint64_t(firstGID) + id;
-            if (gid < limit) _map->_tileProperties.insert_or_assign(static_cast<uint32_t>(gid), std::move(properties));
+            if (gid < limit) map->tileProperties.insert_or_assign(static_cast<uint32_t>(gid), std::move(properties));
         }
     }
-    _pendingTileProperties.clear();
+    pendingTileProperties.clear();
     return true;
 }
 
@@ -277,7 +278,7 @@ bool TMXParser::readLayers(const pugi::xml_node& parent, const Vec2& offset, int
         } else if (kind == "objectgroup") {
             if (!readObjectGroup(child, offset)) return false;
         } else if (kind == "group") {
-            AttributeReader read{&_error};
+            AttributeReader read{&error};
             Vec2 own;
             if (!read.number(child, "offsetx", 0, own.x) || !read.number(child, "offsety", 0, own.y)) return false;
             if (!readLayers(child, offset + own, depth + 1)) return false;
@@ -287,78 +288,76 @@ bool TMXParser::readLayers(const pugi::xml_node& parent, const Vec2& offset, int
 }
 
 bool TMXParser::readTileLayer(const pugi::xml_node& node, const Vec2& offset) {
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     TMXLayer layer;
-    layer._name = node.attribute("name").value();
+    layer.name = node.attribute("name").value();
     long long id, width, height;
     float opacity;
     Vec2 own;
     if (!read.integer(node, "id", 0, 0x7FFFFFFF, 0, false, id) ||
-        !read.integer(node, "width", 1, kMaxMapSide, _map->_width, false, width) ||
-        !read.integer(node, "height", 1, kMaxMapSide, _map->_height, false, height) ||
+        !read.integer(node, "width", 1, kMaxMapSide, map->width, false, width) ||
+        !read.integer(node, "height", 1, kMaxMapSide, map->height, false, height) ||
         !read.number(node, "opacity", 1, opacity) || !read.number(node, "offsetx", 0, own.x) ||
         !read.number(node, "offsety", 0, own.y))
         return false;
     // A finite map's layers all cover the map; anything else is a damaged file, and accepting it
     // would leave parts of the map that no layer answers for.
-    if (width != _map->_width || height != _map->_height)
-        return fail(formatString("layer \"%s\" is %lld × %lld tiles, the map %d × %d", layer._name.c_str(), width,
-                                 height, _map->_width, _map->_height));
+    if (width != map->width || height != map->height)
+        return fail(formatString("layer \"%s\" is %lld × %lld tiles, the map %d × %d", layer.name.c_str(), width,
+                                 height, map->width, map->height));
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    _totalTiles += count;
-    if (_totalTiles > kMaxTotalTiles)
+    totalTiles += count;
+    if (totalTiles > kMaxTotalTiles)
         return fail(formatString("the layers hold more than the %zu tiles allowed in all", kMaxTotalTiles));
-    layer._id = static_cast<int>(id);
-    layer._width = static_cast<int>(width);
-    layer._height = static_cast<int>(height);
-    layer._opacity = opacity;
-    layer._offset = offset + own;
-    layer._visible = node.attribute("visible").as_int(1) != 0;
-    if (!readProperties(node, layer._properties, formatString("layer \"%s\"", layer._name.c_str()))) return false;
+    layer.id = static_cast<int>(id);
+    layer.width = static_cast<int>(width);
+    layer.height = static_cast<int>(height);
+    layer.opacity = opacity;
+    layer.offset = offset + own;
+    layer.visible = node.attribute("visible").as_int(1) != 0;
+    if (!readProperties(node, layer.properties, formatString("layer \"%s\"", layer.name.c_str()))) return false;
 
     pugi::xml_node data = node.child("data");
-    if (!data) return fail(formatString("layer \"%s\" has no <data>", layer._name.c_str()));
+    if (!data) return fail(formatString("layer \"%s\" has no <data>", layer.name.c_str()));
     if (data.child("chunk"))
-        return fail(
-            formatString("layer \"%s\" is stored in chunks, which only infinite maps use", layer._name.c_str()));
+        return fail(formatString("layer \"%s\" is stored in chunks, which only infinite maps use", layer.name.c_str()));
 
     std::string_view encoding = data.attribute("encoding").value();
     if (encoding.empty()) {
         // One <tile> element per cell; a tile without a gid is empty.
-        layer._gids.reserve(count);
+        layer.gids.reserve(count);
         for (pugi::xml_node tile : data.children("tile")) {
-            if (layer._gids.size() == count)
+            if (layer.gids.size() == count)
                 return fail(formatString("layer \"%s\": XML data holds more than the %zu tiles of the layer",
-                                         layer._name.c_str(), count));
+                                         layer.name.c_str(), count));
             long long gid;
             if (!read.integer(tile, "gid", 0, 0xFFFFFFFFll, 0, false, gid)) return false;
-            layer._gids.push_back(static_cast<uint32_t>(gid));
+            layer.gids.push_back(static_cast<uint32_t>(gid));
         }
-        if (layer._gids.size() != count)
-            return fail(formatString("layer \"%s\": XML data holds %zu tiles, the layer needs %zu", layer._name.c_str(),
-                                     layer._gids.size(), count));
+        if (layer.gids.size() != count)
+            return fail(formatString("layer \"%s\": XML data holds %zu tiles, the layer needs %zu", layer.name.c_str(),
+                                     layer.gids.size(), count));
     } else {
-        std::string error;
-        if (!tmx::decodeLayerData(encoding, data.attribute("compression").value(), data.text().get(), count,
-                                  layer._gids, error))
-            return fail(formatString("layer \"%s\": %s", layer._name.c_str(), error.c_str()));
+        std::string reason;
+        if (!tmx::decodeLayerData(encoding, data.attribute("compression").value(), data.text().get(), count, layer.gids,
+                                  reason))
+            return fail(formatString("layer \"%s\": %s", layer.name.c_str(), reason.c_str()));
     }
-    _map->_layers.push_back(std::move(layer));
+    map->layers.push_back(std::move(layer));
     return true;
 }
 
 bool TMXParser::readObjectGroup(const pugi::xml_node& node, const Vec2& offset) {
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     TMXObjectGroup group;
-    group._name = node.attribute("name").value();
+    group.name = node.attribute("name").value();
     Vec2 own;
     if (!read.number(node, "offsetx", 0, own.x) || !read.number(node, "offsety", 0, own.y)) return false;
-    group._offset = offset + own;
-    if (!readProperties(node, group._properties, formatString("object group \"%s\"", group._name.c_str())))
-        return false;
+    group.offset = offset + own;
+    if (!readProperties(node, group.properties, formatString("object group \"%s\"", group.name.c_str()))) return false;
     for (pugi::xml_node object : node.children("object"))
-        if (!readObject(object, group, group._objects)) return false;
-    _map->_objectGroups.push_back(std::move(group));
+        if (!readObject(object, group, group.objects)) return false;
+    map->objectGroups.push_back(std::move(group));
     return true;
 }
 
@@ -414,7 +413,7 @@ const PropertyMap& objectKeys() {
 }  // namespace
 
 bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& group, PropertyList& objects) {
-    AttributeReader read{&_error};
+    AttributeReader read{&error};
     const ObjectParts parts(node);
     long long id, gid;
     float x, y, width, height, rotation;
@@ -424,15 +423,15 @@ bool TMXParser::readObject(const pugi::xml_node& node, const TMXObjectGroup& gro
         !read.number(node, parts.width, "width", 0, width) || !read.number(node, parts.height, "height", 0, height) ||
         !read.number(node, parts.rotation, "rotation", 0, rotation))
         return false;
-    auto where = [&] { return formatString("object %lld of group \"%s\"", id, group._name.c_str()); };
+    auto where = [&] { return formatString("object %lld of group \"%s\"", id, group.name.c_str()); };
     if (parts.templateName) return fail(where() + " uses a template; save the map with templates detached");
 
     PropertyMap object;
     if (!readProperties(node, object, where)) return false;
 
-    const float scale = _contentScaleFactor;
-    const Vec2 offset = group._offset;
-    const float mapHeight = static_cast<float>(_map->_height) * static_cast<float>(_map->_tileHeight);
+    const float scale = contentScaleFactor;
+    const Vec2 offset = group.offset;
+    const float mapHeight = static_cast<float>(map->height) * static_cast<float>(map->tileHeight);
     // The file measures y downward to the object's top edge, except for tile objects, whose y
     // is already their bottom edge.
     const float bottom = y + offset.y + (gid != 0 ? 0.0f : height);
@@ -497,33 +496,33 @@ bool TMXParser::readProperties(const pugi::xml_node& owner, PropertyMap& out, co
 bool TMXParser::readProperties(const pugi::xml_node& owner, PropertyMap& out,
                                const std::function<std::string()>& where) {
     for (pugi::xml_node property : owner.child("properties").children("property")) {
-        std::string name = property.attribute("name").value();
+        std::string propertyName = property.attribute("name").value();
         std::string_view type = property.attribute("type").value();
         if (type == "class") continue;  // nested structures; nothing here reads them
         // Multi-line strings are written as the element's text instead of a value attribute.
         pugi::xml_attribute valueAttribute = property.attribute("value");
         std::string value = valueAttribute ? valueAttribute.value() : property.text().get();
-        if (name.empty()) return fail(where() + " has a property without a name");
+        if (propertyName.empty()) return fail(where() + " has a property without a name");
         if (type == "int" || type == "object") {
             long long v;
             if (!parseInt(value, v) || v < -2147483648ll || v > 2147483647ll)
-                return fail(formatString("%s: property \"%s\" is not an int: \"%s\"", where().c_str(), name.c_str(),
-                                         value.c_str()));
-            out[name] = static_cast<int>(v);
+                return fail(formatString("%s: property \"%s\" is not an int: \"%s\"", where().c_str(),
+                                         propertyName.c_str(), value.c_str()));
+            out[propertyName] = static_cast<int>(v);
         } else if (type == "float") {
             float v;
             if (!parseFloat(value, v))
-                return fail(formatString("%s: property \"%s\" is not a float: \"%s\"", where().c_str(), name.c_str(),
-                                         value.c_str()));
-            out[name] = v;
+                return fail(formatString("%s: property \"%s\" is not a float: \"%s\"", where().c_str(),
+                                         propertyName.c_str(), value.c_str()));
+            out[propertyName] = v;
         } else if (type == "bool") {
             if (value != "true" && value != "false" && value != "1" && value != "0")
-                return fail(formatString("%s: property \"%s\" is not a bool: \"%s\"", where().c_str(), name.c_str(),
-                                         value.c_str()));
-            out[name] = value == "true" || value == "1";
+                return fail(formatString("%s: property \"%s\" is not a bool: \"%s\"", where().c_str(),
+                                         propertyName.c_str(), value.c_str()));
+            out[propertyName] = value == "true" || value == "1";
         } else {
             // "string", "color" ("#AARRGGBB"), "file" and any kind a newer editor adds stay text.
-            out[name] = std::move(value);
+            out[propertyName] = std::move(value);
         }
     }
     return true;

@@ -44,7 +44,7 @@ public:
     RefPtr<TMXTiledMap> parse(std::string_view xml);
     /// The same, parsing the text where it lies (it is overwritten; the map keeps nothing of it).
     RefPtr<TMXTiledMap> parseInPlace(std::vector<uint8_t>& text);
-    const std::string& getError() const { return _error; }
+    const std::string& getError() const { return error; }
 
 private:
     RefPtr<TMXTiledMap> read(const pugi::xml_document& document, const pugi::xml_parse_result& result);
@@ -62,14 +62,14 @@ private:
     bool readProperties(const pugi::xml_node& owner, PropertyMap& out, const std::function<std::string()>& where);
     bool buildTileProperties();
 
-    std::string _baseDir;
-    std::string _name;
-    float _contentScaleFactor;
-    std::string _error;
-    RefPtr<TMXTiledMap> _map;
-    size_t _totalTiles = 0;
+    std::string baseDir;
+    std::string name;
+    float contentScaleFactor;
+    std::string error;
+    RefPtr<TMXTiledMap> map;
+    size_t totalTiles = 0;
     // tile properties by tile set, local id; turned into global ids once every set is read
-    std::vector<std::pair<uint32_t, std::vector<std::pair<uint32_t, PropertyMap>>>> _pendingTileProperties;
+    std::vector<std::pair<uint32_t, std::vector<std::pair<uint32_t, PropertyMap>>>> pendingTileProperties;
 };
 
 }  // namespace kb

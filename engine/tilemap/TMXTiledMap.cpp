@@ -69,13 +69,13 @@ TMXTiledMap* TMXTiledMap::createWithXML(std::string_view xml, const std::string&
 }
 
 const TMXLayer* TMXTiledMap::getLayer(const std::string& name) const {
-    for (const auto& layer : _layers)
+    for (const auto& layer : layers)
         if (layer.getLayerName() == name) return &layer;
     return nullptr;
 }
 
 const TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& name) const {
-    for (const auto& group : _objectGroups)
+    for (const auto& group : objectGroups)
         if (group.getGroupName() == name) return &group;
     return nullptr;
 }
@@ -83,14 +83,14 @@ const TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& name) const
 const TMXTileset* TMXTiledMap::getTilesetForGID(uint32_t gid) const {
     gid &= TMX_GID_MASK;
     if (gid == 0) return nullptr;
-    auto it = std::upper_bound(_tilesets.begin(), _tilesets.end(), gid,
+    auto it = std::upper_bound(tilesets.begin(), tilesets.end(), gid,
                                [](uint32_t value, const TMXTileset& set) { return value < set.getFirstGID(); });
-    return it == _tilesets.begin() ? nullptr : &*(it - 1);
+    return it == tilesets.begin() ? nullptr : &*(it - 1);
 }
 
 const PropertyMap* TMXTiledMap::getPropertiesForGID(uint32_t gid) const {
-    auto it = _tileProperties.find(gid & TMX_GID_MASK);
-    return it == _tileProperties.end() ? nullptr : &it->second;
+    auto it = tileProperties.find(gid & TMX_GID_MASK);
+    return it == tileProperties.end() ? nullptr : &it->second;
 }
 
 }  // namespace kb

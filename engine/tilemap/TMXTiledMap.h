@@ -47,24 +47,24 @@ public:
 
     // the map
     /// Size in tiles.
-    int getWidth() const { return _width; }
-    int getHeight() const { return _height; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
     /// Tile size in file pixels.
-    int getTileWidth() const { return _tileWidth; }
-    int getTileHeight() const { return _tileHeight; }
-    float getContentScaleFactor() const { return _contentScaleFactor; }
-    const PropertyMap& getProperties() const { return _properties; }
+    int getTileWidth() const { return tileWidth; }
+    int getTileHeight() const { return tileHeight; }
+    float getContentScaleFactor() const { return contentScaleFactor; }
+    const PropertyMap& getProperties() const { return properties; }
     /// The full path (or the name given for text) the map was read from.
-    const std::string& getFileName() const { return _fileName; }
+    const std::string& getFileName() const { return fileName; }
 
     // layers, in file order; group layers are flattened
-    const std::vector<TMXLayer>& getLayers() const { return _layers; }
+    const std::vector<TMXLayer>& getLayers() const { return layers; }
     /// The first tile layer with that name, or null.
     const TMXLayer* getLayer(const std::string& name) const;
 
     // tile sets and tile properties
     /// Sorted by first global id.
-    const std::vector<TMXTileset>& getTilesets() const { return _tilesets; }
+    const std::vector<TMXTileset>& getTilesets() const { return tilesets; }
     /// The set a global id belongs to (flip bits are ignored), or null for 0 and ids before the
     /// first set.
     const TMXTileset* getTilesetForGID(uint32_t gid) const;
@@ -73,7 +73,7 @@ public:
     const PropertyMap* getPropertiesForGID(uint32_t gid) const;
 
     // object groups, in file order
-    const std::vector<TMXObjectGroup>& getObjectGroups() const { return _objectGroups; }
+    const std::vector<TMXObjectGroup>& getObjectGroups() const { return objectGroups; }
     /// The first object group with that name, or null.
     const TMXObjectGroup* getObjectGroup(const std::string& name) const;
 
@@ -81,17 +81,17 @@ private:
     friend class TMXParser;
     TMXTiledMap() = default;
 
-    std::string _fileName;
-    int _width = 0;
-    int _height = 0;
-    int _tileWidth = 0;
-    int _tileHeight = 0;
-    float _contentScaleFactor = 1.0f;
-    PropertyMap _properties;
-    std::vector<TMXLayer> _layers;
-    std::vector<TMXTileset> _tilesets;
-    std::vector<TMXObjectGroup> _objectGroups;
-    std::unordered_map<uint32_t, PropertyMap> _tileProperties;
+    std::string fileName;
+    int width = 0;
+    int height = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    float contentScaleFactor = 1.0f;
+    PropertyMap properties;
+    std::vector<TMXLayer> layers;
+    std::vector<TMXTileset> tilesets;
+    std::vector<TMXObjectGroup> objectGroups;
+    std::unordered_map<uint32_t, PropertyMap> tileProperties;
 };
 
 }  // namespace kb

@@ -9,34 +9,34 @@ namespace kb {
 
 class TMXTileset {
 public:
-    const std::string& getName() const { return _name; }
+    const std::string& getName() const { return name; }
     /// The global id of the set's tile 0.
-    uint32_t getFirstGID() const { return _firstGID; }
+    uint32_t getFirstGID() const { return firstGid; }
     /// Tile size in file pixels.
-    int getTileWidth() const { return _tileWidth; }
-    int getTileHeight() const { return _tileHeight; }
-    int getTileCount() const { return _tileCount; }
-    int getColumns() const { return _columns; }
-    int getSpacing() const { return _spacing; }
-    int getMargin() const { return _margin; }
+    int getTileWidth() const { return tileWidth; }
+    int getTileHeight() const { return tileHeight; }
+    int getTileCount() const { return tileCount; }
+    int getColumns() const { return columns; }
+    int getSpacing() const { return spacing; }
+    int getMargin() const { return margin; }
     /// The image as the set names it (relative to the file that holds the set); "" for a set of
     /// separate images.
-    const std::string& getImageSource() const { return _imageSource; }
+    const std::string& getImageSource() const { return imageSource; }
     /// The full path of the external ".tsx" file; "" when the set is embedded in the map.
-    const std::string& getSourceFile() const { return _sourceFile; }
+    const std::string& getSourceFile() const { return sourceFile; }
 
 private:
     friend class TMXParser;
-    std::string _name;
-    uint32_t _firstGID = 1;
-    int _tileWidth = 0;
-    int _tileHeight = 0;
-    int _tileCount = 0;
-    int _columns = 0;
-    int _spacing = 0;
-    int _margin = 0;
-    std::string _imageSource;
-    std::string _sourceFile;
+    std::string name;
+    uint32_t firstGid = 1;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    int tileCount = 0;
+    int columns = 0;
+    int spacing = 0;
+    int margin = 0;
+    std::string imageSource;
+    std::string sourceFile;
 };
 
 }  // namespace kb

@@ -33,19 +33,19 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 }
 
 Menu::~Menu() {
-    if (_listener && _listener->isRegistered())
-        Director::getInstance()->getEventDispatcher()->removeEventListener(_listener.get());
+    if (listener && listener->isRegistered())
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener.get());
 }
 
 void Menu::registerListener() {
-    if (_listener && _listener->isRegistered()) return;
-    _listener = EventListenerTouchOneByOne::create();
-    _listener->setSwallowTouches(true);
-    _listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    _listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    _listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    _listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener.get(), this);
+    if (listener && listener->isRegistered()) return;
+    listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener.get(), this);
 }
 
 void Menu::onEnter() {
@@ -68,45 +68,45 @@ MenuItem* Menu::getItemForLocation(const Vec2& worldPoint) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch, Event*) {
-    if (_tracking || !_enabled) return false;
+    if (tracking || !enabled) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     MenuItem* item = getItemForLocation(touch->getLocation());
     if (!item) return false;
-    _selectedItem = item;
-    _tracking = true;
-    _trackedTouchId = touch->getID();
+    selectedItem = item;
+    tracking = true;
+    trackedTouchId = touch->getID();
     item->selected();
     return true;
 }
 
 void Menu::onTouchMoved(Touch* touch, Event*) {
-    if (!_tracking) return;
+    if (!tracking) return;
     MenuItem* item = getItemForLocation(touch->getLocation());
-    if (item == _selectedItem.get()) return;
-    if (_selectedItem) _selectedItem->unselected();
-    _selectedItem = item;
+    if (item == selectedItem.get()) return;
+    if (selectedItem) selectedItem->unselected();
+    selectedItem = item;
     if (item) item->selected();
 }
 
 void Menu::onTouchEnded(Touch* touch, Event*) {
-    if (!_tracking) return;
-    _tracking = false;
-    RefPtr<MenuItem> item = _selectedItem;
-    _selectedItem = nullptr;
+    if (!tracking) return;
+    tracking = false;
+    RefPtr<MenuItem> item = selectedItem;
+    selectedItem = nullptr;
     if (!item) return;
     item->unselected();
     if (getItemForLocation(touch->getLocation()) == item.get()) item->activate();
 }
 
 void Menu::onTouchCancelled(Touch*, Event*) {
-    _tracking = false;
-    if (_selectedItem) _selectedItem->unselected();
-    _selectedItem = nullptr;
+    tracking = false;
+    if (selectedItem) selectedItem->unselected();
+    selectedItem = nullptr;
 }
 
 void Menu::onExit() {
-    if (_tracking) onTouchCancelled(nullptr, nullptr);
+    if (tracking) onTouchCancelled(nullptr, nullptr);
     Layer::onExit();
 }
 

@@ -26,15 +26,15 @@ public:
     bool initWithArray(const std::vector<MenuItem*>& items);
 
     /// A disabled menu ignores touches (its items keep their own enabled state).
-    void setEnabled(bool enabled) { _enabled = enabled; }
-    bool isEnabled() const { return _enabled; }
+    void setEnabled(bool value) { enabled = value; }
+    bool isEnabled() const { return enabled; }
     /// Lines the items up centred on the menu's origin.
     void alignItemsHorizontally(float padding = 5);
     void alignItemsVertically(float padding = 5);
     /// The item the current touch is on, or null.
-    MenuItem* getSelectedItem() const { return _selectedItem.get(); }
+    MenuItem* getSelectedItem() const { return selectedItem.get(); }
     /// True while this touch is the one the menu follows (it began on an item).
-    bool isTrackingTouch(const Touch* touch) const { return _tracking && touch && touch->getID() == _trackedTouchId; }
+    bool isTrackingTouch(const Touch* touch) const { return tracking && touch && touch->getID() == trackedTouchId; }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
@@ -50,11 +50,11 @@ private:
     void registerListener();
 
     // The menu keeps its own reference: the dispatcher drops its one when the menu is cleaned up.
-    RefPtr<EventListenerTouchOneByOne> _listener;
-    bool _enabled = true;
-    bool _tracking = false;
-    int _trackedTouchId = -1;
-    RefPtr<MenuItem> _selectedItem;
+    RefPtr<EventListenerTouchOneByOne> listener;
+    bool enabled = true;
+    bool tracking = false;
+    int trackedTouchId = -1;
+    RefPtr<MenuItem> selectedItem;
 };
 
 }  // namespace kb

@@ -72,32 +72,32 @@ std::vector<MenuItem*> MenuFocus::focusableItems(Node* root) {
 }
 
 MenuItem* MenuFocus::getFocusedItem(Node* root) {
-    if (!_item) return nullptr;
+    if (!item) return nullptr;
     const std::vector<MenuItem*> items = focusableItems(root);
-    if (std::find(items.begin(), items.end(), _item.get()) == items.end()) {
+    if (std::find(items.begin(), items.end(), item.get()) == items.end()) {
         clear();
         return nullptr;
     }
-    return _item.get();
+    return item.get();
 }
 
 void MenuFocus::clear() {
-    if (_marker) _marker->removeFromParentAndCleanup(true);
-    _marker = nullptr;
-    _item = nullptr;
+    if (marker) marker->removeFromParentAndCleanup(true);
+    marker = nullptr;
+    item = nullptr;
 }
 
-void MenuFocus::focus(MenuItem* item) {
+void MenuFocus::focus(MenuItem* target) {
     clear();
-    _item = item;
-    Node* menu = item->getParent();
-    if (!menu || !shownOnStage(item)) return;
-    const Rect r = item->rect();
+    item = target;
+    Node* menu = target->getParent();
+    if (!menu || !shownOnStage(target)) return;
+    const Rect r = target->rect();
     const float w = r.size.width + 2 * kMarkerPadding, h = r.size.height + 2 * kMarkerPadding;
     // A plain node holds the box and the frame, so that neither fades the other.
-    Node* marker = Node::create();
-    if (!marker) return;
-    marker->setPosition(Vec2(r.origin.x - kMarkerPadding, r.origin.y - kMarkerPadding));
+    Node* box = Node::create();
+    if (!box) return;
+    box->setPosition(Vec2(r.origin.x - kMarkerPadding, r.origin.y - kMarkerPadding));
     const std::pair<Rect, Color4B> parts[] = {{{0, 0, w, h}, kMarkerFill},
                                               {{0, 0, w, kMarkerLine}, kMarkerFrame},
                                               {{0, h - kMarkerLine, w, kMarkerLine}, kMarkerFrame},
@@ -106,12 +106,12 @@ void MenuFocus::focus(MenuItem* item) {
     for (const auto& [area, colour] : parts)
         if (LayerColor* part = LayerColor::create(colour, area.size.width, area.size.height)) {
             part->setPosition(area.origin);
-            part->setGlobalZOrder(item->getGlobalZOrder());
-            marker->addChild(part);
+            part->setGlobalZOrder(target->getGlobalZOrder());
+            box->addChild(part);
         }
-    marker->setGlobalZOrder(item->getGlobalZOrder());  // drawn just before the item
-    menu->addChild(marker, item->getLocalZOrder() - 1);
-    _marker = marker;
+    box->setGlobalZOrder(target->getGlobalZOrder());  // drawn just before the item
+    menu->addChild(box, target->getLocalZOrder() - 1);
+    marker = box;
 }
 
 bool MenuFocus::move(Direction direction, Node* root) {
@@ -138,27 +138,27 @@ bool MenuFocus::move(Direction direction, Node* root) {
                                                     : Vec2(1, 0);
     MenuItem* best = nullptr;
     float bestScore = std::numeric_limits<float>::infinity();
-    for (MenuItem* item : items) {
-        if (item == current) continue;
-        const Vec2 d = worldCentre(item) - from;
+    for (MenuItem* candidate : items) {
+        if (candidate == current) continue;
+        const Vec2 d = worldCentre(candidate) - from;
         const float along = d.x * way.x + d.y * way.y;
         if (along <= 1) continue;  // not that way
         const float across = std::fabs(d.x * way.y - d.y * way.x);
         // Straight ahead beats a little closer but off to the side.
         const float score = along + 2 * across;
-        if (score < bestScore) bestScore = score, best = item;
+        if (score < bestScore) bestScore = score, best = candidate;
     }
     if (best) focus(best);
     return true;
 }
 
 bool MenuFocus::press(Node* root) {
-    RefPtr<MenuItem> item(getFocusedItem(root));
-    if (!item) return false;
+    RefPtr<MenuItem> focused(getFocusedItem(root));
+    if (!focused) return false;
     // As a tap on it: the press animation, the release, then the callback.
-    item->selected();
-    item->unselected();
-    item->activate();
+    focused->selected();
+    focused->unselected();
+    focused->activate();
     return true;
 }
 

@@ -41,8 +41,8 @@ public:
 private:
     void focus(MenuItem* item);
 
-    RefPtr<MenuItem> _item;
-    RefPtr<Node> _marker;
+    RefPtr<MenuItem> item;
+    RefPtr<Node> marker;
 };
 
 }  // namespace kb

@@ -13,23 +13,23 @@ MenuItem* MenuItem::create(const ccMenuCallback& callback) {
 
 bool MenuItem::initWithCallback(const ccMenuCallback& callback) {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    _callback = callback;
-    _enabled = true;
-    _selected = false;
+    activateCallback = callback;
+    enabled = true;
+    selectedState = false;
     return true;
 }
 
 void MenuItem::activate() {
-    if (!_enabled || !_callback) return;
+    if (!enabled || !activateCallback) return;
     // The callback may remove this item (closing a dialog); keep it alive until it returns.
     RefPtr<MenuItem> keep(this);
-    ccMenuCallback callback = _callback;
+    ccMenuCallback callback = activateCallback;
     callback(this);
 }
 
-void MenuItem::selected() { _selected = true; }
-void MenuItem::unselected() { _selected = false; }
-void MenuItem::setEnabled(bool enabled) { _enabled = enabled; }
+void MenuItem::selected() { selectedState = true; }
+void MenuItem::unselected() { selectedState = false; }
+void MenuItem::setEnabled(bool value) { enabled = value; }
 
 Rect MenuItem::rect() const {
     return Rect(_position.x - _contentSize.width * _anchorPoint.x, _position.y - _contentSize.height * _anchorPoint.y,
@@ -71,18 +71,18 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int zOrder) {
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    replaceImage(_normalImage, image, 0);
-    if (_normalImage) setContentSize(_normalImage->getContentSize());
+    replaceImage(normalImage, image, 0);
+    if (normalImage) setContentSize(normalImage->getContentSize());
     updateImagesVisibility();
 }
 
 void MenuItemSprite::setSelectedImage(Node* image) {
-    replaceImage(_selectedImage, image, 0);
+    replaceImage(selectedImage, image, 0);
     updateImagesVisibility();
 }
 
 void MenuItemSprite::setDisabledImage(Node* image) {
-    replaceImage(_disabledImage, image, 0);
+    replaceImage(disabledImage, image, 0);
     updateImagesVisibility();
 }
 
@@ -96,33 +96,33 @@ void MenuItemSprite::unselected() {
     updateImagesVisibility();
 }
 
-void MenuItemSprite::setEnabled(bool enabled) {
-    if (_enabled == enabled) return;
-    MenuItem::setEnabled(enabled);
+void MenuItemSprite::setEnabled(bool value) {
+    if (enabled == value) return;
+    MenuItem::setEnabled(value);
     updateImagesVisibility();
 }
 
 void MenuItemSprite::updateImagesVisibility() {
-    Node* shown = _normalImage;
-    if (!_enabled && _disabledImage) shown = _disabledImage;
-    else if (_enabled && _selected && _selectedImage) shown = _selectedImage;
-    for (Node* image : {_normalImage, _selectedImage, _disabledImage})
+    Node* shown = normalImage;
+    if (!enabled && disabledImage) shown = disabledImage;
+    else if (enabled && selectedState && selectedImage) shown = selectedImage;
+    for (Node* image : {normalImage, selectedImage, disabledImage})
         if (image) image->setVisible(image == shown);
 }
 
 // MenuItemImage ---------------------------------------------------------------------------------
 
-MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
                                      const ccMenuCallback& callback) {
-    return create(normalImage, selectedImage, "", callback);
+    return create(normalFile, selectedFile, "", callback);
 }
 
-MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
-                                     const std::string& disabledImage, const ccMenuCallback& callback) {
-    Sprite* normal = Sprite::create(normalImage);
+MenuItemImage* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile,
+                                     const std::string& disabledFile, const ccMenuCallback& callback) {
+    Sprite* normal = Sprite::create(normalFile);
     if (!normal) return nullptr;
-    Sprite* selected = selectedImage.empty() ? nullptr : Sprite::create(selectedImage);
-    Sprite* disabled = disabledImage.empty() ? nullptr : Sprite::create(disabledImage);
+    Sprite* selected = selectedFile.empty() ? nullptr : Sprite::create(selectedFile);
+    Sprite* disabled = disabledFile.empty() ? nullptr : Sprite::create(disabledFile);
     auto* item = new (std::nothrow) MenuItemImage();
     if (item && item->initWithNormalSprite(normal, selected, disabled, callback))
         return static_cast<MenuItemImage*>(item->autorelease());

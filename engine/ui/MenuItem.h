@@ -22,10 +22,10 @@ public:
     virtual void activate();
     virtual void selected();
     virtual void unselected();
-    bool isSelected() const { return _selected; }
+    bool isSelected() const { return selectedState; }
     virtual void setEnabled(bool enabled);
-    bool isEnabled() const { return _enabled; }
-    void setCallback(const ccMenuCallback& callback) { _callback = callback; }
+    bool isEnabled() const { return enabled; }
+    void setCallback(const ccMenuCallback& callback) { activateCallback = callback; }
     /// The item's area in its parent's space (where touches hit it).
     Rect rect() const;
 
@@ -33,9 +33,9 @@ public:
     MenuItem() = default;
 
 protected:
-    ccMenuCallback _callback;
-    bool _selected = false;
-    bool _enabled = true;
+    ccMenuCallback activateCallback;
+    bool selectedState = false;
+    bool enabled = true;
 };
 
 /// An item drawn with images: the normal one, and optionally one while selected and one while
@@ -49,9 +49,9 @@ public:
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);
     void setDisabledImage(Node* image);
-    Node* getNormalImage() const { return _normalImage; }
-    Node* getSelectedImage() const { return _selectedImage; }
-    Node* getDisabledImage() const { return _disabledImage; }
+    Node* getNormalImage() const { return normalImage; }
+    Node* getSelectedImage() const { return selectedImage; }
+    Node* getDisabledImage() const { return disabledImage; }
 
     void selected() override;
     void unselected() override;
@@ -61,19 +61,19 @@ protected:
     void updateImagesVisibility();
     void replaceImage(Node*& slot, Node* image, int zOrder);
     // children of this item (kept alive by it)
-    Node* _normalImage = nullptr;
-    Node* _selectedImage = nullptr;
-    Node* _disabledImage = nullptr;
+    Node* normalImage = nullptr;
+    Node* selectedImage = nullptr;
+    Node* disabledImage = nullptr;
 };
 
 /// A sprite item from image files (normal, selected, disabled; empty names are skipped).
 class MenuItemImage : public MenuItemSprite {
 public:
     /// Null when the normal image cannot be loaded.
-    static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage,
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
                                  const ccMenuCallback& callback);
-    static MenuItemImage* create(const std::string& normalImage, const std::string& selectedImage,
-                                 const std::string& disabledImage, const ccMenuCallback& callback);
+    static MenuItemImage* create(const std::string& normalFile, const std::string& selectedFile,
+                                 const std::string& disabledFile, const ccMenuCallback& callback);
     /// Same, with sprite-frame names instead of files.
     static MenuItemImage* createWithSpriteFrameNames(const std::string& normalFrame, const std::string& selectedFrame,
                                                      const ccMenuCallback& callback);

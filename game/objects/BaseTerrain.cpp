@@ -157,7 +157,7 @@ void Rock::selfInit(TILE_MAP_DATA& data) {
     frameName = data.imageIndex;
     setPosition(data.position);
     setGlobalZOrder(kGlobalZ);
-    if (kb::Texture2D* texture = getTexture()) texture->setAliasTexParameters();
+    if (kb::Texture2D* image = getTexture()) image->setAliasTexParameters();
     setObjectType(TYPE_ROCK);
     setInitCoordinate(data.coordinate);
 }
