@@ -37,28 +37,28 @@ std::string fromJavaString(JNIEnv* env, jstring text) {
 }
 }  // namespace
 
-JniPlatformBridge::JniPlatformBridge(JavaVM* vm) : _vm(vm) {}
+JniPlatformBridge::JniPlatformBridge(JavaVM* javaVm) : vm(javaVm) {}
 
 JniPlatformBridge::~JniPlatformBridge() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (_classLoader) {
-        if (JNIEnv* env = getEnv()) env->DeleteGlobalRef(_classLoader);
-        _classLoader = nullptr;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (classLoader) {
+        if (JNIEnv* env = getEnv()) env->DeleteGlobalRef(classLoader);
+        classLoader = nullptr;
     }
 }
 
 JNIEnv* JniPlatformBridge::getEnv() const {
-    if (!_vm) return nullptr;
+    if (!vm) return nullptr;
     JNIEnv* env = nullptr;
-    jint status = _vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    jint status = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (status == JNI_OK) return env;
     if (status != JNI_EDETACHED) return nullptr;
 #if defined(__ANDROID__)
-    if (_vm->AttachCurrentThread(&env, nullptr) != JNI_OK) return nullptr;
+    if (vm->AttachCurrentThread(&env, nullptr) != JNI_OK) return nullptr;
 #else
-    if (_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
 #endif
-    t_attachment.vm = _vm;
+    t_attachment.vm = vm;
     return env;
 }
 
@@ -69,17 +69,17 @@ void JniPlatformBridge::useClassLoaderOf(JNIEnv* env, jobject object) {
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     jmethodID getClassLoader =
         classClass ? env->GetMethodID(classClass, "getClassLoader", "()Ljava/lang/ClassLoader;") : nullptr;
-    jmethodID loadClass =
+    jmethodID loadClassId =
         loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
     jobject loader = nullptr;
-    if (objectClass && getClassLoader && loadClass && !env->ExceptionCheck())
+    if (objectClass && getClassLoader && loadClassId && !env->ExceptionCheck())
         loader = env->CallObjectMethodA(objectClass, getClassLoader, nullptr);
     if (clearException(env)) loader = nullptr;
     if (loader) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_classLoader) env->DeleteGlobalRef(_classLoader);
-        _classLoader = env->NewGlobalRef(loader);
-        _loadClass = loadClass;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (classLoader) env->DeleteGlobalRef(classLoader);
+        classLoader = env->NewGlobalRef(loader);
+        loadClass = loadClassId;
     } else {
         KB_LOGW(kTag, "no class loader for the application's classes; using FindClass");
     }
@@ -90,13 +90,13 @@ void JniPlatformBridge::useClassLoaderOf(JNIEnv* env, jobject object) {
 
 jclass JniPlatformBridge::findClass(JNIEnv* env, const std::string& className) const {
     jobject loader = nullptr;
-    jmethodID loadClass = nullptr;
+    jmethodID loadClassId = nullptr;
     {
-        std::lock_guard<std::mutex> lock(_mutex);
-        loader = _classLoader;
-        loadClass = _loadClass;
+        std::lock_guard<std::mutex> lock(mutex);
+        loader = classLoader;
+        loadClassId = loadClass;
     }
-    if (loader && loadClass) {
+    if (loader && loadClassId) {
         std::string dotted = className;
         std::replace(dotted.begin(), dotted.end(), '/', '.');
         jstring name = env->NewStringUTF(dotted.c_str());  // class names are plain ASCII
@@ -106,7 +106,7 @@ jclass JniPlatformBridge::findClass(JNIEnv* env, const std::string& className) c
         }
         jvalue arg;
         arg.l = name;
-        jobject found = env->CallObjectMethodA(loader, loadClass, &arg);
+        jobject found = env->CallObjectMethodA(loader, loadClassId, &arg);
         env->DeleteLocalRef(name);
         if (clearException(env)) {
             if (found) env->DeleteLocalRef(found);

@@ -38,10 +38,10 @@ private:
     /// A local reference to the class, or null (with no exception left pending).
     jclass findClass(JNIEnv* env, const std::string& className) const;
 
-    JavaVM* _vm;
-    mutable std::mutex _mutex;
-    jobject _classLoader = nullptr;  // global reference
-    jmethodID _loadClass = nullptr;
+    JavaVM* vm;
+    mutable std::mutex mutex;
+    jobject classLoader = nullptr;  // global reference
+    jmethodID loadClass = nullptr;
 };
 
 }  // namespace kb

@@ -23,42 +23,42 @@ double percentileOf(std::vector<double> samples, double p) {
 }  // namespace
 
 FrameTimeMeter::~FrameTimeMeter() {
-    if (!_log) return;
-    std::fprintf(_log, "# frames %lu median_ms %.3f p99_ms %.3f\n", _frames, percentileOf(_all, 0.5),
-                 percentileOf(_all, 0.99));
-    std::fclose(_log);
+    if (!logFile) return;
+    std::fprintf(logFile, "# frames %lu median_ms %.3f p99_ms %.3f\n", frames, percentileOf(all, 0.5),
+                 percentileOf(all, 0.99));
+    std::fclose(logFile);
 }
 
 bool FrameTimeMeter::openLog(const std::string& path) {
-    _log = std::fopen(path.c_str(), "w");
-    if (!_log) {
+    logFile = std::fopen(path.c_str(), "w");
+    if (!logFile) {
         std::fprintf(stderr, "kobrisk: cannot write the frame-time log \"%s\"\n", path.c_str());
         return false;
     }
-    std::fprintf(_log, "# frame step_ms interval_ms\n");
+    std::fprintf(logFile, "# frame step_ms interval_ms\n");
     return true;
 }
 
 void FrameTimeMeter::record(double stepMs, double intervalMs) {
-    _last = stepMs;
-    _lastInterval = intervalMs;
-    if (_recent.size() < kRecent) _recent.push_back(stepMs);
-    else _recent[_next] = stepMs;
-    _next = (_next + 1) % kRecent;
-    ++_frames;
-    if (_log) {
-        _all.push_back(stepMs);
-        std::fprintf(_log, "%lu %.3f %.3f\n", _frames, stepMs, intervalMs);
+    last = stepMs;
+    lastInterval = intervalMs;
+    if (recent.size() < kRecent) recent.push_back(stepMs);
+    else recent[next] = stepMs;
+    next = (next + 1) % kRecent;
+    ++frames;
+    if (logFile) {
+        all.push_back(stepMs);
+        std::fprintf(logFile, "%lu %.3f %.3f\n", frames, stepMs, intervalMs);
     }
 }
 
-double FrameTimeMeter::recentPercentile(double p) const { return percentileOf(_recent, p); }
+double FrameTimeMeter::recentPercentile(double p) const { return percentileOf(recent, p); }
 
 void FrameTimeMeter::present() {
     kb::Scene* scene = kb::Director::getInstance()->getRunningScene();
     if (!scene) return;
     auto* node = dynamic_cast<FrameTimeOverlayNode*>(scene->getChildByName(kName));
-    if (!_overlayOn) {
+    if (!overlayOn) {
         if (node) node->setVisible(false);
         return;
     }
@@ -66,14 +66,14 @@ void FrameTimeMeter::present() {
         node = FrameTimeOverlayNode::create();
         if (!node) return;
         scene->addChild(node, 1001);
-        _sinceText = kTextEvery;
+        sinceText = kTextEvery;
     }
     node->setVisible(true);
-    if (++_sinceText < kTextEvery) return;
-    _sinceText = 0;
+    if (++sinceText < kTextEvery) return;
+    sinceText = 0;
     char text[128];
-    std::snprintf(text, sizeof text, "frame %.1f ms  p50 %.1f  p99 %.1f  (%.0f fps)", _last, recentPercentile(0.5),
-                  recentPercentile(0.99), _lastInterval > 0 ? 1000.0 / _lastInterval : 0.0);
+    std::snprintf(text, sizeof text, "frame %.1f ms  p50 %.1f  p99 %.1f  (%.0f fps)", last, recentPercentile(0.5),
+                  recentPercentile(0.99), lastInterval > 0 ? 1000.0 / lastInterval : 0.0);
     node->setText(text);
 }
 

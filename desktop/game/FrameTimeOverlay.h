@@ -30,25 +30,25 @@ public:
     bool openLog(const std::string& path);
     /// One frame: its step took `stepMs`, `intervalMs` since the previous frame began.
     void record(double stepMs, double intervalMs);
-    void toggleOverlay() { _overlayOn = !_overlayOn; }
-    bool isOverlayOn() const { return _overlayOn; }
+    void toggleOverlay() { overlayOn = !overlayOn; }
+    bool isOverlayOn() const { return overlayOn; }
     /// Puts the overlay on the running scene (or hides it) with the current figures.
     void present();
 
     /// The p-th fraction (0.5 the median) of the recent step times in ms; 0 without frames.
     double recentPercentile(double p) const;
-    double lastStepMs() const { return _last; }
+    double lastStepMs() const { return last; }
 
 private:
     static constexpr size_t kRecent = 240;  // four seconds at 60 frames a second
-    std::vector<double> _recent;
-    size_t _next = 0;
-    double _last = 0, _lastInterval = 0;
-    std::vector<double> _all;  // every step time, for the log's summary
-    std::FILE* _log = nullptr;
-    unsigned long _frames = 0;
-    bool _overlayOn = false;
-    int _sinceText = 0;
+    std::vector<double> recent;
+    size_t next = 0;
+    double last = 0, lastInterval = 0;
+    std::vector<double> all;  // every step time, for the log's summary
+    std::FILE* logFile = nullptr;
+    unsigned long frames = 0;
+    bool overlayOn = false;
+    int sinceText = 0;
 };
 
 /// The overlay's node: a dark box with one line of text, top left, above every dialog.

@@ -58,47 +58,47 @@ struct DesktopServices::State {
 };
 
 DesktopServices::DesktopServices(const std::string& gameServiceFile)
-    : _state(std::make_shared<State>(gameServiceFile)) {}
+    : state(std::make_shared<State>(gameServiceFile)) {}
 
 DesktopServices::~DesktopServices() { uninstall(); }
 
 void DesktopServices::install() {
-    if (!_registry) {
-        _registry = std::make_shared<kb::PlatformMethodRegistry>();
-        registerStandIns(*_registry);
+    if (!registry) {
+        registry = std::make_shared<kb::PlatformMethodRegistry>();
+        registerStandIns(*registry);
     }
-    kb::PlatformBridge::install(_registry);
+    kb::PlatformBridge::install(registry);
 }
 
 void DesktopServices::uninstall() {
-    if (!_registry) return;
+    if (!registry) return;
     // Only take ours out; someone may have installed another bridge since.
     auto current = kb::PlatformBridge::getInstalled();
-    if (current == _registry) kb::PlatformBridge::install(nullptr);
+    if (current == registry) kb::PlatformBridge::install(nullptr);
 }
 
-void DesktopServices::registerStandIns(kb::PlatformMethodRegistry& registry) {
+void DesktopServices::registerStandIns(kb::PlatformMethodRegistry& methodRegistry) {
     using Args = std::vector<kb::PlatformValue>;
     using kb::PlatformValue;
-    std::shared_ptr<State> state = _state;
+    std::shared_ptr<State> shared = state;
     const std::string app = platformclass::APP_WRAPPER;
     const std::string admob = platformclass::ADMOB_HELPER;
     const std::string facebook = platformclass::FACEBOOK_AD_HELPER;
     const std::string games = platformclass::GAME_SERVICE_HELPER;
 
-    registry.registerStaticMethod(app, "showToast", kString, [state](const Args& a) -> PlatformValue {
-        state->toasts.push(stringArg(a, 0));
+    methodRegistry.registerStaticMethod(app, "showToast", kString, [shared](const Args& a) -> PlatformValue {
+        shared->toasts.push(stringArg(a, 0));
         return {};
     });
-    registry.registerStaticMethod(app, "showShareDialog", kTwoStrings, [state](const Args& a) -> PlatformValue {
-        state->share(stringArg(a, 0), stringArg(a, 1));
+    methodRegistry.registerStaticMethod(app, "showShareDialog", kTwoStrings, [shared](const Args& a) -> PlatformValue {
+        shared->share(stringArg(a, 0), stringArg(a, 1));
         return {};
     });
-    registry.registerStaticMethod(app, "openURL", kString, [state](const Args& a) -> PlatformValue {
-        state->urls.open(stringArg(a, 0));
+    methodRegistry.registerStaticMethod(app, "openURL", kString, [shared](const Args& a) -> PlatformValue {
+        shared->urls.open(stringArg(a, 0));
         return {};
     });
-    registry.registerStaticMethod(app, "copyFile", kCopy, [](const Args& a) -> PlatformValue {
+    methodRegistry.registerStaticMethod(app, "copyFile", kCopy, [](const Args& a) -> PlatformValue {
         return copyAssetOutOfPackage(stringArg(a, 0), stringArg(a, 1));
     });
 
@@ -108,51 +108,53 @@ void DesktopServices::registerStandIns(kb::PlatformMethodRegistry& registry) {
             return {};
         };
     };
-    registry.registerStaticMethod(admob, "showBannerAd", kVoid, noAd("AdmobHelper.showBannerAd"));
-    registry.registerStaticMethod(admob, "hideBannerAd", kVoid, noAd("AdmobHelper.hideBannerAd"));
-    registry.registerStaticMethod(admob, "showInterstitialAd", kVoid, noAd("AdmobHelper.showInterstitialAd"));
-    registry.registerStaticMethod(facebook, "showInterstitialAd", kVoid, noAd("FacebookAdHelper.showInterstitialAd"));
+    methodRegistry.registerStaticMethod(admob, "showBannerAd", kVoid, noAd("AdmobHelper.showBannerAd"));
+    methodRegistry.registerStaticMethod(admob, "hideBannerAd", kVoid, noAd("AdmobHelper.hideBannerAd"));
+    methodRegistry.registerStaticMethod(admob, "showInterstitialAd", kVoid, noAd("AdmobHelper.showInterstitialAd"));
+    methodRegistry.registerStaticMethod(facebook, "showInterstitialAd", kVoid,
+                                        noAd("FacebookAdHelper.showInterstitialAd"));
 
-    registry.registerStaticMethod(
+    methodRegistry.registerStaticMethod(
         games, "unlockAchievement", "(Ljava/lang/String;)Z",
-        [state](const Args& a) -> PlatformValue { return state->gameService.unlockAchievement(stringArg(a, 0)); });
-    registry.registerStaticMethod(
-        games, "incrementAchievement", "(Ljava/lang/String;I)Z", [state](const Args& a) -> PlatformValue {
-            return state->gameService.incrementAchievement(stringArg(a, 0), std::get<int32_t>(a[1]));
+        [shared](const Args& a) -> PlatformValue { return shared->gameService.unlockAchievement(stringArg(a, 0)); });
+    methodRegistry.registerStaticMethod(
+        games, "incrementAchievement", "(Ljava/lang/String;I)Z", [shared](const Args& a) -> PlatformValue {
+            return shared->gameService.incrementAchievement(stringArg(a, 0), std::get<int32_t>(a[1]));
         });
-    registry.registerStaticMethod(games, "submitScoreToLeaderBoard", "(I)V", [state](const Args& a) -> PlatformValue {
-        state->gameService.submitScore(std::get<int32_t>(a[0]));
+    methodRegistry.registerStaticMethod(games, "submitScoreToLeaderBoard", "(I)V",
+                                        [shared](const Args& a) -> PlatformValue {
+                                            shared->gameService.submitScore(std::get<int32_t>(a[0]));
+                                            return {};
+                                        });
+    methodRegistry.registerStaticMethod(games, "showLeaderBoard", kVoid, [shared](const Args&) -> PlatformValue {
+        shared->overlay.show("Leaderboard", shared->gameService.describeLeaderboard());
         return {};
     });
-    registry.registerStaticMethod(games, "showLeaderBoard", kVoid, [state](const Args&) -> PlatformValue {
-        state->overlay.show("Leaderboard", state->gameService.describeLeaderboard());
-        return {};
-    });
-    registry.registerStaticMethod(games, "showAchievements", kVoid, [state](const Args&) -> PlatformValue {
-        state->showAchievements();
+    methodRegistry.registerStaticMethod(games, "showAchievements", kVoid, [shared](const Args&) -> PlatformValue {
+        shared->showAchievements();
         return {};
     });
 }
 
 void DesktopServices::update(float dt) {
-    _state->toasts.update(dt);
-    _state->overlay.update(dt);
-    _state->urls.reapChildren();
+    state->toasts.update(dt);
+    state->overlay.update(dt);
+    state->urls.reapChildren();
 }
 
-ToastQueue& DesktopServices::getToasts() { return _state->toasts; }
-ServiceOverlay& DesktopServices::getOverlay() { return _state->overlay; }
-UrlOpener& DesktopServices::getUrlOpener() { return _state->urls; }
-GameServiceStandIn& DesktopServices::getGameService() { return _state->gameService; }
+ToastQueue& DesktopServices::getToasts() { return state->toasts; }
+ServiceOverlay& DesktopServices::getOverlay() { return state->overlay; }
+UrlOpener& DesktopServices::getUrlOpener() { return state->urls; }
+GameServiceStandIn& DesktopServices::getGameService() { return state->gameService; }
 
 std::vector<std::string> DesktopServices::getRecordedShares() const {
-    std::lock_guard<std::mutex> lock(_state->mutex);
-    return _state->recordedShares;
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->recordedShares;
 }
 
 void DesktopServices::setAchievementCatalog(std::function<std::vector<AchievementInfo>()> catalog) {
-    std::lock_guard<std::mutex> lock(_state->mutex);
-    _state->catalog = std::move(catalog);
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->catalog = std::move(catalog);
 }
 
 std::vector<AchievementInfo> DesktopServices::gameAchievementCatalog() {

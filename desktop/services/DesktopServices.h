@@ -63,8 +63,8 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<State> _state;
-    std::shared_ptr<kb::PlatformMethodRegistry> _registry;
+    std::shared_ptr<State> state;
+    std::shared_ptr<kb::PlatformMethodRegistry> registry;
 };
 
 }  // namespace kobrisk::desktop

@@ -23,193 +23,191 @@ constexpr const char* kTag = "desktop-games";
 constexpr const char* kFileName = "GameService.json";
 }  // namespace
 
-GameServiceStandIn::GameServiceStandIn(std::string filePath) : _filePath(std::move(filePath)) {}
+GameServiceStandIn::GameServiceStandIn(std::string path) : filePath(std::move(path)) {}
 
 std::string GameServiceStandIn::getFilePath() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (_filePath.empty())
-        _filePath = kb::FileUtils::joinPath(kb::FileUtils::getInstance().getWritablePath(), kFileName);
-    return _filePath;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (filePath.empty()) filePath = kb::FileUtils::joinPath(kb::FileUtils::getInstance().getWritablePath(), kFileName);
+    return filePath;
 }
 
 void GameServiceStandIn::ensureLoaded() {
-    if (_loaded) return;
-    _loaded = true;
-    if (_filePath.empty())
-        _filePath = kb::FileUtils::joinPath(kb::FileUtils::getInstance().getWritablePath(), kFileName);
-    std::ifstream in(_filePath, std::ios::binary);
+    if (loaded) return;
+    loaded = true;
+    if (filePath.empty()) filePath = kb::FileUtils::joinPath(kb::FileUtils::getInstance().getWritablePath(), kFileName);
+    std::ifstream in(filePath, std::ios::binary);
     if (!in) return;  // nothing recorded yet
     std::stringstream buffer;
     buffer << in.rdbuf();
     std::string text = buffer.str();
     if (!kb::jsonNestingWithin(text)) {
-        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (nested deeper than %d levels)", _filePath.c_str(),
+        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (nested deeper than %d levels)", filePath.c_str(),
                 kb::kMaxJsonDepth);
-        _keepAsideBeforeSaving = true;
+        keepAsideBeforeSaving = true;
         return;
     }
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (%s at offset %zu)", _filePath.c_str(),
+        KB_LOGW(kTag, "ignoring unreadable game-service file \"%s\" (%s at offset %zu)", filePath.c_str(),
                 doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object",
                 doc.GetErrorOffset());
-        _keepAsideBeforeSaving = true;
+        keepAsideBeforeSaving = true;
         return;
     }
     // Entries of the wrong type are skipped one by one; the rest of the file still counts.
     const rapidjson::Value& root = doc;  // const iterators: no reversed-operator ambiguity in C++20
     if (auto it = root.FindMember("unlocked"); it != root.MemberEnd() && it->value.IsArray())
         for (const auto& v : it->value.GetArray())
-            if (v.IsString()) _unlocked.insert(std::string(v.GetString(), v.GetStringLength()));
+            if (v.IsString()) unlocked.insert(std::string(v.GetString(), v.GetStringLength()));
     if (auto it = root.FindMember("steps"); it != root.MemberEnd() && it->value.IsObject())
         for (auto m = it->value.MemberBegin(); m != it->value.MemberEnd(); ++m)
             if (m->value.IsInt() && m->value.GetInt() > 0)
-                _steps[std::string(m->name.GetString(), m->name.GetStringLength())] = m->value.GetInt();
+                steps[std::string(m->name.GetString(), m->name.GetStringLength())] = m->value.GetInt();
     if (auto it = root.FindMember("scores"); it != root.MemberEnd() && it->value.IsArray())
         for (const auto& v : it->value.GetArray())
-            if (v.IsInt()) _scores.push_back(v.GetInt());
-    if (_scores.size() > MAX_SCORES) _scores.erase(_scores.begin(), _scores.end() - MAX_SCORES);
+            if (v.IsInt()) scores.push_back(v.GetInt());
+    if (scores.size() > MAX_SCORES) scores.erase(scores.begin(), scores.end() - MAX_SCORES);
     if (auto it = root.FindMember("best"); it != root.MemberEnd() && it->value.IsInt()) {
-        _hasBest = true;
-        _best = it->value.GetInt();
+        hasBest = true;
+        best = it->value.GetInt();
     }
-    for (int s : _scores) {
-        if (!_hasBest || s > _best) _best = s;
-        _hasBest = true;
+    for (int s : scores) {
+        if (!hasBest || s > best) best = s;
+        hasBest = true;
     }
 }
 
 bool GameServiceStandIn::save() {
-    if (_keepAsideBeforeSaving) {
+    if (keepAsideBeforeSaving) {
         // The unreadable file may still hold a player's unlocks: it goes aside, not under.
-        std::string kept = DatabaseManager::brokenFileName(_filePath);
+        std::string kept = DatabaseManager::brokenFileName(filePath);
         std::error_code ec;
-        std::filesystem::rename(_filePath, kept, ec);
+        std::filesystem::rename(filePath, kept, ec);
         if (ec) {
-            KB_LOGE(kTag, "could not keep the unreadable \"%s\" aside (%s); not writing over it", _filePath.c_str(),
+            KB_LOGE(kTag, "could not keep the unreadable \"%s\" aside (%s); not writing over it", filePath.c_str(),
                     ec.message().c_str());
             return false;
         }
         KB_LOGW(kTag, "kept the unreadable game-service file as \"%s\"", kept.c_str());
-        _keepAsideBeforeSaving = false;
+        keepAsideBeforeSaving = false;
     }
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     writer.Key("unlocked");
     writer.StartArray();
-    for (const auto& id : _unlocked) writer.String(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
+    for (const auto& id : unlocked) writer.String(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
     writer.EndArray();
     writer.Key("steps");
     writer.StartObject();
-    for (const auto& [id, steps] : _steps) {
+    for (const auto& [id, progress] : steps) {
         writer.Key(id.c_str(), static_cast<rapidjson::SizeType>(id.size()));
-        writer.Int(steps);
+        writer.Int(progress);
     }
     writer.EndObject();
     writer.Key("scores");
     writer.StartArray();
-    for (int s : _scores) writer.Int(s);
+    for (int s : scores) writer.Int(s);
     writer.EndArray();
-    if (_hasBest) {
+    if (hasBest) {
         writer.Key("best");
-        writer.Int(_best);
+        writer.Int(best);
     }
     writer.EndObject();
-    if (kb::FileUtils::writeFileAtomically(_filePath, std::string(buffer.GetString(), buffer.GetSize()))) return true;
-    KB_LOGE(kTag, "could not save the game-service file \"%s\"", _filePath.c_str());
+    if (kb::FileUtils::writeFileAtomically(filePath, std::string(buffer.GetString(), buffer.GetSize()))) return true;
+    KB_LOGE(kTag, "could not save the game-service file \"%s\"", filePath.c_str());
     return false;
 }
 
 bool GameServiceStandIn::unlockAchievement(const std::string& id) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
     if (id.empty()) return false;
-    if (_unlocked.count(id)) return true;  // the service answers an unlock of an unlocked one with success
-    _unlocked.insert(id);
+    if (unlocked.count(id)) return true;  // the service answers an unlock of an unlocked one with success
+    unlocked.insert(id);
     if (save()) return true;
-    _unlocked.erase(id);
+    unlocked.erase(id);
     return false;
 }
 
 bool GameServiceStandIn::incrementAchievement(const std::string& id, int delta) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
     if (id.empty() || delta <= 0) return false;
-    int before = _steps.count(id) ? _steps[id] : 0;
-    _steps[id] = before > INT_MAX - delta ? INT_MAX : before + delta;
+    int before = steps.count(id) ? steps[id] : 0;
+    steps[id] = before > INT_MAX - delta ? INT_MAX : before + delta;
     if (save()) return true;
-    if (before) _steps[id] = before;
-    else _steps.erase(id);
+    if (before) steps[id] = before;
+    else steps.erase(id);
     return false;
 }
 
 void GameServiceStandIn::submitScore(int score) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    _scores.push_back(score);
-    if (_scores.size() > MAX_SCORES) _scores.erase(_scores.begin());
-    if (!_hasBest || score > _best) _best = score;
-    _hasBest = true;
+    scores.push_back(score);
+    if (scores.size() > MAX_SCORES) scores.erase(scores.begin());
+    if (!hasBest || score > best) best = score;
+    hasBest = true;
     save();
 }
 
 bool GameServiceStandIn::isUnlocked(const std::string& id) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    return _unlocked.count(id) != 0;
+    return unlocked.count(id) != 0;
 }
 
 int GameServiceStandIn::getSteps(const std::string& id) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    auto it = _steps.find(id);
-    return it == _steps.end() ? 0 : it->second;
+    auto it = steps.find(id);
+    return it == steps.end() ? 0 : it->second;
 }
 
 std::vector<int> GameServiceStandIn::getScores() {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    return _scores;
+    return scores;
 }
 
-bool GameServiceStandIn::getBestScore(int& best) {
-    std::lock_guard<std::mutex> lock(_mutex);
+bool GameServiceStandIn::getBestScore(int& score) {
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    if (_hasBest) best = _best;
-    return _hasBest;
+    if (hasBest) score = best;
+    return hasBest;
 }
 
 std::vector<std::string> GameServiceStandIn::describeAchievements(const std::vector<AchievementInfo>& catalog) {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
     std::vector<std::string> lines;
     std::set<std::string> shown;
     for (const auto& a : catalog) {
         shown.insert(a.id);
         if (a.target > 0) {
-            int steps = _steps.count(a.id) ? _steps[a.id] : 0;
-            bool done = steps >= a.target;
+            int progress = steps.count(a.id) ? steps[a.id] : 0;
+            bool done = progress >= a.target;
             lines.push_back(kb::formatString("[%c] %s  %d/%d", done ? 'x' : ' ', a.title.c_str(),
-                                             std::min(steps, a.target), a.target));
+                                             std::min(progress, a.target), a.target));
         } else {
-            lines.push_back(kb::formatString("[%c] %s", _unlocked.count(a.id) ? 'x' : ' ', a.title.c_str()));
+            lines.push_back(kb::formatString("[%c] %s", unlocked.count(a.id) ? 'x' : ' ', a.title.c_str()));
         }
     }
-    for (const auto& id : _unlocked)
+    for (const auto& id : unlocked)
         if (!shown.count(id)) lines.push_back(kb::formatString("[x] %s", id.c_str()));
-    for (const auto& [id, steps] : _steps)
-        if (!shown.count(id)) lines.push_back(kb::formatString("[ ] %s  %d", id.c_str(), steps));
+    for (const auto& [id, progress] : steps)
+        if (!shown.count(id)) lines.push_back(kb::formatString("[ ] %s  %d", id.c_str(), progress));
     return lines;
 }
 
 std::vector<std::string> GameServiceStandIn::describeLeaderboard() {
-    std::lock_guard<std::mutex> lock(_mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     ensureLoaded();
-    if (!_hasBest) return {"No score submitted yet"};
-    std::vector<std::string> lines{kb::formatString("Best: %d", _best)};
-    std::vector<int> top = _scores;
+    if (!hasBest) return {"No score submitted yet"};
+    std::vector<std::string> lines{kb::formatString("Best: %d", best)};
+    std::vector<int> top = scores;
     std::sort(top.begin(), top.end(), std::greater<int>());
     top.erase(std::unique(top.begin(), top.end()), top.end());
     for (size_t i = 0; i < top.size() && i < 5; ++i) lines.push_back(kb::formatString("%zu. %d", i + 1, top[i]));

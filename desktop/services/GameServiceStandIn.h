@@ -52,16 +52,16 @@ private:
     void ensureLoaded();
     bool save();
 
-    std::mutex _mutex;
-    std::string _filePath;
-    bool _loaded = false;
+    std::mutex mutex;
+    std::string filePath;
+    bool loaded = false;
     /// The file on disk could not be read: it is moved aside before the first save.
-    bool _keepAsideBeforeSaving = false;
-    std::set<std::string> _unlocked;
-    std::map<std::string, int> _steps;
-    std::vector<int> _scores;  // oldest first
-    bool _hasBest = false;
-    int _best = 0;
+    bool keepAsideBeforeSaving = false;
+    std::set<std::string> unlocked;
+    std::map<std::string, int> steps;
+    std::vector<int> scores;  // oldest first
+    bool hasBest = false;
+    int best = 0;
 };
 
 }  // namespace kobrisk::desktop

@@ -25,10 +25,10 @@ public:
     float getRemainingSeconds() const;
 
 private:
-    mutable std::mutex _mutex;
-    std::string _title;
-    std::vector<std::string> _lines;
-    float _remaining = 0.0f;
+    mutable std::mutex mutex;
+    std::string title;
+    std::vector<std::string> lines;
+    float remaining = 0.0f;
 };
 
 }  // namespace kobrisk::desktop

@@ -33,8 +33,8 @@ private:
         std::string text;
         float seconds;
     };
-    mutable std::mutex _mutex;
-    std::deque<Toast> _toasts;  // front is on screen
+    mutable std::mutex mutex;
+    std::deque<Toast> toasts;  // front is on screen
 };
 
 }  // namespace kobrisk::desktop

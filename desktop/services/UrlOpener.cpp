@@ -31,18 +31,18 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 UrlOpener::~UrlOpener() { reapChildren(); }
 
 void UrlOpener::setLaunchEnabled(bool enabled) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _launchEnabled = enabled;
+    std::lock_guard<std::mutex> lock(mutex);
+    launchEnabled = enabled;
 }
 
 bool UrlOpener::isLaunchEnabled() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _launchEnabled;
+    std::lock_guard<std::mutex> lock(mutex);
+    return launchEnabled;
 }
 
 void UrlOpener::setLauncher(const std::string& program) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _launcher = program;
+    std::lock_guard<std::mutex> lock(mutex);
+    launcher = program;
 }
 
 bool UrlOpener::isOpenableURL(const std::string& url) {
@@ -63,14 +63,14 @@ UrlOpener::Outcome UrlOpener::open(const std::string& url) {
         KB_LOGW(kTag, "not opening \"%.200s\": only http and https addresses are opened", url.c_str());
         return Outcome::Refused;
     }
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (!_launchEnabled) {
-        _recorded.push_back(url);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!launchEnabled) {
+        recorded.push_back(url);
         KB_LOGI(kTag, "would open %s", url.c_str());
         return Outcome::Recorded;
     }
     // posix_spawnp: fork and exec with an argument vector; the address is never seen by a shell.
-    std::string program = _launcher;
+    std::string program = launcher;
     std::string address = url;
     char* argv[] = {program.data(), address.data(), nullptr};
     pid_t pid = 0;
@@ -86,31 +86,31 @@ UrlOpener::Outcome UrlOpener::open(const std::string& url) {
         KB_LOGW(kTag, "cannot run %s to open %s: %s", program.c_str(), url.c_str(), std::strerror(error));
         return Outcome::Failed;
     }
-    _children.push_back(pid);
+    children.push_back(pid);
     KB_LOGI(kTag, "opening %s", url.c_str());
     return Outcome::Launched;
 }
 
 std::vector<std::string> UrlOpener::getRecordedURLs() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _recorded;
+    std::lock_guard<std::mutex> lock(mutex);
+    return recorded;
 }
 
 void UrlOpener::reapChildren() {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _children.erase(std::remove_if(_children.begin(), _children.end(),
-                                   [](pid_t pid) {
-                                       int status = 0;
-                                       pid_t done = waitpid(pid, &status, WNOHANG);
-                                       // Gone (or not ours any more): stop watching it.
-                                       return done == pid || (done < 0 && errno == ECHILD);
-                                   }),
-                    _children.end());
+    std::lock_guard<std::mutex> lock(mutex);
+    children.erase(std::remove_if(children.begin(), children.end(),
+                                  [](pid_t pid) {
+                                      int status = 0;
+                                      pid_t done = waitpid(pid, &status, WNOHANG);
+                                      // Gone (or not ours any more): stop watching it.
+                                      return done == pid || (done < 0 && errno == ECHILD);
+                                  }),
+                   children.end());
 }
 
 size_t UrlOpener::getRunningCount() const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _children.size();
+    std::lock_guard<std::mutex> lock(mutex);
+    return children.size();
 }
 
 }  // namespace kobrisk::desktop

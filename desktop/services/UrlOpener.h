@@ -40,11 +40,11 @@ public:
     size_t getRunningCount() const;
 
 private:
-    mutable std::mutex _mutex;
-    bool _launchEnabled = false;
-    std::string _launcher = "xdg-open";
-    std::vector<std::string> _recorded;
-    std::vector<pid_t> _children;
+    mutable std::mutex mutex;
+    bool launchEnabled = false;
+    std::string launcher = "xdg-open";
+    std::vector<std::string> recorded;
+    std::vector<pid_t> children;
 };
 
 }  // namespace kobrisk::desktop
