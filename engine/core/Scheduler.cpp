@@ -70,7 +70,7 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Ca
     auto it = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
     });
-    if (_updating) {
+    if (_ticking > 0) {
         // Inserting while update() walks the vector would invalidate it; new entries wait for the
         // next tick in any case, so append and re-sort after the walk.
         _updates.push_back(std::move(entry));
@@ -87,7 +87,7 @@ void Scheduler::unscheduleUpdate(const void* target) {
             e.dead = true;
             _needsCompaction = true;
         }
-    if (!_updating) compact();
+    if (_ticking == 0) compact();
 }
 
 Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key) {
@@ -116,7 +116,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
         return;
     }
     Timer timer{target, key, std::move(shared), interval, repeat, delay, 0, 0, delay > 0, paused};
-    timer.fresh = _updating;
+    timer.fresh = _ticking > 0;
     timer.id = _nextTimerId++;
     _timers.push_back(std::move(timer));
 }
@@ -130,7 +130,7 @@ void Scheduler::unschedule(const void* target, const std::string& key) {
         t->dead = true;
         _needsCompaction = true;
     }
-    if (!_updating) compact();
+    if (_ticking == 0) compact();
 }
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const {
@@ -144,7 +144,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         if (t.target == target) t.dead = true;
     std::erase(_pausedTargets, target);
     _needsCompaction = true;
-    if (!_updating) compact();
+    if (_ticking == 0) compact();
 }
 
 void Scheduler::unscheduleAll() {
@@ -152,7 +152,7 @@ void Scheduler::unscheduleAll() {
         if (e.priority != kPrioritySystem) e.dead = true;
     for (auto& t : _timers) t.dead = true;
     _needsCompaction = true;
-    if (!_updating) compact();
+    if (_ticking == 0) compact();
 }
 
 bool Scheduler::pausedTarget(const void* target) const {
@@ -231,7 +231,7 @@ void Scheduler::runTimer(Timer& timer, double dt) {
 
 void Scheduler::update(float rawDt) {
     const double dt = static_cast<double>(rawDt) * _timeScale;
-    _updating = true;
+    ++_ticking;
     const uint64_t firstNew = _nextOrder;  // entries scheduled from here on wait for the next tick
     for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
         const UpdateEntry& e = _updates[i];  // (a callback may grow the list: read again each time)
@@ -245,7 +245,7 @@ void Scheduler::update(float rawDt) {
         if (t.dead || t.paused || t.fresh) continue;
         runTimer(t, dt);
     }
-    _updating = false;
+    --_ticking;
     for (auto& t : _timers) t.fresh = false;
     compact();
 }

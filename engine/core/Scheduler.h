@@ -96,7 +96,7 @@ private:
     uint64_t _nextOrder = 0;
     uint64_t _nextTimerId = 1;
     float _timeScale = 1.0f;
-    bool _updating = false;
+    int _ticking = 0;                      // ticks under way (a callback may run a tick inside one)
     int _running = 0;                      // callbacks running now (nested ticks included)
     std::vector<SharedCallback> _retired;  // replaced while running; let go once none runs
     bool _needsCompaction = false;

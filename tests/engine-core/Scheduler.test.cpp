@@ -99,6 +99,31 @@ TEST(Scheduler, ACallbackReplacingOrRemovingItselfRunsToItsEnd) {
     EXPECT_EQ(log, (std::vector<std::string>{words + "-update", words + "-timer", "new timer"}));
 }
 
+// A tick run inside a callback must not end the outer tick's walk early: an update scheduled
+// after it waits at the end of the list, so no entry runs twice or is skipped.
+TEST(Scheduler, ATickInsideACallbackLeavesTheOuterWalkWhole) {
+    kb::Scheduler s;
+    int a = 0, b = 0, late = 0;
+    int aRuns = 0, bRuns = 0, lateRuns = 0;
+    bool nested = false;
+    s.scheduleUpdate(&a, 0, false, [&](float) {
+        ++aRuns;
+        if (nested) return;
+        nested = true;
+        s.update(0);
+        s.scheduleUpdate(&late, -5, false, [&](float) { ++lateRuns; });  // sorts before this entry
+    });
+    s.scheduleUpdate(&b, 1, false, [&](float) { ++bRuns; });
+    s.update(kFrame);
+    EXPECT_EQ(aRuns, 2) << "once in the outer tick, once in the inner one";
+    EXPECT_EQ(bRuns, 2);
+    EXPECT_EQ(lateRuns, 0) << "new entries start next tick";
+    s.update(kFrame);
+    EXPECT_EQ(aRuns, 3);
+    EXPECT_EQ(bRuns, 3);
+    EXPECT_EQ(lateRuns, 1);
+}
+
 TEST(Scheduler, PausedTargetsKeepTheirState) {
     kb::Scheduler s;
     int t = 0;
