@@ -51,17 +51,17 @@ PhysicsBody* PhysicsBody::create() {
 }
 
 bool PhysicsBody::init() {
-    _body = cpBodyNew(1, INFINITY);
-    if (!_body) return false;
-    cpBodySetUserData(_body, this);
+    body = cpBodyNew(1, INFINITY);
+    if (!body) return false;
+    cpBodySetUserData(body, this);
     return true;
 }
 
 PhysicsBody::~PhysicsBody() {
     // The world holds the bodies it simulates, so a body dies only outside Chipmunk's space.
-    assert(!_listed && "a physics body was destroyed while still in a world");
-    _shapes.clear();
-    if (_body) cpBodyFree(_body);
+    assert(!listed && "a physics body was destroyed while still in a world");
+    shapes.clear();
+    if (body) cpBodyFree(body);
 }
 
 PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset) {
@@ -129,13 +129,13 @@ PhysicsShape* PhysicsBody::addBox(const Size& size, const PhysicsMaterial& mater
         KB_LOGE(kTag, "PhysicsBody::addBox: bad box %g x %g at (%g, %g)", size.width, size.height, offset.x, offset.y);
         return nullptr;
     }
-    if (_listed) {
+    if (listed) {
         KB_LOGE(kTag, "PhysicsBody::addBox: shapes cannot be added to a body already in a world");
         return nullptr;
     }
     cpBB bb = cpBBNew(offset.x - size.width / 2, offset.y - size.height / 2, offset.x + size.width / 2,
                       offset.y + size.height / 2);
-    cpShape* cp = cpBoxShapeNew2(_body, bb, 0);
+    cpShape* cp = cpBoxShapeNew2(body, bb, 0);
     float area = size.width * size.height;
     return adoptShape(std::make_unique<PhysicsShape>(this, cp, PhysicsShape::Type::BOX, material, area,
                                                      static_cast<float>(cpMomentForBox2(1, bb))));
@@ -146,12 +146,12 @@ PhysicsShape* PhysicsBody::addEdgeSegment(const Vec2& a, const Vec2& b, const Ph
         KB_LOGE(kTag, "PhysicsBody::addEdgeSegment: bad edge (%g, %g)-(%g, %g)", a.x, a.y, b.x, b.y);
         return nullptr;
     }
-    if (_listed) {
+    if (listed) {
         KB_LOGE(kTag, "PhysicsBody::addEdgeSegment: shapes cannot be added to a body already in a world");
         return nullptr;
     }
     float radius = finite(border) && border > 0 ? border / 2 : 0;
-    cpShape* cp = cpSegmentShapeNew(_body, toCp(a), toCp(b), radius);
+    cpShape* cp = cpSegmentShapeNew(body, toCp(a), toCp(b), radius);
     return adoptShape(
         std::make_unique<PhysicsShape>(this, cp, PhysicsShape::Type::EDGE_SEGMENT, material, 0.0f,
                                        static_cast<float>(cpMomentForSegment(1, toCp(a), toCp(b), radius))));
@@ -159,95 +159,95 @@ PhysicsShape* PhysicsBody::addEdgeSegment(const Vec2& a, const Vec2& b, const Ph
 
 PhysicsShape* PhysicsBody::adoptShape(std::unique_ptr<PhysicsShape> shape) {
     PhysicsShape* s = shape.get();
-    _shapes.push_back(std::move(shape));
+    shapes.push_back(std::move(shape));
     updateMassFromShapes();
     applyFilterToChipmunk();
     return s;
 }
 
 void PhysicsBody::updateMassFromShapes() {
-    double mass = 0, moment = 0, plainMoment = 0;
-    for (auto& s : _shapes) {
+    double totalMass = 0, moment = 0, plainMoment = 0;
+    for (auto& s : shapes) {
         double m = static_cast<double>(s->getMaterial().density) * s->getArea();
-        mass += m;
+        totalMass += m;
         moment += m * s->getUnitMoment();
         plainMoment += s->getUnitMoment();
     }
-    if (mass > 0) _unitMoment = static_cast<float>(moment / mass);
-    else _unitMoment = _shapes.empty() ? 0.0f : static_cast<float>(plainMoment / static_cast<double>(_shapes.size()));
+    if (totalMass > 0) unitMoment = static_cast<float>(moment / totalMass);
+    else unitMoment = shapes.empty() ? 0.0f : static_cast<float>(plainMoment / static_cast<double>(shapes.size()));
     // Edges have no area; a dynamic edge body weighs 1 until told otherwise.
-    if (!_massSet) _mass = mass > 0 ? static_cast<float>(mass) : 1.0f;
+    if (!massSet) mass = totalMass > 0 ? static_cast<float>(totalMass) : 1.0f;
     applyMassToChipmunk();
 }
 
 float PhysicsBody::getMoment() const {
-    if (!_rotationEnabled || _unitMoment <= 0) return std::numeric_limits<float>::infinity();
-    return _mass * _unitMoment;
+    if (!rotationEnabled || unitMoment <= 0) return std::numeric_limits<float>::infinity();
+    return mass * unitMoment;
 }
 
 void PhysicsBody::applyMassToChipmunk() {
-    if (!_dynamic || cpBodyGetType(_body) != CP_BODY_TYPE_DYNAMIC) return;
-    cpBodySetMass(_body, _mass);
-    cpBodySetMoment(_body, getMoment());
+    if (!dynamic || cpBodyGetType(body) != CP_BODY_TYPE_DYNAMIC) return;
+    cpBodySetMass(body, mass);
+    cpBodySetMoment(body, getMoment());
 }
 
 void PhysicsBody::applyFilterToChipmunk() {
     // Chipmunk only pre-filters: a pair survives when either of our two rules could hold. The
     // exact rules run in the world's collision handler.
-    cpShapeFilter filter = cpShapeFilterNew(CP_NO_GROUP, _categoryBitmask, _collisionBitmask | _contactTestBitmask);
-    for (auto& s : _shapes) cpShapeSetFilter(s->getCpShape(), filter);
+    cpShapeFilter filter = cpShapeFilterNew(CP_NO_GROUP, categoryBitmask, collisionBitmask | contactTestBitmask);
+    for (auto& s : shapes) cpShapeSetFilter(s->getCpShape(), filter);
 }
 
 void PhysicsBody::updateVelocityFunc() {
-    const bool damped = _linearDamping > 0 || _angularDamping > 0;
+    const bool damped = linearDamping > 0 || angularDamping > 0;
     cpBodyVelocityFunc func = damped            ? bodyVelocityFunc
-                              : _gravityEnabled ? cpBodyUpdateVelocity
+                              : gravityEnabled ? cpBodyUpdateVelocity
                                                 : weightlessVelocityFunc;
-    cpBodySetVelocityUpdateFunc(_body, func);
+    cpBodySetVelocityUpdateFunc(body, func);
 }
 
-void PhysicsBody::setDynamic(bool dynamic) {
-    if (_dynamic == dynamic) return;
-    _dynamic = dynamic;
-    if (_world) _world->forgetFollowing();  // static and dynamic bodies follow their nodes differently
-    if (_listed && _world) {
-        _world->requestRefresh(this);
+void PhysicsBody::setDynamic(bool becomeDynamic) {
+    if (dynamic == becomeDynamic) return;
+    dynamic = becomeDynamic;
+    if (world) world->forgetFollowing();  // static and dynamic bodies follow their nodes differently
+    if (listed && world) {
+        world->requestRefresh(this);
     } else {
-        cpBodySetType(_body, dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
+        cpBodySetType(body, becomeDynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
         applyMassToChipmunk();
     }
 }
 
-void PhysicsBody::setMass(float mass) {
-    if (!(mass > 0 && finite(mass))) {
-        KB_LOGW(kTag, "PhysicsBody::setMass: ignoring mass %g (must be positive)", mass);
+void PhysicsBody::setMass(float value) {
+    if (!(value > 0 && finite(value))) {
+        KB_LOGW(kTag, "PhysicsBody::setMass: ignoring mass %g (must be positive)", value);
         return;
     }
-    _mass = mass;
-    _massSet = true;
+    mass = value;
+    massSet = true;
     applyMassToChipmunk();
 }
 
 void PhysicsBody::setRotationEnable(bool enable) {
-    if (_rotationEnabled == enable) return;
-    _rotationEnabled = enable;
-    if (_world) _world->forgetFollowing();  // the write-back starts or stops turning the node
-    if (!enable) cpBodySetAngularVelocity(_body, 0);
+    if (rotationEnabled == enable) return;
+    rotationEnabled = enable;
+    if (world) world->forgetFollowing();  // the write-back starts or stops turning the node
+    if (!enable) cpBodySetAngularVelocity(body, 0);
     applyMassToChipmunk();
 }
 
 void PhysicsBody::setGravityEnable(bool enable) {
-    _gravityEnabled = enable;
+    gravityEnabled = enable;
     updateVelocityFunc();
 }
 
 void PhysicsBody::setLinearDamping(float damping) {
-    _linearDamping = finite(damping) && damping > 0 ? damping : 0;
+    linearDamping = finite(damping) && damping > 0 ? damping : 0;
     updateVelocityFunc();
 }
 
 void PhysicsBody::setAngularDamping(float damping) {
-    _angularDamping = finite(damping) && damping > 0 ? damping : 0;
+    angularDamping = finite(damping) && damping > 0 ? damping : 0;
     updateVelocityFunc();
 }
 
@@ -256,83 +256,83 @@ void PhysicsBody::setVelocity(const Vec2& velocity) {
         KB_LOGW(kTag, "PhysicsBody::setVelocity: ignoring (%g, %g)", velocity.x, velocity.y);
         return;
     }
-    if (!_dynamic) return;
-    cpBodySetVelocity(_body, toCp(velocity));
+    if (!dynamic) return;
+    cpBodySetVelocity(body, toCp(velocity));
 }
 
 Vec2 PhysicsBody::getVelocity() const {
-    const cpVect v = chipmunk::velocity(_body);
+    const cpVect v = chipmunk::velocity(body);
     return {static_cast<float>(v.x), static_cast<float>(v.y)};
 }
 
 void PhysicsBody::setAngularVelocity(float omega) {
-    if (!_dynamic || !_rotationEnabled || !finite(omega)) return;
-    cpBodySetAngularVelocity(_body, omega);
+    if (!dynamic || !rotationEnabled || !finite(omega)) return;
+    cpBodySetAngularVelocity(body, omega);
 }
 
-float PhysicsBody::getAngularVelocity() const { return static_cast<float>(chipmunk::angularVelocity(_body)); }
+float PhysicsBody::getAngularVelocity() const { return static_cast<float>(chipmunk::angularVelocity(body)); }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse) {
     if (!(finite(impulse.x) && finite(impulse.y))) {
         KB_LOGW(kTag, "PhysicsBody::applyImpulse: ignoring (%g, %g)", impulse.x, impulse.y);
         return;
     }
-    if (!_dynamic) return;
+    if (!dynamic) return;
     // At the origin: v += impulse / m exactly, with no torque.
-    cpBodySetVelocity(_body, cpvadd(chipmunk::velocity(_body), cpvmult(toCp(impulse), 1.0 / _mass)));
+    cpBodySetVelocity(body, cpvadd(chipmunk::velocity(body), cpvmult(toCp(impulse), 1.0 / mass)));
 }
 
 Vec2 PhysicsBody::getPosition() const {
-    const cpVect p = chipmunk::position(_body);
-    if (_world && _listed) {
-        Vec2 origin = _world->getSpaceOrigin();  // the simulation may run in a map's space
+    const cpVect p = chipmunk::position(body);
+    if (world && listed) {
+        Vec2 origin = world->getSpaceOrigin();  // the simulation may run in a map's space
         return {static_cast<float>(p.x + origin.x), static_cast<float>(p.y + origin.y)};
     }
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-float PhysicsBody::getRotation() const { return -radiansToDegrees(static_cast<float>(chipmunk::angle(_body))); }
+float PhysicsBody::getRotation() const { return -radiansToDegrees(static_cast<float>(chipmunk::angle(body))); }
 
 void PhysicsBody::setCategoryBitmask(uint32_t bitmask) {
-    _categoryBitmask = bitmask;
-    if (_listed && _world && _world->isLocked()) _world->requestRefresh(this);
+    categoryBitmask = bitmask;
+    if (listed && world && world->isLocked()) world->requestRefresh(this);
     else applyFilterToChipmunk();
 }
 
 void PhysicsBody::setCollisionBitmask(uint32_t bitmask) {
-    _collisionBitmask = bitmask;
-    if (_listed && _world && _world->isLocked()) _world->requestRefresh(this);
+    collisionBitmask = bitmask;
+    if (listed && world && world->isLocked()) world->requestRefresh(this);
     else applyFilterToChipmunk();
 }
 
 void PhysicsBody::setContactTestBitmask(uint32_t bitmask) {
-    _contactTestBitmask = bitmask;
-    if (_listed && _world && _world->isLocked()) _world->requestRefresh(this);
+    contactTestBitmask = bitmask;
+    if (listed && world && world->isLocked()) world->requestRefresh(this);
     else applyFilterToChipmunk();
 }
 
 void PhysicsBody::removeFromWorld() {
-    _removedByUser = true;
-    if (_world) _world->requestLeave(this);
+    removedByUser = true;
+    if (world) world->requestLeave(this);
 }
 
-void PhysicsBody::onNodeEnter(Node* node) {
-    _node = node;
-    _needsSync = true;
-    if (_world) _world->forgetFollowing();
-    if (_removedByUser) return;
-    Scene* scene = node->getScene();
-    PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
-    if (world) world->requestJoin(this);
+void PhysicsBody::onNodeEnter(Node* owner) {
+    node = owner;
+    needsSync = true;
+    if (world) world->forgetFollowing();
+    if (removedByUser) return;
+    Scene* scene = owner->getScene();
+    PhysicsWorld* sceneWorld = scene ? scene->getPhysicsWorld() : nullptr;
+    if (sceneWorld) sceneWorld->requestJoin(this);
 }
 
 void PhysicsBody::onNodeTransformChanged() {
-    if (_followsOwnNode && _listed && _world) _world->noteNodeMoved(this);
+    if (followsOwnNode && listed && world) world->noteNodeMoved(this);
 }
 
-void PhysicsBody::onNodeExit(Node* node) {
-    (void)node;
-    if (_world) _world->requestLeave(this);
+void PhysicsBody::onNodeExit(Node* owner) {
+    (void)owner;
+    if (world) world->requestLeave(this);
 }
 
 // Node's physics accessors live here, with the body they attach.

@@ -33,38 +33,38 @@ public:
     using Item = std::unique_ptr<PhysicsShape>;
     static constexpr size_t kInline = 4;
 
-    bool empty() const { return _size == 0; }
-    size_t size() const { return _size; }
-    const Item* begin() const { return _spilled ? _heap.data() : _inline.data(); }
-    const Item* end() const { return begin() + _size; }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    const Item* begin() const { return spilled ? heap.data() : inlineItems.data(); }
+    const Item* end() const { return begin() + count; }
     const Item& operator[](size_t i) const { return begin()[i]; }
     const Item& front() const { return begin()[0]; }
 
     void push_back(Item shape) {
-        if (!_spilled && _size < kInline) {
-            _inline[_size++] = std::move(shape);
+        if (!spilled && count < kInline) {
+            inlineItems[count++] = std::move(shape);
             return;
         }
-        if (!_spilled) {
-            _heap.reserve(kInline * 2);
-            for (size_t i = 0; i < _size; ++i) _heap.push_back(std::move(_inline[i]));
-            _spilled = true;
+        if (!spilled) {
+            heap.reserve(kInline * 2);
+            for (size_t i = 0; i < count; ++i) heap.push_back(std::move(inlineItems[i]));
+            spilled = true;
         }
-        _heap.push_back(std::move(shape));
-        ++_size;
+        heap.push_back(std::move(shape));
+        ++count;
     }
     void clear() {
-        for (auto& s : _inline) s.reset();
-        _heap.clear();
-        _size = 0;
-        _spilled = false;
+        for (auto& s : inlineItems) s.reset();
+        heap.clear();
+        count = 0;
+        spilled = false;
     }
 
 private:
-    std::array<Item, kInline> _inline;
-    std::vector<Item> _heap;
-    size_t _size = 0;
-    bool _spilled = false;
+    std::array<Item, kInline> inlineItems;
+    std::vector<Item> heap;
+    size_t count = 0;
+    bool spilled = false;
 };
 
 class PhysicsBody : public NodeAttachment {
@@ -100,29 +100,29 @@ public:
     /// Adds a box; the mass grows by density × area unless it was set explicitly.
     PhysicsShape* addBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset);
     PhysicsShape* addEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material, float border);
-    const PhysicsShapeList& getShapes() const { return _shapes; }
-    PhysicsShape* getFirstShape() const { return _shapes.empty() ? nullptr : _shapes.front().get(); }
+    const PhysicsShapeList& getShapes() const { return shapes; }
+    PhysicsShape* getFirstShape() const { return shapes.empty() ? nullptr : shapes.front().get(); }
 
     // kind and mass
     /// Static bodies never move by themselves; they follow their node. Box bodies start dynamic,
     /// edge bodies static.
     void setDynamic(bool dynamic);
-    bool isDynamic() const { return _dynamic; }
+    bool isDynamic() const { return dynamic; }
     /// Mass in mass units (> 0). With mass 1 an impulse (a, b) changes the velocity by (a, b).
     void setMass(float mass);
-    float getMass() const { return _mass; }
+    float getMass() const { return mass; }
     /// Moment of inertia; infinite while rotation is disabled.
     float getMoment() const;
     /// A body without rotation keeps its angle whatever hits it (its node's rotation is not written).
     void setRotationEnable(bool enable);
-    bool isRotationEnabled() const { return _rotationEnabled; }
+    bool isRotationEnabled() const { return rotationEnabled; }
     void setGravityEnable(bool enable);
-    bool isGravityEnabled() const { return _gravityEnabled; }
+    bool isGravityEnabled() const { return gravityEnabled; }
     /// Per second: v ← v / (1 + dt × damping). 0 (the default) keeps the velocity.
     void setLinearDamping(float damping);
-    float getLinearDamping() const { return _linearDamping; }
+    float getLinearDamping() const { return linearDamping; }
     void setAngularDamping(float damping);
-    float getAngularDamping() const { return _angularDamping; }
+    float getAngularDamping() const { return angularDamping; }
 
     // motion (points per second; callable from contact callbacks)
     void setVelocity(const Vec2& velocity);
@@ -139,28 +139,28 @@ public:
 
     // masks
     void setCategoryBitmask(uint32_t bitmask);
-    uint32_t getCategoryBitmask() const { return _categoryBitmask; }
+    uint32_t getCategoryBitmask() const { return categoryBitmask; }
     /// Categories this body pushes against; both bodies must accept each other to collide.
     void setCollisionBitmask(uint32_t bitmask);
-    uint32_t getCollisionBitmask() const { return _collisionBitmask; }
+    uint32_t getCollisionBitmask() const { return collisionBitmask; }
     /// Categories whose contacts are reported; both bodies must accept each other to be reported.
     void setContactTestBitmask(uint32_t bitmask);
-    uint32_t getContactTestBitmask() const { return _contactTestBitmask; }
+    uint32_t getContactTestBitmask() const { return contactTestBitmask; }
 
     // membership
     /// Takes the body out of its world for good (the node keeps it); reports nothing more.
     /// Inside a step it leaves when the step ends.
     void removeFromWorld();
     /// The node the body is attached to, or null; valid while that node holds the body.
-    Node* getNode() const { return _node; }
+    Node* getNode() const { return node; }
     /// The world the body is in (or joins at the end of the current step), or null.
-    PhysicsWorld* getWorld() const { return _world; }
+    PhysicsWorld* getWorld() const { return world; }
     /// True while the body takes part (or joins when the current step ends); false once removed.
-    bool isInWorld() const { return _world && _wanted; }
-    void setTag(int tag) { _tag = tag; }
-    int getTag() const { return _tag; }
+    bool isInWorld() const { return world && wanted; }
+    void setTag(int value) { tag = value; }
+    int getTag() const { return tag; }
 
-    cpBody* getCpBody() const { return _body; }
+    cpBody* getCpBody() const { return body; }
 
     // node hooks
     void onNodeEnter(Node* node) override;
@@ -171,37 +171,37 @@ private:
     friend class Node;
     friend class PhysicsWorld;
     PhysicsBody();
-    void setNode(Node* node) { _node = node; }
+    void setNode(Node* owner) { node = owner; }
     PhysicsShape* adoptShape(std::unique_ptr<PhysicsShape> shape);
     void updateMassFromShapes();
     void applyMassToChipmunk();
     void applyFilterToChipmunk();
     void updateVelocityFunc();
 
-    cpBody* _body = nullptr;
-    PhysicsShapeList _shapes;
-    Node* _node = nullptr;
-    PhysicsWorld* _world = nullptr;
-    size_t _worldIndex = 0;       // position in the world's body list while listed there
-    bool _listed = false;         // in the world's body list (and Chipmunk's space)
-    bool _wanted = false;         // should be in the world; false once removed
-    bool _removedByUser = false;  // removeFromWorld: do not rejoin when the node re-enters
-    bool _dynamic = true;
-    bool _massSet = false;
-    bool _rotationEnabled = true;
-    bool _gravityEnabled = true;
-    float _mass = 1;
-    float _unitMoment = 0;  // moment for mass 1, from the shapes
-    float _linearDamping = 0;
-    float _angularDamping = 0;
-    uint32_t _categoryBitmask = DEFAULT_CATEGORY_BITMASK;
-    uint32_t _collisionBitmask = DEFAULT_COLLISION_BITMASK;
-    uint32_t _contactTestBitmask = DEFAULT_CONTACT_TEST_BITMASK;
-    uint64_t _syncedVersion = 0;  // ancestry transform version the body last matched
-    bool _needsSync = true;
-    bool _followsOwnNode = false;  // static, straight inside the space node: only its node moves it
-    bool _moveQueued = false;      // in the world's list of moved static bodies
-    uint64_t _retainStamp = 0;     // step in which the world last retained the node
+    cpBody* body = nullptr;
+    PhysicsShapeList shapes;
+    Node* node = nullptr;
+    PhysicsWorld* world = nullptr;
+    size_t worldIndex = 0;       // position in the world's body list while listed there
+    bool listed = false;         // in the world's body list (and Chipmunk's space)
+    bool wanted = false;         // should be in the world; false once removed
+    bool removedByUser = false;  // removeFromWorld: do not rejoin when the node re-enters
+    bool dynamic = true;
+    bool massSet = false;
+    bool rotationEnabled = true;
+    bool gravityEnabled = true;
+    float mass = 1;
+    float unitMoment = 0;  // moment for mass 1, from the shapes
+    float linearDamping = 0;
+    float angularDamping = 0;
+    uint32_t categoryBitmask = DEFAULT_CATEGORY_BITMASK;
+    uint32_t collisionBitmask = DEFAULT_COLLISION_BITMASK;
+    uint32_t contactTestBitmask = DEFAULT_CONTACT_TEST_BITMASK;
+    uint64_t syncedVersion = 0;  // ancestry transform version the body last matched
+    bool needsSync = true;
+    bool followsOwnNode = false;  // static, straight inside the space node: only its node moves it
+    bool moveQueued = false;      // in the world's list of moved static bodies
+    uint64_t retainStamp = 0;     // step in which the world last retained the node
     // The write-back's view of the node's parent in the simulation's space, from the world's pass
     // numbered `generation`.
     struct ParentView {
@@ -214,8 +214,8 @@ private:
         bool haveWritten = false;  // the body's position and angle when this view last wrote the node
         double writtenX = 0, writtenY = 0, writtenAngle = 0;
         uint64_t generation = 0;
-    } _parentView;
-    int _tag = 0;
+    } parentView;
+    int tag = 0;
 };
 
 static_assert(!std::is_copy_constructible_v<PhysicsBody>);

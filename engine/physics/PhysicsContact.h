@@ -23,15 +23,15 @@ public:
     enum class EventCode { NONE, BEGIN, PRESOLVE, POSTSOLVE, SEPARATE };
     static constexpr int MAX_POINTS = 2;
 
-    PhysicsContact(EventCode code, PhysicsShape* a, PhysicsShape* b, cpArbiter* arbiter, PhysicsWorld* world)
-        : _code(code), _shapeA(a), _shapeB(b), _arbiter(arbiter), _world(world) {}
+    PhysicsContact(EventCode eventCode, PhysicsShape* a, PhysicsShape* b, cpArbiter* contactArbiter, PhysicsWorld* ownerWorld)
+        : code(eventCode), shapeA(a), shapeB(b), arbiter(contactArbiter), world(ownerWorld) {}
     PhysicsContact(const PhysicsContact&) = delete;
     PhysicsContact& operator=(const PhysicsContact&) = delete;
 
-    EventCode getEventCode() const { return _code; }
-    PhysicsShape* getShapeA() const { return _shapeA; }
-    PhysicsShape* getShapeB() const { return _shapeB; }
-    PhysicsWorld* getWorld() const { return _world; }
+    EventCode getEventCode() const { return code; }
+    PhysicsShape* getShapeA() const { return shapeA; }
+    PhysicsShape* getShapeB() const { return shapeB; }
+    PhysicsWorld* getWorld() const { return world; }
     /// Unit normal pointing from shape A towards shape B; zero on separate.
     Vec2 getNormal() const;
     /// Touching points (0 on separate, else 1 or 2), world space, points.
@@ -40,17 +40,17 @@ public:
     Vec2 getPoint(int i) const;
 
 private:
-    EventCode _code;
-    PhysicsShape* _shapeA;
-    PhysicsShape* _shapeB;
-    cpArbiter* _arbiter;
-    PhysicsWorld* _world;
+    EventCode code;
+    PhysicsShape* shapeA;
+    PhysicsShape* shapeB;
+    cpArbiter* arbiter;
+    PhysicsWorld* world;
 };
 
 /// Pre-solve only: adjusts how the solver treats the pair in this step.
 class PhysicsContactPreSolve {
 public:
-    explicit PhysicsContactPreSolve(cpArbiter* arbiter) : _arbiter(arbiter) {}
+    explicit PhysicsContactPreSolve(cpArbiter* contactArbiter) : arbiter(contactArbiter) {}
     PhysicsContactPreSolve(const PhysicsContactPreSolve&) = delete;
     PhysicsContactPreSolve& operator=(const PhysicsContactPreSolve&) = delete;
     float getRestitution() const;
@@ -61,13 +61,13 @@ public:
     void setSurfaceVelocity(const Vec2& velocity);
 
 private:
-    cpArbiter* _arbiter;
+    cpArbiter* arbiter;
 };
 
 /// Post-solve only: what the solver did.
 class PhysicsContactPostSolve {
 public:
-    explicit PhysicsContactPostSolve(cpArbiter* arbiter) : _arbiter(arbiter) {}
+    explicit PhysicsContactPostSolve(cpArbiter* contactArbiter) : arbiter(contactArbiter) {}
     PhysicsContactPostSolve(const PhysicsContactPostSolve&) = delete;
     PhysicsContactPostSolve& operator=(const PhysicsContactPostSolve&) = delete;
     float getRestitution() const;
@@ -76,7 +76,7 @@ public:
     Vec2 getTotalImpulse() const;
 
 private:
-    cpArbiter* _arbiter;
+    cpArbiter* arbiter;
 };
 
 /// Receives the world's contacts. Registered with PhysicsWorld::addContactListener(listener, node);
@@ -95,8 +95,8 @@ public:
     std::function<void(PhysicsContact&, const PhysicsContactPostSolve&)> onContactPostSolve;
     std::function<void(PhysicsContact&)> onContactSeparate;
 
-    void setEnabled(bool enabled) { _enabled = enabled; }
-    bool isEnabled() const { return _enabled; }
+    void setEnabled(bool on) { enabled = on; }
+    bool isEnabled() const { return enabled; }
     /// The node it follows, or null once that node has been cleaned up or destroyed.
     Node* getAssociatedNode() const;
 
@@ -110,9 +110,9 @@ private:
     /// May be called now: attached, node alive, not paused, enabled.
     bool isUsable() const;
 
-    RefPtr<EventListenerCustom> _tracker;
-    PhysicsWorld* _world = nullptr;
-    bool _enabled = true;
+    RefPtr<EventListenerCustom> tracker;
+    PhysicsWorld* world = nullptr;
+    bool enabled = true;
 };
 
 }  // namespace kb

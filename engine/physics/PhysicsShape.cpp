@@ -6,28 +6,28 @@
 
 namespace kb {
 
-PhysicsShape::PhysicsShape(PhysicsBody* body, cpShape* shape, Type type, const PhysicsMaterial& material, float area,
-                           float unitMoment)
-    : _body(body), _shape(shape), _type(type), _material(material), _area(area), _unitMoment(unitMoment) {
-    cpShapeSetUserData(_shape, this);
-    cpShapeSetElasticity(_shape, material.restitution);
-    cpShapeSetFriction(_shape, material.friction);
+PhysicsShape::PhysicsShape(PhysicsBody* owner, cpShape* handle, Type kind, const PhysicsMaterial& surface, float shapeArea,
+                           float momentPerMass)
+    : body(owner), shape(handle), type(kind), material(surface), area(shapeArea), unitMoment(momentPerMass) {
+    cpShapeSetUserData(shape, this);
+    cpShapeSetElasticity(shape, surface.restitution);
+    cpShapeSetFriction(shape, surface.friction);
 }
 
-PhysicsShape::~PhysicsShape() { cpShapeFree(_shape); }
+PhysicsShape::~PhysicsShape() { cpShapeFree(shape); }
 
 void* PhysicsShape::operator new(std::size_t size) { return Ref::operator new(size); }
 
 void PhysicsShape::operator delete(void* p, std::size_t size) noexcept { Ref::operator delete(p, size); }
 
 void PhysicsShape::setRestitution(float restitution) {
-    _material.restitution = restitution;
-    cpShapeSetElasticity(_shape, restitution);
+    material.restitution = restitution;
+    cpShapeSetElasticity(shape, restitution);
 }
 
 void PhysicsShape::setFriction(float friction) {
-    _material.friction = friction;
-    cpShapeSetFriction(_shape, friction);
+    material.friction = friction;
+    cpShapeSetFriction(shape, friction);
 }
 
 }  // namespace kb

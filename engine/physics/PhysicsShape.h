@@ -31,26 +31,26 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept;
 
     /// The body this shape belongs to (never null).
-    PhysicsBody* getBody() const { return _body; }
-    Type getType() const { return _type; }
-    const PhysicsMaterial& getMaterial() const { return _material; }
+    PhysicsBody* getBody() const { return body; }
+    Type getType() const { return type; }
+    const PhysicsMaterial& getMaterial() const { return material; }
     void setRestitution(float restitution);
     void setFriction(float friction);
     /// Square points; 0 for edges.
-    float getArea() const { return _area; }
+    float getArea() const { return area; }
     /// The shape's moment of inertia about the body's origin for a mass of 1.
-    float getUnitMoment() const { return _unitMoment; }
+    float getUnitMoment() const { return unitMoment; }
 
     /// The wrapped Chipmunk shape (for the world and for benchmarks).
-    cpShape* getCpShape() const { return _shape; }
+    cpShape* getCpShape() const { return shape; }
 
 private:
-    PhysicsBody* _body;
-    cpShape* _shape;
-    Type _type;
-    PhysicsMaterial _material;
-    float _area;
-    float _unitMoment;
+    PhysicsBody* body;
+    cpShape* shape;
+    Type type;
+    PhysicsMaterial material;
+    float area;
+    float unitMoment;
 };
 
 static_assert(!std::is_copy_constructible_v<PhysicsShape>);

@@ -75,12 +75,12 @@ PhysicsWorld* PhysicsWorld::createForScene(Scene* scene) {
     return world;
 }
 
-bool PhysicsWorld::init(Scene* scene) {
-    _scene = scene;
-    _space = cpSpaceNew();
-    if (!_space) return false;
-    cpSpaceSetGravity(_space, cpv(_gravity.x, _gravity.y));
-    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
+bool PhysicsWorld::init(Scene* owner) {
+    scene = owner;
+    space = cpSpaceNew();
+    if (!space) return false;
+    cpSpaceSetGravity(space, cpv(gravity.x, gravity.y));
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(space);
     handler->beginFunc = beginFunc;
     handler->preSolveFunc = preSolveFunc;
     handler->postSolveFunc = postSolveFunc;
@@ -90,14 +90,14 @@ bool PhysicsWorld::init(Scene* scene) {
     // now rather than the first time play needs it. Bodies and shapes of streamed objects come
     // from the object pool: some memory for them waits there from the start, so the first
     // objects of a level do not take it from the heap either.
-    _bodies.reserve(256);
-    _followed.reserve(256);
-    _dynamicBodies.reserve(256);
-    _movedStatics.reserve(256);
-    _pending.reserve(64);
-    _pendingBatch.reserve(64);
-    _stepRetained.reserve(64);
-    _releaseBuffer.reserve(64);
+    bodies.reserve(256);
+    followed.reserve(256);
+    dynamicBodies.reserve(256);
+    movedStatics.reserve(256);
+    pending.reserve(64);
+    pendingBatch.reserve(64);
+    stepRetained.reserve(64);
+    releaseBuffer.reserve(64);
     Ref::reserveBlocks(sizeof(PhysicsBody), 32);
     Ref::reserveBlocks(sizeof(PhysicsShape), 32);
     setAutoStep(true);
@@ -105,23 +105,23 @@ bool PhysicsWorld::init(Scene* scene) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    _destroying = true;  // no callbacks from here on
+    destroying = true;  // no callbacks from here on
     Director::getInstance()->getScheduler()->unscheduleUpdate(this);
-    for (auto& l : _listeners) {
+    for (auto& l : listeners) {
         l->detach();
-        l->_world = nullptr;
+        l->world = nullptr;
     }
-    _listeners.clear();
-    while (!_bodies.empty()) removeFromSpace(_bodies.back().get());
-    for (auto* list : {&_pending, &_pendingBatch})
+    listeners.clear();
+    while (!bodies.empty()) removeFromSpace(bodies.back().get());
+    for (auto* list : {&pending, &pendingBatch})
         for (auto& p : *list)
-            if (p.body->_world == this) p.body->_world = nullptr;
-    _pending.clear();
-    _pendingBatch.clear();
-    _stepRetained.clear();
-    _releaseBuffer.clear();
-    _spaceNode = nullptr;
-    if (_space) cpSpaceFree(_space);
+            if (p.body->world == this) p.body->world = nullptr;
+    pending.clear();
+    pendingBatch.clear();
+    stepRetained.clear();
+    releaseBuffer.clear();
+    spaceNode = nullptr;
+    if (space) cpSpaceFree(space);
 }
 
 Scene* createSceneWithPhysics() {
@@ -139,30 +139,30 @@ PhysicsWorld* Scene::getPhysicsWorld() const {
 
 // settings --------------------------------------------------------------------------------
 
-void PhysicsWorld::setGravity(const Vec2& gravity) {
-    if (!(std::isfinite(gravity.x) && std::isfinite(gravity.y))) {
-        KB_LOGW(kTag, "PhysicsWorld::setGravity: ignoring (%g, %g)", gravity.x, gravity.y);
+void PhysicsWorld::setGravity(const Vec2& force) {
+    if (!(std::isfinite(force.x) && std::isfinite(force.y))) {
+        KB_LOGW(kTag, "PhysicsWorld::setGravity: ignoring (%g, %g)", force.x, force.y);
         return;
     }
-    _gravity = gravity;
-    cpSpaceSetGravity(_space, cpv(gravity.x, gravity.y));
+    gravity = force;
+    cpSpaceSetGravity(space, cpv(force.x, force.y));
 }
 
-void PhysicsWorld::setSpeed(float speed) {
-    if (!(speed >= 0 && std::isfinite(speed))) {
-        KB_LOGW(kTag, "PhysicsWorld::setSpeed: ignoring %g (0 pauses, 1 is normal)", speed);
+void PhysicsWorld::setSpeed(float rate) {
+    if (!(rate >= 0 && std::isfinite(rate))) {
+        KB_LOGW(kTag, "PhysicsWorld::setSpeed: ignoring %g (0 pauses, 1 is normal)", rate);
         return;
     }
-    _speed = speed;
+    speed = rate;
 }
 
-void PhysicsWorld::setAutoStep(bool autoStep) {
-    _autoStep = autoStep;
+void PhysicsWorld::setAutoStep(bool on) {
+    autoStep = on;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (autoStep) {
+    if (on) {
         // Right after the actions, before game updates, so nodes see this frame's positions.
         scheduler->scheduleUpdate(this, Scheduler::kPrioritySystem + 1, false, [this](float dt) {
-            if (_scene && _scene->isRunning()) step(dt);
+            if (scene && scene->isRunning()) step(dt);
         });
     } else {
         scheduler->unscheduleUpdate(this);
@@ -170,10 +170,10 @@ void PhysicsWorld::setAutoStep(bool autoStep) {
 }
 
 void PhysicsWorld::setSpaceNode(Node* node) {
-    if (_spaceNode.get() == node) return;
-    _spaceNode = node;
+    if (spaceNode.get() == node) return;
+    spaceNode = node;
     // Every body is placed again in the new space (static ones re-indexed once).
-    for (auto& body : _bodies) body->_needsSync = true;
+    for (auto& body : bodies) body->needsSync = true;
     forgetFollowing();
 }
 
@@ -182,44 +182,44 @@ void PhysicsWorld::setIterations(int iterations) {
         KB_LOGW(kTag, "PhysicsWorld::setIterations: ignoring %d", iterations);
         return;
     }
-    cpSpaceSetIterations(_space, iterations);
+    cpSpaceSetIterations(space, iterations);
 }
 
 // stepping --------------------------------------------------------------------------------
 
 void PhysicsWorld::step(float dt) {
-    if (_stepping || _lockDepth > 0) {
+    if (stepping || lockDepth > 0) {
         KB_LOGW(kTag, "PhysicsWorld::step: called from inside a step; ignored");
         return;
     }
-    double scaled = static_cast<double>(dt) * _speed;
+    double scaled = static_cast<double>(dt) * speed;
     if (!(scaled > 0) || !std::isfinite(scaled)) return;
     RefPtr<PhysicsWorld> keepAlive(this);  // a callback may replace the scene's world
-    _stepping = true;
+    stepping = true;
     // While no node anywhere has moved since the last pass, every body still matches its node.
-    if (!_syncValid || _syncedEpoch != Node::getTransformEpoch()) {
+    if (!syncValid || syncedEpoch != Node::getTransformEpoch()) {
         updateSpaceOrigin();
         syncBodiesFromNodes();
     }
-    _syncValid = true;
-    _syncedEpoch = Node::getTransformEpoch();
-    if (_observer) _observer->willStep(this, scaled);
-    ++_lockDepth;
-    cpSpaceStep(_space, scaled);
-    --_lockDepth;
-    if (_observer) _observer->didStep(this);
+    syncValid = true;
+    syncedEpoch = Node::getTransformEpoch();
+    if (observer) observer->willStep(this, scaled);
+    ++lockDepth;
+    cpSpaceStep(space, scaled);
+    --lockDepth;
+    if (observer) observer->didStep(this);
     flushPending();
     // The write-back moves nodes; when those moves are all that happened since the pass (no
     // callback moved or re-parented a node) and no body rides on another's node, every body
     // still matches its node afterwards.
     const uint64_t beforeWrite = Node::getTransformEpoch();
-    const bool quiet = beforeWrite == _syncedEpoch && !_nestedBodies;
+    const bool quiet = beforeWrite == syncedEpoch && !nestedBodies;
     const uint64_t written = writeBackBodies();
-    _syncValid = quiet && Node::getTransformEpoch() == beforeWrite + written;
-    _syncedEpoch = Node::getTransformEpoch();
-    _parentViewsValid = _syncValid;
-    _parentViewsEpoch = _syncedEpoch;
-    _stepping = false;
+    syncValid = quiet && Node::getTransformEpoch() == beforeWrite + written;
+    syncedEpoch = Node::getTransformEpoch();
+    parentViewsValid = syncValid;
+    parentViewsEpoch = syncedEpoch;
+    stepping = false;
     releaseRetained();
 }
 
@@ -279,125 +279,125 @@ struct ParentCache {
 void PhysicsWorld::updateSpaceOrigin() {
     double x = 0, y = 0;
     bool usable = false;
-    if (Node* node = _spaceNode.get(); node && rootOf(node) == _scene) {
+    if (Node* node = spaceNode.get(); node && rootOf(node) == scene) {
         AffineTransform t = node->getNodeToWorldTransform();
         usable = t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1;
         if (usable) x = t.tx, y = t.ty;
     }
-    if (usable != _spaceNodeUsable) {
-        if (!usable && _spaceNode)
+    if (usable != spaceNodeUsable) {
+        if (!usable && spaceNode)
             KB_LOGW(
                 kTag,
                 "PhysicsWorld: the space node is not in the scene unrotated and unscaled; simulating in scene space");
-        _spaceNodeUsable = usable;
-        for (auto& body : _bodies) body->_needsSync = true;
-        _followValid = false;
+        spaceNodeUsable = usable;
+        for (auto& body : bodies) body->needsSync = true;
+        followValid = false;
     }
-    if (x != _origin.x || y != _origin.y) {
-        _origin.x = x;
-        _origin.y = y;
-        ++_originGeneration;  // bodies outside the space node move in the simulation
+    if (x != origin.x || y != origin.y) {
+        origin.x = x;
+        origin.y = y;
+        ++originGeneration;  // bodies outside the space node move in the simulation
     }
 }
 
 void PhysicsWorld::syncBodiesFromNodes() {
     ParentCache cache;
-    if (_spaceNodeUsable) {
-        cache.spaceNode = _spaceNode.get();
+    if (spaceNodeUsable) {
+        cache.spaceNode = spaceNode.get();
         cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
-        cache.originGeneration = _originGeneration;
+            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.originGeneration = originGeneration;
     }
     auto follow = [this, &cache](PhysicsBody* body) {
-        Node* node = body->_node;
+        Node* node = body->node;
         if (!node) return;  // taken off its node inside a step: it leaves when the step ends
         cache.use(node->getParent());
         uint64_t version = cache.versionFor(body) + node->getTransformVersion();
-        if (!body->_needsSync && version == body->_syncedVersion) return;
+        if (!body->needsSync && version == body->syncedVersion) return;
         AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
         Vec2 p = t.apply(node->getAnchorPointInPoints());
-        cpBody* cp = body->_body;
+        cpBody* cp = body->body;
         // Most nodes are unrotated; skip the trigonometry (Chipmunk redoes its own on every set).
         double angle = (t.b == 0 && t.a > 0) ? 0.0 : -degreesToRadians(t.getRotationDegrees());
         const cpVect was = chipmunk::position(cp);
         const bool turned = chipmunk::angle(cp) != angle;
-        if (was.x != p.x || was.y != p.y || turned || body->_needsSync) {
+        if (was.x != p.x || was.y != p.y || turned || body->needsSync) {
             cpBodySetPosition(cp, cpv(p.x, p.y));
             if (turned) cpBodySetAngle(cp, angle);
             // Static shapes are indexed where they were; moving them needs a re-index.
-            if (!body->_dynamic) cpSpaceReindexShapesForBody(_space, cp);
+            if (!body->dynamic) cpSpaceReindexShapesForBody(space, cp);
         }
-        body->_syncedVersion = version;
-        body->_needsSync = false;
+        body->syncedVersion = version;
+        body->needsSync = false;
     };
-    if (!_followValid) {
+    if (!followValid) {
         // Every body, sorting out the static ones straight inside the space node: those follow
         // only their own node, which tells them when it moves (a level's rocks and platforms
         // need no look at all while the map scrolls).
-        _nestedBodies = false;
-        _followed.clear();
-        _dynamicBodies.clear();
-        for (PhysicsBody* body : _movedStatics) body->_moveQueued = false;
-        _movedStatics.clear();
-        for (size_t i = 0; i < _bodies.size(); ++i) {
-            PhysicsBody* body = _bodies[i].get();
-            Node* node = body->_node;
+        nestedBodies = false;
+        followed.clear();
+        dynamicBodies.clear();
+        for (PhysicsBody* body : movedStatics) body->moveQueued = false;
+        movedStatics.clear();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            PhysicsBody* body = bodies[i].get();
+            Node* node = body->node;
             if (!node) continue;
             cache.use(node->getParent());
-            _nestedBodies = _nestedBodies || cache.bodyAbove;
-            body->_followsOwnNode = !body->_dynamic && _spaceNodeUsable && node->getParent() == _spaceNode.get();
-            if (!body->_followsOwnNode) _followed.push_back(body);
-            if (body->_dynamic) _dynamicBodies.push_back(body);
+            nestedBodies = nestedBodies || cache.bodyAbove;
+            body->followsOwnNode = !body->dynamic && spaceNodeUsable && node->getParent() == spaceNode.get();
+            if (!body->followsOwnNode) followed.push_back(body);
+            if (body->dynamic) dynamicBodies.push_back(body);
             follow(body);
         }
-        _followValid = true;
+        followValid = true;
         return;
     }
     // The followed bodies and the static ones whose node moved, in the world's order.
-    std::sort(_movedStatics.begin(), _movedStatics.end(),
-              [](const PhysicsBody* a, const PhysicsBody* b) { return a->_worldIndex < b->_worldIndex; });
+    std::sort(movedStatics.begin(), movedStatics.end(),
+              [](const PhysicsBody* a, const PhysicsBody* b) { return a->worldIndex < b->worldIndex; });
     size_t m = 0;
-    for (PhysicsBody* body : _followed) {
-        for (; m < _movedStatics.size() && _movedStatics[m]->_worldIndex < body->_worldIndex; ++m)
-            follow(_movedStatics[m]);
+    for (PhysicsBody* body : followed) {
+        for (; m < movedStatics.size() && movedStatics[m]->worldIndex < body->worldIndex; ++m)
+            follow(movedStatics[m]);
         follow(body);
     }
-    for (; m < _movedStatics.size(); ++m) follow(_movedStatics[m]);
-    for (PhysicsBody* body : _movedStatics) body->_moveQueued = false;
-    _movedStatics.clear();
+    for (; m < movedStatics.size(); ++m) follow(movedStatics[m]);
+    for (PhysicsBody* body : movedStatics) body->moveQueued = false;
+    movedStatics.clear();
 }
 
 void PhysicsWorld::noteNodeMoved(PhysicsBody* body) {
-    if (!body->_followsOwnNode || body->_moveQueued || !_followValid) return;
-    body->_moveQueued = true;
-    _movedStatics.push_back(body);
+    if (!body->followsOwnNode || body->moveQueued || !followValid) return;
+    body->moveQueued = true;
+    movedStatics.push_back(body);
 }
 
 uint64_t PhysicsWorld::writeBackBodies() {
     // Each body keeps its view of its parent from the pass that worked it out; while nothing but
     // the write-backs themselves has moved since, the views still hold.
-    const bool reuse = _parentViewsValid && _parentViewsEpoch == Node::getTransformEpoch();
-    if (!reuse) ++_parentViewGeneration;
+    const bool reuse = parentViewsValid && parentViewsEpoch == Node::getTransformEpoch();
+    if (!reuse) ++parentViewGeneration;
     uint64_t moves = 0;
     ParentCache cache;
-    if (_spaceNodeUsable) {
-        cache.spaceNode = _spaceNode.get();
+    if (spaceNodeUsable) {
+        cache.spaceNode = spaceNode.get();
         cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
-        cache.originGeneration = _originGeneration;
+            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.originGeneration = originGeneration;
     }
     AffineTransform toParent;
     // The dynamic bodies, listed by the last sync while the world's lists hold (a level's rocks
     // and platforms are not looked at); every body otherwise.
-    const bool listed = _followValid;
-    const size_t count = listed ? _dynamicBodies.size() : _bodies.size();
+    const bool listed = followValid;
+    const size_t count = listed ? dynamicBodies.size() : bodies.size();
     for (size_t i = 0; i < count; ++i) {
-        PhysicsBody* body = listed ? _dynamicBodies[i] : _bodies[i].get();
-        Node* node = body->_node;
-        if (!node || !body->_dynamic) continue;
+        PhysicsBody* body = listed ? dynamicBodies[i] : bodies[i].get();
+        Node* node = body->node;
+        if (!node || !body->dynamic) continue;
         Node* parent = node->getParent();
-        PhysicsBody::ParentView& view = body->_parentView;
-        if (view.generation != _parentViewGeneration || view.parent != parent) {
+        PhysicsBody::ParentView& view = body->parentView;
+        if (view.generation != parentViewGeneration || view.parent != parent) {
             bool fresh = !(cache.valid && cache.parent == parent);
             cache.use(parent);
             if (fresh) toParent = cache.toSpace.inverse();
@@ -407,10 +407,10 @@ uint64_t PhysicsWorld::writeBackBodies() {
             view.version = cache.versionFor(body);
             view.haveDegrees = false;
             view.haveWritten = false;
-            view.generation = _parentViewGeneration;
+            view.generation = parentViewGeneration;
         }
-        const cpVect p = chipmunk::position(body->_body);
-        const double angle = chipmunk::angle(body->_body);
+        const cpVect p = chipmunk::position(body->body);
+        const double angle = chipmunk::angle(body->body);
         // Chipmunk left it where this view last wrote it from (a resting or sleeping body): the
         // node still holds what that write made of it.
         if (view.haveWritten && view.writtenX == p.x && view.writtenY == p.y && view.writtenAngle == angle) continue;
@@ -418,7 +418,7 @@ uint64_t PhysicsWorld::writeBackBodies() {
         if (node->isIgnoreAnchorPointForPosition()) local -= node->getAnchorPointInPoints();
         const uint32_t was = node->getTransformVersion();
         node->setPosition(local);
-        if (body->_rotationEnabled) {
+        if (body->rotationEnabled) {
             float degrees = -radiansToDegrees(static_cast<float>(angle));
             // The parent's rotation in the simulation's space.
             if (parent && !view.haveDegrees) view.degrees = view.toSpace.getRotationDegrees(), view.haveDegrees = true;
@@ -426,7 +426,7 @@ uint64_t PhysicsWorld::writeBackBodies() {
         }
         // Our own write is not a move of the node. (Had it moved the parent too, the parent's
         // versions changed and the next sync catches it.)
-        body->_syncedVersion = view.version + node->getTransformVersion();
+        body->syncedVersion = view.version + node->getTransformVersion();
         moves += static_cast<uint32_t>(node->getTransformVersion() - was);
         view.haveWritten = true;
         view.writtenX = p.x;
@@ -437,48 +437,48 @@ uint64_t PhysicsWorld::writeBackBodies() {
 }
 
 void PhysicsWorld::retainForStep(PhysicsBody* body) {
-    if (_lockDepth == 0 || body->_retainStamp == _retainGeneration || !body->_node) return;
-    body->_retainStamp = _retainGeneration;
-    _stepRetained.emplace_back(body->_node);
+    if (lockDepth == 0 || body->retainStamp == retainGeneration || !body->node) return;
+    body->retainStamp = retainGeneration;
+    stepRetained.emplace_back(body->node);
 }
 
 void PhysicsWorld::releaseRetained() {
-    ++_retainGeneration;
+    ++retainGeneration;
     // Releasing may destroy nodes, whose bodies then leave (and may retain more in separate):
     // the outermost call releases until nothing is left. Both vectors keep their storage.
-    if (_releasing) return;
-    _releasing = true;
-    while (!_stepRetained.empty()) {
-        _releaseBuffer.swap(_stepRetained);
-        _releaseBuffer.clear();
+    if (releasing) return;
+    releasing = true;
+    while (!stepRetained.empty()) {
+        releaseBuffer.swap(stepRetained);
+        releaseBuffer.clear();
     }
-    _releasing = false;
+    releasing = false;
 }
 
 // membership ------------------------------------------------------------------------------
 
 void PhysicsWorld::requestJoin(PhysicsBody* body) {
-    if (_destroying) return;
-    if (body->_world && body->_world != this) body->_world->requestLeave(body);
-    if (body->_world && body->_world != this) return;  // still leaving a locked world; it joins on re-entry
-    body->_world = this;
-    body->_wanted = true;
-    body->_needsSync = true;
+    if (destroying) return;
+    if (body->world && body->world != this) body->world->requestLeave(body);
+    if (body->world && body->world != this) return;  // still leaving a locked world; it joins on re-entry
+    body->world = this;
+    body->wanted = true;
+    body->needsSync = true;
     forgetFollowing();
-    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    if (lockDepth > 0) pending.push_back({body, body->node});
     else reconcile(body);
 }
 
 void PhysicsWorld::requestLeave(PhysicsBody* body) {
-    if (body->_world != this) return;
-    body->_wanted = false;
-    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    if (body->world != this) return;
+    body->wanted = false;
+    if (lockDepth > 0) pending.push_back({body, body->node});
     else reconcile(body);
 }
 
 void PhysicsWorld::requestRefresh(PhysicsBody* body) {
-    if (body->_world != this) return;
-    if (_lockDepth > 0) _pending.push_back({body, body->_node});
+    if (body->world != this) return;
+    if (lockDepth > 0) pending.push_back({body, body->node});
     else reconcile(body);
 }
 
@@ -488,84 +488,84 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
 
 void PhysicsWorld::reconcile(PhysicsBody* body) {
     RefPtr<PhysicsBody> keep(body);
-    if (body->_world != this) return;
-    if (body->_wanted && !body->_listed) {
-        if (!body->_node) {  // detached while waiting to join
-            body->_world = nullptr;
-            body->_wanted = false;
+    if (body->world != this) return;
+    if (body->wanted && !body->listed) {
+        if (!body->node) {  // detached while waiting to join
+            body->world = nullptr;
+            body->wanted = false;
             return;
         }
         addToSpace(body);
-    } else if (!body->_wanted && body->_listed) {
+    } else if (!body->wanted && body->listed) {
         removeFromSpace(body);
-    } else if (body->_listed) {
-        cpBodyType wanted = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
-        if (cpBodyGetType(body->_body) != wanted) {
-            cpBodySetType(body->_body, wanted);
+    } else if (body->listed) {
+        cpBodyType wanted = body->dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+        if (cpBodyGetType(body->body) != wanted) {
+            cpBodySetType(body->body, wanted);
             body->applyMassToChipmunk();
         }
         body->applyFilterToChipmunk();
     }
-    if (!body->_wanted && !body->_listed) body->_world = nullptr;
+    if (!body->wanted && !body->listed) body->world = nullptr;
 }
 
 void PhysicsWorld::addToSpace(PhysicsBody* body) {
-    cpBody* cp = body->_body;
-    cpBodyType wanted = body->_dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+    cpBody* cp = body->body;
+    cpBodyType wanted = body->dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
     if (cpBodyGetType(cp) != wanted) cpBodySetType(cp, wanted);
     body->applyMassToChipmunk();
     body->applyFilterToChipmunk();
     // Place it before its shapes are indexed.
-    Node* node = body->_node;
+    Node* node = body->node;
     ParentCache cache;
-    if (_spaceNodeUsable) {
-        cache.spaceNode = _spaceNode.get();
+    if (spaceNodeUsable) {
+        cache.spaceNode = spaceNode.get();
         cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-_origin.x), static_cast<float>(-_origin.y));
-        cache.originGeneration = _originGeneration;
+            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.originGeneration = originGeneration;
     }
     cache.use(node->getParent());
-    _nestedBodies = _nestedBodies || cache.bodyAbove;
+    nestedBodies = nestedBodies || cache.bodyAbove;
     AffineTransform t = node->getNodeToParentTransform().concat(cache.toSpace);
     Vec2 p = t.apply(node->getAnchorPointInPoints());
     cpBodySetPosition(cp, cpv(p.x, p.y));
     cpBodySetAngle(cp, -degreesToRadians(t.getRotationDegrees()));
-    body->_syncedVersion = cache.versionFor(body) + node->getTransformVersion();
-    body->_needsSync = false;
-    cpSpaceAddBody(_space, cp);
-    for (auto& s : body->_shapes) cpSpaceAddShape(_space, s->getCpShape());
-    body->_worldIndex = _bodies.size();
-    body->_listed = true;
-    _bodies.emplace_back(body);
+    body->syncedVersion = cache.versionFor(body) + node->getTransformVersion();
+    body->needsSync = false;
+    cpSpaceAddBody(space, cp);
+    for (auto& s : body->shapes) cpSpaceAddShape(space, s->getCpShape());
+    body->worldIndex = bodies.size();
+    body->listed = true;
+    bodies.emplace_back(body);
 }
 
 void PhysicsWorld::removeFromSpace(PhysicsBody* body) {
     RefPtr<PhysicsBody> keep(body);
     // Removing shapes calls separate for their touching pairs (unless the world is going), with
     // Chipmunk's space locked: whatever those listeners change waits, as inside a step.
-    ++_lockDepth;
-    for (auto& s : body->_shapes) cpSpaceRemoveShape(_space, s->getCpShape());
-    cpSpaceRemoveBody(_space, body->_body);
-    --_lockDepth;
-    body->_listed = false;
+    ++lockDepth;
+    for (auto& s : body->shapes) cpSpaceRemoveShape(space, s->getCpShape());
+    cpSpaceRemoveBody(space, body->body);
+    --lockDepth;
+    body->listed = false;
     forgetFollowing();  // the lists of followed bodies held it
-    if (body->_moveQueued) {
-        std::erase(_movedStatics, body);
-        body->_moveQueued = false;
+    if (body->moveQueued) {
+        std::erase(movedStatics, body);
+        body->moveQueued = false;
     }
-    size_t i = body->_worldIndex;
-    if (i < _bodies.size() && _bodies[i].get() == body) {
-        if (i + 1 != _bodies.size()) {
-            _bodies[i] = std::move(_bodies.back());
-            _bodies[i]->_worldIndex = i;
+    size_t i = body->worldIndex;
+    if (i < bodies.size() && bodies[i].get() == body) {
+        if (i + 1 != bodies.size()) {
+            bodies[i] = std::move(bodies.back());
+            bodies[i]->worldIndex = i;
         }
-        _bodies.pop_back();
+        bodies.pop_back();
     }
-    if (_destroying || !body->_wanted) {
-        body->_world = nullptr;
-        body->_wanted = false;
+    if (destroying || !body->wanted) {
+        body->world = nullptr;
+        body->wanted = false;
     }
-    if (_lockDepth == 0 && !_stepping && !_destroying) {
+    if (lockDepth == 0 && !stepping && !destroying) {
         flushPending();
         releaseRetained();
     }
@@ -575,21 +575,21 @@ void PhysicsWorld::flushPending() {
     // Applying a change may call separate, whose listeners may ask for more: loop until quiet.
     // The outermost flush works through a batch the world keeps, so neither vector gives its
     // storage away; a flush inside it (a removal applied while applying) takes a batch of its own.
-    if (_flushing) {
-        while (!_pending.empty()) {
+    if (flushing) {
+        while (!pending.empty()) {
             std::vector<Pending> batch;
-            batch.swap(_pending);
+            batch.swap(pending);
             for (auto& p : batch) reconcile(p.body.get());
         }
         return;
     }
-    _flushing = true;
-    while (!_pending.empty()) {
-        _pendingBatch.swap(_pending);
-        for (auto& p : _pendingBatch) reconcile(p.body.get());
-        _pendingBatch.clear();
+    flushing = true;
+    while (!pending.empty()) {
+        pendingBatch.swap(pending);
+        for (auto& p : pendingBatch) reconcile(p.body.get());
+        pendingBatch.clear();
     }
-    _flushing = false;
+    flushing = false;
 }
 
 // contact listeners -----------------------------------------------------------------------
@@ -599,62 +599,62 @@ void PhysicsWorld::addContactListener(EventListenerPhysicsContact* listener, Nod
         KB_LOGE(kTag, "PhysicsWorld::addContactListener: needs a listener and a node");
         return;
     }
-    if (listener->_world == this && listener->getAssociatedNode() == node) return;
-    if (listener->_world) listener->_world->removeContactListener(listener);
+    if (listener->world == this && listener->getAssociatedNode() == node) return;
+    if (listener->world) listener->world->removeContactListener(listener);
     if (!listener->attach(node)) {
         KB_LOGE(kTag, "PhysicsWorld::addContactListener: could not follow the node");
         return;
     }
-    listener->_world = this;
-    _listeners.emplace_back(listener);
+    listener->world = this;
+    listeners.emplace_back(listener);
 }
 
 void PhysicsWorld::removeContactListener(EventListenerPhysicsContact* listener) {
-    if (!listener || listener->_world != this) return;
+    if (!listener || listener->world != this) return;
     RefPtr<EventListenerPhysicsContact> keep(listener);
     listener->detach();
-    listener->_world = nullptr;
-    _listenersDirty = true;
-    if (_dispatching == 0) compactListeners();
+    listener->world = nullptr;
+    listenersDirty = true;
+    if (dispatching == 0) compactListeners();
 }
 
 bool PhysicsWorld::hasPreSolveListener() const {
-    for (const auto& l : _listeners)
+    for (const auto& l : listeners)
         if (l->onContactPreSolve) return true;
     return false;
 }
 
 size_t PhysicsWorld::getContactListenerCount() const {
-    return static_cast<size_t>(std::count_if(_listeners.begin(), _listeners.end(), [this](const auto& l) {
-        return l->_world == this && l->getAssociatedNode();
+    return static_cast<size_t>(std::count_if(listeners.begin(), listeners.end(), [this](const auto& l) {
+        return l->world == this && l->getAssociatedNode();
     }));
 }
 
 void PhysicsWorld::compactListeners() {
-    _listenersDirty = false;
-    std::erase_if(_listeners, [this](const RefPtr<EventListenerPhysicsContact>& l) {
-        bool gone = l->_world != this || !l->getAssociatedNode();
-        if (gone && l->_world == this) l->_world = nullptr;
+    listenersDirty = false;
+    std::erase_if(listeners, [this](const RefPtr<EventListenerPhysicsContact>& l) {
+        bool gone = l->world != this || !l->getAssociatedNode();
+        if (gone && l->world == this) l->world = nullptr;
         return gone;
     });
 }
 
 // Here, beside its only caller, which asks it for every listener of every contact.
 bool EventListenerPhysicsContact::isUsable() const {
-    return _enabled && _tracker && _tracker->isRegistered() && !_tracker->isPaused() && _tracker->getAssociatedNode();
+    return enabled && tracker && tracker->isRegistered() && !tracker->isPaused() && tracker->getAssociatedNode();
 }
 
 bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
     // Nodes are required: a body taken off its node reports nothing.
     if (!contact.getShapeA()->getBody()->getNode() || !contact.getShapeB()->getBody()->getNode()) return true;
     bool result = true;
-    ++_dispatching;
+    ++dispatching;
     // Listeners added during the dispatch wait for the next contact. The list keeps every
     // listener it holds until the outermost dispatch is over (it is compacted only then).
-    for (size_t i = 0, n = _listeners.size(); i < n && i < _listeners.size(); ++i) {
-        EventListenerPhysicsContact* l = _listeners[i].get();
-        if (l->_world != this || !l->isUsable()) {
-            _listenersDirty = true;
+    for (size_t i = 0, n = listeners.size(); i < n && i < listeners.size(); ++i) {
+        EventListenerPhysicsContact* l = listeners[i].get();
+        if (l->world != this || !l->isUsable()) {
+            listenersDirty = true;
             continue;
         }
         switch (contact.getEventCode()) {
@@ -675,8 +675,8 @@ bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
             case PhysicsContact::EventCode::NONE: break;
         }
     }
-    --_dispatching;
-    if (_dispatching == 0 && _listenersDirty) compactListeners();
+    --dispatching;
+    if (dispatching == 0 && listenersDirty) compactListeners();
     return result;
 }
 
@@ -685,7 +685,7 @@ bool PhysicsWorld::dispatch(PhysicsContact& contact, void* extra) {
 cpBool PhysicsWorld::beginFunc(cpArbiter* arb, cpSpace*, void* data) {
     auto* world = static_cast<PhysicsWorld*>(data);
     const cpBool result = beginPair(arb, world);
-    if (world->_observer) world->_observer->contactBegan(result);
+    if (world->observer) world->observer->contactBegan(result);
     return result;
 }
 
@@ -694,7 +694,7 @@ cpBool PhysicsWorld::beginPair(cpArbiter* arb, PhysicsWorld* world) {
     PhysicsBody* a = pair.bodyA();
     PhysicsBody* b = pair.bodyB();
     setPairFlags(arb, 0);
-    if (!a->_wanted || !b->_wanted) return cpFalse;
+    if (!a->wanted || !b->wanted) return cpFalse;
     if (reports(a, b)) {
         setPairFlags(arb, kPairReported);
         world->retainForStep(a);
@@ -704,7 +704,7 @@ cpBool PhysicsWorld::beginPair(cpArbiter* arb, PhysicsWorld* world) {
             setPairFlags(arb, kPairReported | kPairIgnored);
             return cpFalse;
         }
-        if (!a->_wanted || !b->_wanted) return cpFalse;
+        if (!a->wanted || !b->wanted) return cpFalse;
     }
     // Masks are read again: begin may have changed them.
     return collides(a, b) ? cpTrue : cpFalse;
@@ -715,7 +715,7 @@ cpBool PhysicsWorld::preSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
     PairShapes pair = shapesOf(arb);
     PhysicsBody* a = pair.bodyA();
     PhysicsBody* b = pair.bodyB();
-    if (!a->_wanted || !b->_wanted) return cpFalse;
+    if (!a->wanted || !b->wanted) return cpFalse;
     // Every step of every touching pair comes here: with nobody listening, nothing is reported.
     if ((pairFlags(arb) & kPairReported) && reports(a, b) && world->hasPreSolveListener()) {
         world->retainForStep(a);
@@ -723,7 +723,7 @@ cpBool PhysicsWorld::preSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
         PhysicsContact contact(PhysicsContact::EventCode::PRESOLVE, pair.a, pair.b, arb, world);
         PhysicsContactPreSolve solve(arb);
         if (!world->dispatch(contact, &solve)) return cpFalse;
-        if (!a->_wanted || !b->_wanted) return cpFalse;
+        if (!a->wanted || !b->wanted) return cpFalse;
     }
     return collides(a, b) ? cpTrue : cpFalse;
 }
@@ -733,7 +733,7 @@ void PhysicsWorld::postSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
     PairShapes pair = shapesOf(arb);
     PhysicsBody* a = pair.bodyA();
     PhysicsBody* b = pair.bodyB();
-    if (!a->_wanted || !b->_wanted || !(pairFlags(arb) & kPairReported) || !reports(a, b)) return;
+    if (!a->wanted || !b->wanted || !(pairFlags(arb) & kPairReported) || !reports(a, b)) return;
     world->retainForStep(a);
     world->retainForStep(b);
     PhysicsContact contact(PhysicsContact::EventCode::POSTSOLVE, pair.a, pair.b, arb, world);
@@ -743,7 +743,7 @@ void PhysicsWorld::postSolveFunc(cpArbiter* arb, cpSpace*, void* data) {
 
 void PhysicsWorld::separateFunc(cpArbiter* arb, cpSpace*, void* data) {
     auto* world = static_cast<PhysicsWorld*>(data);
-    if (world->_destroying || !(pairFlags(arb) & kPairReported)) return;
+    if (world->destroying || !(pairFlags(arb) & kPairReported)) return;
     setPairFlags(arb, 0);  // exactly one separate per reported begin
     PairShapes pair = shapesOf(arb);
     world->retainForStep(pair.bodyA());

@@ -52,13 +52,13 @@ public:
 
     /// Points per second²; default (0, −980).
     void setGravity(const Vec2& gravity);
-    Vec2 getGravity() const { return _gravity; }
+    Vec2 getGravity() const { return gravity; }
     /// Scales the time of every step; 0 pauses the world (step does nothing). Default 1.
     void setSpeed(float speed);
-    float getSpeed() const { return _speed; }
+    float getSpeed() const { return speed; }
     /// On (the default): the world steps by the frame's dt each frame while its scene runs.
     void setAutoStep(bool autoStep);
-    bool isAutoStep() const { return _autoStep; }
+    bool isAutoStep() const { return autoStep; }
     /// Iterations of Chipmunk's solver per step (default 10).
     void setIterations(int iterations);
 
@@ -67,9 +67,9 @@ public:
     /// The node must be unrotated and unscaled in the scene (otherwise, and with null, the world
     /// simulates in scene space). Positions and contact points are still reported in scene space.
     void setSpaceNode(Node* node);
-    Node* getSpaceNode() const { return _spaceNode.get(); }
+    Node* getSpaceNode() const { return spaceNode.get(); }
     /// Where the simulation's origin is in the scene, as of the last step.
-    Vec2 getSpaceOrigin() const { return Vec2(static_cast<float>(_origin.x), static_cast<float>(_origin.y)); }
+    Vec2 getSpaceOrigin() const { return Vec2(static_cast<float>(origin.x), static_cast<float>(origin.y)); }
 
     /// Advances the world by dt × speed seconds: nodes that moved carry their bodies along, then
     /// Chipmunk steps (callbacks run), deferred changes are applied, and dynamic bodies write
@@ -77,7 +77,7 @@ public:
     /// is ignored.
     void step(float dt);
     /// True while step() runs (callbacks are inside it).
-    bool isLocked() const { return _lockDepth > 0; }
+    bool isLocked() const { return lockDepth > 0; }
 
     // contact listeners
     /// Registers the listener for this world, following `node` like a scene-graph listener. A
@@ -88,15 +88,15 @@ public:
 
     // bodies
     /// The bodies taking part now (not those removed or waiting to join).
-    size_t getBodyCount() const { return _bodies.size(); }
-    const std::vector<RefPtr<PhysicsBody>>& getAllBodies() const { return _bodies; }
+    size_t getBodyCount() const { return bodies.size(); }
+    const std::vector<RefPtr<PhysicsBody>>& getAllBodies() const { return bodies; }
     /// Same as body->removeFromWorld().
     void removeBody(PhysicsBody* body);
-    Scene* getScene() const { return _scene; }
+    Scene* getScene() const { return scene; }
 
-    cpSpace* getSpace() const { return _space; }
+    cpSpace* getSpace() const { return space; }
     /// Null (the default) or an observer that outlives its time here.
-    void setObserver(PhysicsWorldObserver* observer) { _observer = observer; }
+    void setObserver(PhysicsWorldObserver* watcher) { observer = watcher; }
 
 private:
     friend class PhysicsBody;
@@ -118,9 +118,9 @@ private:
     uint64_t writeBackBodies();
     /// A body changed how it follows its node: the next step looks at every body again.
     void forgetFollowing() {
-        _syncValid = false;
-        _parentViewsValid = false;
-        _followValid = false;
+        syncValid = false;
+        parentViewsValid = false;
+        followValid = false;
     }
     /// The node of `body` moved (Node's transform hook).
     void noteNodeMoved(PhysicsBody* body);
@@ -142,47 +142,47 @@ private:
         RefPtr<Node> node;  // kept alive until the change is applied
     };
 
-    cpSpace* _space = nullptr;
-    Scene* _scene = nullptr;  // the owner
-    Vec2 _gravity{0, -980};
-    float _speed = 1;
-    bool _autoStep = true;
-    int _lockDepth = 0;  // inside Chipmunk's step or a removal: structural changes wait
-    bool _stepping = false;
-    bool _destroying = false;
-    int _dispatching = 0;
-    bool _listenersDirty = false;
-    uint64_t _retainGeneration = 1;
-    std::vector<RefPtr<PhysicsBody>> _bodies;
-    std::vector<Pending> _pending;
-    std::vector<Pending> _pendingBatch;  // what the outermost flushPending is applying
-    bool _flushing = false;
-    RefPtr<Node> _spaceNode;
-    bool _spaceNodeUsable = false;  // in this scene, unrotated and unscaled: the origin follows it
+    cpSpace* space = nullptr;
+    Scene* scene = nullptr;  // the owner
+    Vec2 gravity{0, -980};
+    float speed = 1;
+    bool autoStep = true;
+    int lockDepth = 0;  // inside Chipmunk's step or a removal: structural changes wait
+    bool stepping = false;
+    bool destroying = false;
+    int dispatching = 0;
+    bool listenersDirty = false;
+    uint64_t retainGeneration = 1;
+    std::vector<RefPtr<PhysicsBody>> bodies;
+    std::vector<Pending> pending;
+    std::vector<Pending> pendingBatch;  // what the outermost flushPending is applying
+    bool flushing = false;
+    RefPtr<Node> spaceNode;
+    bool spaceNodeUsable = false;  // in this scene, unrotated and unscaled: the origin follows it
     struct {
         double x = 0, y = 0;
-    } _origin;                       // the simulation's origin in scene space
-    uint64_t _originGeneration = 0;  // counts the origin's moves
+    } origin;                       // the simulation's origin in scene space
+    uint64_t originGeneration = 0;  // counts the origin's moves
     // Every body matched its node as of this node transform epoch (Node::getTransformEpoch).
-    bool _syncValid = false;
-    uint64_t _syncedEpoch = 0;
-    bool _nestedBodies = false;  // some body's node has an ancestor carrying a body
+    bool syncValid = false;
+    uint64_t syncedEpoch = 0;
+    bool nestedBodies = false;  // some body's node has an ancestor carrying a body
     // The bodies the sync looks at on every pass: all but the static ones straight inside the
-    // space node, which queue themselves in _movedStatics when their node moves. Both hold
-    // listed bodies only (a removal starts them over); valid while _followValid.
-    bool _followValid = false;
-    std::vector<PhysicsBody*> _followed;
-    std::vector<PhysicsBody*> _movedStatics;
-    std::vector<PhysicsBody*> _dynamicBodies;  // what the write-back looks at, in the world's order
+    // space node, which queue themselves in movedStatics when their node moves. Both hold
+    // listed bodies only (a removal starts them over); valid while followValid.
+    bool followValid = false;
+    std::vector<PhysicsBody*> followed;
+    std::vector<PhysicsBody*> movedStatics;
+    std::vector<PhysicsBody*> dynamicBodies;  // what the write-back looks at, in the world's order
     // The bodies' views of their parents (PhysicsBody::ParentView) hold as of this epoch.
-    bool _parentViewsValid = false;
-    uint64_t _parentViewsEpoch = 0;
-    uint64_t _parentViewGeneration = 0;
-    std::vector<RefPtr<Node>> _stepRetained;
-    std::vector<RefPtr<Node>> _releaseBuffer;  // what releaseRetained is letting go of
-    bool _releasing = false;
-    std::vector<RefPtr<EventListenerPhysicsContact>> _listeners;
-    PhysicsWorldObserver* _observer = nullptr;
+    bool parentViewsValid = false;
+    uint64_t parentViewsEpoch = 0;
+    uint64_t parentViewGeneration = 0;
+    std::vector<RefPtr<Node>> stepRetained;
+    std::vector<RefPtr<Node>> releaseBuffer;  // what releaseRetained is letting go of
+    bool releasing = false;
+    std::vector<RefPtr<EventListenerPhysicsContact>> listeners;
+    PhysicsWorldObserver* observer = nullptr;
 };
 
 static_assert(!std::is_copy_constructible_v<PhysicsWorld>);
