@@ -24,14 +24,14 @@ namespace {
 class LayerRows {
 public:
     LayerRows(int columns, int rows)
-        : _rows(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.')) {}
+        : cells(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.')) {}
     void set(int row, int column, char c) {
-        _rows[_rows.size() - 1 - static_cast<size_t>(row)][static_cast<size_t>(column)] = c;
+        cells[cells.size() - 1 - static_cast<size_t>(row)][static_cast<size_t>(column)] = c;
     }
-    const std::vector<std::string>& rows() const { return _rows; }
+    const std::vector<std::string>& rows() const { return cells; }
 
 private:
-    std::vector<std::string> _rows;
+    std::vector<std::string> cells;
 };
 
 constexpr int kPitWidth = 3;

@@ -4,36 +4,36 @@
 
 namespace kb {
 
-void Action::startWithTarget(Node* target) {
-    _originalTarget = target;
-    _target = target;
+void Action::startWithTarget(Node* node) {
+    originalTarget = node;
+    target = node;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() { target = nullptr; }
 
 Speed* Speed::create(Action* inner, float speed) {
     if (!inner) return nullptr;
     auto* s = new (std::nothrow) Speed();
     if (!s) return nullptr;
-    s->_inner = inner;
-    s->_speed = speed;
+    s->inner = inner;
+    s->speed = speed;
     s->autorelease();
     return s;
 }
 
-Speed* Speed::clone() const { return Speed::create(_inner->clone(), _speed); }
+Speed* Speed::clone() const { return Speed::create(inner->clone(), speed); }
 
-void Speed::startWithTarget(Node* target) {
-    Action::startWithTarget(target);
-    _inner->startWithTarget(target);
+void Speed::startWithTarget(Node* node) {
+    Action::startWithTarget(node);
+    inner->startWithTarget(node);
 }
 
 void Speed::stop() {
-    _inner->stop();
+    inner->stop();
     Action::stop();
 }
 
-void Speed::step(float dt) { _inner->step(dt * _speed); }
-bool Speed::isDone() const { return _inner->isDone(); }
+void Speed::step(float dt) { inner->step(dt * speed); }
+bool Speed::isDone() const { return inner->isDone(); }
 
 }  // namespace kb

@@ -28,29 +28,29 @@ public:
     /// Applies progress t in 0..1.
     virtual void update(float t) { (void)t; }
 
-    Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
-    Node* getOriginalTarget() const { return _originalTarget; }
-    int getTag() const { return _tag; }
-    void setTag(int tag) { _tag = tag; }
+    Node* getTarget() const { return target; }
+    void setTarget(Node* node) { target = node; }
+    Node* getOriginalTarget() const { return originalTarget; }
+    int getTag() const { return tag; }
+    void setTag(int value) { tag = value; }
 
 protected:
     Action() = default;
-    Node* _target = nullptr;  // the action manager keeps the target alive while it runs
-    Node* _originalTarget = nullptr;
-    int _tag = INVALID_TAG;
+    Node* target = nullptr;  // the action manager keeps the target alive while it runs
+    Node* originalTarget = nullptr;
+    int tag = INVALID_TAG;
 };
 
 /// An action with a duration in seconds.
 class FiniteTimeAction : public Action {
 public:
-    float getDuration() const { return _duration; }
-    void setDuration(float duration) { _duration = duration; }
+    float getDuration() const { return duration; }
+    void setDuration(float seconds) { duration = seconds; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override { return nullptr; }
 
 protected:
-    float _duration = 0;
+    float duration = 0;
 };
 
 /// Runs an inner action at a changed speed.
@@ -62,12 +62,12 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override;
-    float getSpeed() const { return _speed; }
-    void setSpeed(float speed) { _speed = speed; }
+    float getSpeed() const { return speed; }
+    void setSpeed(float rate) { speed = rate; }
 
 private:
-    RefPtr<Action> _inner;
-    float _speed = 1;
+    RefPtr<Action> inner;
+    float speed = 1;
 };
 
 }  // namespace kb

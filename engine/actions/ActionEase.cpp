@@ -7,29 +7,29 @@ namespace kb {
 ActionEase* ActionEase::create(ActionInterval* inner, Curve curve) {
     if (!inner) return nullptr;
     auto* e = new ActionEase();
-    e->_inner = inner;
-    e->_curve = std::move(curve);
+    e->inner = inner;
+    e->curve = std::move(curve);
     e->initWithDuration(inner->getDuration());
     e->autorelease();
     return e;
 }
 
-ActionEase* ActionEase::clone() const { return ActionEase::create(_inner->clone(), _curve); }
+ActionEase* ActionEase::clone() const { return ActionEase::create(inner->clone(), curve); }
 
-void ActionEase::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _inner->startWithTarget(target);
+void ActionEase::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    inner->startWithTarget(node);
 }
 
 void ActionEase::stop() {
-    if (_inner->getTarget()) _inner->stop();
+    if (inner->getTarget()) inner->stop();
     ActionInterval::stop();
 }
 
 void ActionEase::update(float t) {
     // The end points are exact whatever the curve's rounding.
-    float eased = t <= 0 ? 0.0f : t >= 1 ? 1.0f : _curve(t);
-    _inner->update(eased);
+    float eased = t <= 0 ? 0.0f : t >= 1 ? 1.0f : curve(t);
+    inner->update(eased);
 }
 
 namespace ease {

@@ -16,11 +16,11 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    ActionInterval* getInnerAction() const { return _inner.get(); }
+    ActionInterval* getInnerAction() const { return inner.get(); }
 
 private:
-    RefPtr<ActionInterval> _inner;
-    Curve _curve;
+    RefPtr<ActionInterval> inner;
+    Curve curve;
 };
 
 namespace ease {

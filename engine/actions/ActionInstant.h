@@ -10,13 +10,13 @@ namespace kb {
 
 class ActionInstant : public FiniteTimeAction {
 public:
-    bool isDone() const override { return _done; }
+    bool isDone() const override { return done; }
     void step(float dt) override;
     void startWithTarget(Node* target) override;
     ActionInstant* clone() const override = 0;
 
 protected:
-    bool _done = false;
+    bool done = false;
 };
 
 class Show : public ActionInstant {
@@ -47,7 +47,7 @@ public:
     void update(float t) override;
 
 private:
-    Vec2 _position;
+    Vec2 position;
 };
 
 /// Removes the target from its parent (with clean-up by default).
@@ -58,7 +58,7 @@ public:
     void update(float t) override;
 
 private:
-    bool _cleanup = true;
+    bool cleanup = true;
 };
 
 /// Calls a function. The function may remove the target or run further actions on it.
@@ -69,7 +69,7 @@ public:
     void update(float t) override;
 
 private:
-    std::function<void()> _fn;
+    std::function<void()> fn;
 };
 
 /// Calls a function with the action's target.
@@ -80,7 +80,7 @@ public:
     void update(float t) override;
 
 private:
-    std::function<void(Node*)> _fn;
+    std::function<void(Node*)> fn;
 };
 
 }  // namespace kb

@@ -21,27 +21,27 @@ template <typename T> T* autoreleased(T* action) {
 
 // ActionInterval -----------------------------------------------------------------------------
 
-bool ActionInterval::initWithDuration(float duration) {
-    _duration = std::max(duration, 0.0f);
+bool ActionInterval::initWithDuration(float seconds) {
+    duration = std::max(seconds, 0.0f);
     return true;
 }
 
-void ActionInterval::startWithTarget(Node* target) {
-    FiniteTimeAction::startWithTarget(target);
-    _elapsed = 0;
-    _done = false;
+void ActionInterval::startWithTarget(Node* node) {
+    FiniteTimeAction::startWithTarget(node);
+    elapsed = 0;
+    done = false;
 }
 
-bool ActionInterval::isDone() const { return _done; }
+bool ActionInterval::isDone() const { return done; }
 
 void ActionInterval::step(float dt) {
-    _elapsed += dt;
-    if (_duration <= 0 || _elapsed + kTimeEpsilon >= _duration) {
-        _done = true;
+    elapsed += dt;
+    if (duration <= 0 || elapsed + kTimeEpsilon >= duration) {
+        done = true;
         update(1.0f);
         return;
     }
-    update(static_cast<float>(std::clamp(_elapsed / _duration, 0.0, 1.0)));
+    update(static_cast<float>(std::clamp(elapsed / duration, 0.0, 1.0)));
 }
 
 // MoveBy / MoveTo -----------------------------------------------------------------------------
@@ -49,41 +49,41 @@ void ActionInterval::step(float dt) {
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     auto* a = new MoveBy();
     a->initWithDuration(duration);
-    a->_delta = delta;
+    a->delta = delta;
     return autoreleased(a);
 }
 
-MoveBy* MoveBy::clone() const { return MoveBy::create(_duration, _delta); }
-MoveBy* MoveBy::reverse() const { return MoveBy::create(_duration, -_delta); }
+MoveBy* MoveBy::clone() const { return MoveBy::create(duration, delta); }
+MoveBy* MoveBy::reverse() const { return MoveBy::create(duration, -delta); }
 
-void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _start = _previous = target->getPosition();
+void MoveBy::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    start = previous = node->getPosition();
 }
 
 void MoveBy::update(float t) {
-    if (!_target) return;
+    if (!target) return;
     // Moves add up: another action (or the game) moving the node meanwhile keeps its share.
-    Vec2 current = _target->getPosition();
-    Vec2 diff = current - _previous;
-    _start += diff;
-    Vec2 next = _start + _delta * t;
-    _target->setPosition(next);
-    _previous = next;
+    Vec2 current = target->getPosition();
+    Vec2 diff = current - previous;
+    start += diff;
+    Vec2 next = start + delta * t;
+    target->setPosition(next);
+    previous = next;
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
     auto* a = new MoveTo();
     a->initWithDuration(duration);
-    a->_end = position;
+    a->end = position;
     return autoreleased(a);
 }
 
-MoveTo* MoveTo::clone() const { return MoveTo::create(_duration, _end); }
+MoveTo* MoveTo::clone() const { return MoveTo::create(duration, end); }
 
-void MoveTo::startWithTarget(Node* target) {
-    MoveBy::startWithTarget(target);
-    _delta = _end - target->getPosition();
+void MoveTo::startWithTarget(Node* node) {
+    MoveBy::startWithTarget(node);
+    delta = end - node->getPosition();
 }
 
 // ScaleTo / ScaleBy ---------------------------------------------------------------------------
@@ -93,23 +93,23 @@ ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleTo();
     a->initWithDuration(duration);
-    a->_endX = scaleX;
-    a->_endY = scaleY;
+    a->endX = scaleX;
+    a->endY = scaleY;
     return autoreleased(a);
 }
 
-ScaleTo* ScaleTo::clone() const { return ScaleTo::create(_duration, _endX, _endY); }
+ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration, endX, endY); }
 
-void ScaleTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _startX = target->getScaleX();
-    _startY = target->getScaleY();
-    _deltaX = _endX - _startX;
-    _deltaY = _endY - _startY;
+void ScaleTo::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    startX = node->getScaleX();
+    startY = node->getScaleY();
+    deltaX = endX - startX;
+    deltaY = endY - startY;
 }
 
 void ScaleTo::update(float t) {
-    if (_target) _target->setScale(_startX + _deltaX * t, _startY + _deltaY * t);
+    if (target) target->setScale(startX + deltaX * t, startY + deltaY * t);
 }
 
 ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
@@ -117,20 +117,20 @@ ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
     auto* a = new ScaleBy();
     a->initWithDuration(duration);
-    a->_endX = scaleX;
-    a->_endY = scaleY;
+    a->endX = scaleX;
+    a->endY = scaleY;
     return autoreleased(a);
 }
 
-ScaleBy* ScaleBy::clone() const { return ScaleBy::create(_duration, _endX, _endY); }
-ScaleBy* ScaleBy::reverse() const { return ScaleBy::create(_duration, 1 / _endX, 1 / _endY); }
+ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration, endX, endY); }
+ScaleBy* ScaleBy::reverse() const { return ScaleBy::create(duration, 1 / endX, 1 / endY); }
 
-void ScaleBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _startX = target->getScaleX();
-    _startY = target->getScaleY();
-    _deltaX = _startX * _endX - _startX;
-    _deltaY = _startY * _endY - _startY;
+void ScaleBy::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    startX = node->getScaleX();
+    startY = node->getScaleY();
+    deltaX = startX * endX - startX;
+    deltaY = startY * endY - startY;
 }
 
 // RotateTo / RotateBy -------------------------------------------------------------------------
@@ -138,41 +138,41 @@ void ScaleBy::startWithTarget(Node* target) {
 RotateTo* RotateTo::create(float duration, float degrees) {
     auto* a = new RotateTo();
     a->initWithDuration(duration);
-    a->_end = degrees;
+    a->end = degrees;
     return autoreleased(a);
 }
 
-RotateTo* RotateTo::clone() const { return RotateTo::create(_duration, _end); }
+RotateTo* RotateTo::clone() const { return RotateTo::create(duration, end); }
 
-void RotateTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _start = std::fmod(target->getRotation(), 360.0f);
-    _delta = _end - _start;
-    if (_delta > 180) _delta -= 360;
-    if (_delta < -180) _delta += 360;
+void RotateTo::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    start = std::fmod(node->getRotation(), 360.0f);
+    delta = end - start;
+    if (delta > 180) delta -= 360;
+    if (delta < -180) delta += 360;
 }
 
 void RotateTo::update(float t) {
-    if (_target) _target->setRotation(t >= 1.0f ? _start + _delta : _start + _delta * t);
+    if (target) target->setRotation(t >= 1.0f ? start + delta : start + delta * t);
 }
 
 RotateBy* RotateBy::create(float duration, float degrees) {
     auto* a = new RotateBy();
     a->initWithDuration(duration);
-    a->_delta = degrees;
+    a->delta = degrees;
     return autoreleased(a);
 }
 
-RotateBy* RotateBy::clone() const { return RotateBy::create(_duration, _delta); }
-RotateBy* RotateBy::reverse() const { return RotateBy::create(_duration, -_delta); }
+RotateBy* RotateBy::clone() const { return RotateBy::create(duration, delta); }
+RotateBy* RotateBy::reverse() const { return RotateBy::create(duration, -delta); }
 
-void RotateBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _start = target->getRotation();
+void RotateBy::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    start = node->getRotation();
 }
 
 void RotateBy::update(float t) {
-    if (_target) _target->setRotation(_start + _delta * t);
+    if (target) target->setRotation(start + delta * t);
 }
 
 // Fades and tint ------------------------------------------------------------------------------
@@ -180,88 +180,88 @@ void RotateBy::update(float t) {
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     auto* a = new FadeTo();
     a->initWithDuration(duration);
-    a->_to = opacity;
+    a->to = opacity;
     return autoreleased(a);
 }
 
-FadeTo* FadeTo::clone() const { return FadeTo::create(_duration, _to); }
+FadeTo* FadeTo::clone() const { return FadeTo::create(duration, to); }
 
-void FadeTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _from = target->getOpacity();
+void FadeTo::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    from = node->getOpacity();
 }
 
 void FadeTo::update(float t) {
-    if (!_target) return;
-    float v = _from + (static_cast<float>(_to) - _from) * t;
-    _target->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))));
+    if (!target) return;
+    float v = from + (static_cast<float>(to) - from) * t;
+    target->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))));
 }
 
 FadeIn* FadeIn::create(float duration) {
     auto* a = new FadeIn();
     a->initWithDuration(duration);
-    a->_to = 255;
+    a->to = 255;
     return autoreleased(a);
 }
-FadeIn* FadeIn::clone() const { return FadeIn::create(_duration); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(_duration); }
+FadeIn* FadeIn::clone() const { return FadeIn::create(duration); }
+FadeTo* FadeIn::reverse() const { return FadeOut::create(duration); }
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
     a->initWithDuration(duration);
-    a->_to = 0;
+    a->to = 0;
     return autoreleased(a);
 }
-FadeOut* FadeOut::clone() const { return FadeOut::create(_duration); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(_duration); }
+FadeOut* FadeOut::clone() const { return FadeOut::create(duration); }
+FadeTo* FadeOut::reverse() const { return FadeIn::create(duration); }
 
 TintTo* TintTo::create(float duration, const Color3B& color) {
     auto* a = new TintTo();
     a->initWithDuration(duration);
-    a->_to = color;
+    a->to = color;
     return autoreleased(a);
 }
 
-TintTo* TintTo::clone() const { return TintTo::create(_duration, _to); }
+TintTo* TintTo::clone() const { return TintTo::create(duration, to); }
 
-void TintTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _from = target->getColor();
+void TintTo::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    from = node->getColor();
 }
 
 void TintTo::update(float t) {
-    if (!_target) return;
+    if (!target) return;
     auto mix = [t](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + (b - a) * t)); };
-    _target->setColor(Color3B(mix(_from.r, _to.r), mix(_from.g, _to.g), mix(_from.b, _to.b)));
+    target->setColor(Color3B(mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)));
 }
 
 Blink* Blink::create(float duration, int times) {
     auto* a = new Blink();
     a->initWithDuration(duration);
-    a->_times = std::max(times, 1);
+    a->times = std::max(times, 1);
     return autoreleased(a);
 }
 
-Blink* Blink::clone() const { return Blink::create(_duration, _times); }
+Blink* Blink::clone() const { return Blink::create(duration, times); }
 
-void Blink::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _originalVisible = target->isVisible();
+void Blink::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    originalVisible = node->isVisible();
 }
 
 void Blink::update(float t) {
-    if (!_target) return;
+    if (!target) return;
     if (t >= 1.0f) {
-        _target->setVisible(_originalVisible);
+        target->setVisible(originalVisible);
         return;
     }
-    float slice = 1.0f / _times;
+    float slice = 1.0f / times;
     float m = std::fmod(t, slice);
-    _target->setVisible(m > slice / 2 ? true : false);
+    target->setVisible(m > slice / 2 ? true : false);
 }
 
 void Blink::stop() {
-    if (_target) _target->setVisible(_originalVisible);
+    if (target) target->setVisible(originalVisible);
     ActionInterval::stop();
 }
 
@@ -270,21 +270,21 @@ DelayTime* DelayTime::create(float duration) {
     a->initWithDuration(duration);
     return autoreleased(a);
 }
-DelayTime* DelayTime::clone() const { return DelayTime::create(_duration); }
-DelayTime* DelayTime::reverse() const { return DelayTime::create(_duration); }
+DelayTime* DelayTime::clone() const { return DelayTime::create(duration); }
+DelayTime* DelayTime::reverse() const { return DelayTime::create(duration); }
 
 // Sequence ------------------------------------------------------------------------------------
 
 Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
     auto* s = new Sequence();
     // The list takes the storage of a sequence gone before: sequences are made per event in play.
-    s->_actions = VectorStash<RefPtr<FiniteTimeAction>>::take(0);
-    s->_actions.reserve(count);
+    s->actions = VectorStash<RefPtr<FiniteTimeAction>>::take(0);
+    s->actions.reserve(count);
     float total = 0;
     for (size_t i = 0; i < count; ++i) {
         FiniteTimeAction* a = actions[i];
         if (!a) continue;
-        s->_actions.emplace_back(a);
+        s->actions.emplace_back(a);
         total += a->getDuration();
     }
     s->initWithDuration(total);
@@ -292,19 +292,19 @@ Sequence* Sequence::create(FiniteTimeAction* const* actions, size_t count) {
 }
 
 Sequence::~Sequence() {
-    _actions.clear();
-    VectorStash<RefPtr<FiniteTimeAction>>::give(std::move(_actions));
+    actions.clear();
+    VectorStash<RefPtr<FiniteTimeAction>>::give(std::move(actions));
 }
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto& a : _actions) copies.push_back(a->clone());
+    for (auto& a : actions) copies.push_back(a->clone());
     return Sequence::create(copies);
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = _actions.rbegin(); it != _actions.rend(); ++it) {
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it) {
         FiniteTimeAction* r = (*it)->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
@@ -312,41 +312,41 @@ Sequence* Sequence::reverse() const {
     return Sequence::create(reversed);
 }
 
-void Sequence::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _current = 0;
-    _started = false;
+void Sequence::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    current = 0;
+    started = false;
 }
 
 void Sequence::stop() {
-    if (_current < _actions.size() && _started && _actions[_current]->getTarget()) _actions[_current]->stop();
+    if (current < actions.size() && started && actions[current]->getTarget()) actions[current]->stop();
     ActionInterval::stop();
 }
 
-bool Sequence::isDone() const { return _done; }
+bool Sequence::isDone() const { return done; }
 
 void Sequence::step(float dt) {
     // Each part gets the frame's time; what a finished part leaves over goes to the next one, so
     // parts end on the frames their summed durations say. Instant parts run at once.
     RefPtr<Sequence> keep(this);  // a part may stop the whole sequence (removing its node)
     double remaining = dt;
-    while (_current < _actions.size() && _target) {
-        FiniteTimeAction* part = _actions[_current].get();
-        if (!_started) {
-            part->startWithTarget(_target);
-            _started = true;
-            _elapsed = 0;
+    while (current < actions.size() && target) {
+        FiniteTimeAction* part = actions[current].get();
+        if (!started) {
+            part->startWithTarget(target);
+            started = true;
+            elapsed = 0;
         }
         part->step(static_cast<float>(remaining));
-        _elapsed += remaining;
+        elapsed += remaining;
         if (!part->isDone()) return;
-        double overflow = _elapsed - part->getDuration();
+        double overflow = elapsed - part->getDuration();
         if (part->getTarget()) part->stop();
-        ++_current;
-        _started = false;
+        ++current;
+        started = false;
         remaining = std::max(0.0, overflow);
     }
-    if (_current >= _actions.size()) _done = true;
+    if (current >= actions.size()) done = true;
 }
 
 // Spawn ---------------------------------------------------------------------------------------
@@ -356,7 +356,7 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0;
     for (auto* a : actions) {
         if (!a) continue;
-        s->_actions.emplace_back(a);
+        s->actions.emplace_back(a);
         longest = std::max(longest, a->getDuration());
     }
     s->initWithDuration(longest);
@@ -365,38 +365,38 @@ Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto& a : _actions) copies.push_back(a->clone());
+    for (auto& a : actions) copies.push_back(a->clone());
     return Spawn::create(copies);
 }
 
-void Spawn::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _finished.assign(_actions.size(), false);
-    for (auto& a : _actions) a->startWithTarget(target);
+void Spawn::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    finished.assign(actions.size(), false);
+    for (auto& a : actions) a->startWithTarget(node);
 }
 
 void Spawn::stop() {
-    for (size_t i = 0; i < _actions.size(); ++i)
-        if (!_finished[i] && _actions[i]->getTarget()) _actions[i]->stop();
+    for (size_t i = 0; i < actions.size(); ++i)
+        if (!finished[i] && actions[i]->getTarget()) actions[i]->stop();
     ActionInterval::stop();
 }
 
-bool Spawn::isDone() const { return _done; }
+bool Spawn::isDone() const { return done; }
 
 void Spawn::step(float dt) {
     RefPtr<Spawn> keep(this);
     bool all = true;
-    for (size_t i = 0; i < _actions.size(); ++i) {
-        if (_finished[i]) continue;
-        _actions[i]->step(dt);
-        if (_actions[i]->isDone()) {
-            _finished[i] = true;
-            if (_actions[i]->getTarget()) _actions[i]->stop();
+    for (size_t i = 0; i < actions.size(); ++i) {
+        if (finished[i]) continue;
+        actions[i]->step(dt);
+        if (actions[i]->isDone()) {
+            finished[i] = true;
+            if (actions[i]->getTarget()) actions[i]->stop();
         } else {
             all = false;
         }
     }
-    _done = all;
+    done = all;
 }
 
 // Repeat / RepeatForever ----------------------------------------------------------------------
@@ -404,74 +404,74 @@ void Spawn::step(float dt) {
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) return nullptr;
     auto* r = new Repeat();
-    r->_inner = action;
-    r->_times = times;
+    r->inner = action;
+    r->times = times;
     r->initWithDuration(action->getDuration() * times);
     return autoreleased(r);
 }
 
-Repeat* Repeat::clone() const { return Repeat::create(_inner->clone(), _times); }
+Repeat* Repeat::clone() const { return Repeat::create(inner->clone(), times); }
 
-void Repeat::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _completed = 0;
-    if (_times > 0) _inner->startWithTarget(target);
+void Repeat::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    completed = 0;
+    if (times > 0) inner->startWithTarget(node);
 }
 
 void Repeat::stop() {
-    if (_inner->getTarget()) _inner->stop();
+    if (inner->getTarget()) inner->stop();
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const { return _completed >= _times; }
+bool Repeat::isDone() const { return completed >= times; }
 
 void Repeat::step(float dt) {
     RefPtr<Repeat> keep(this);
     double remaining = dt;
-    while (_completed < _times && _target) {
-        _inner->step(static_cast<float>(remaining));
-        _elapsed += remaining;
-        if (!_inner->isDone()) return;
-        ++_completed;
-        double overflow = _elapsed - static_cast<double>(_inner->getDuration()) * _completed;
-        if (_completed >= _times) {
-            if (_inner->getTarget()) _inner->stop();
+    while (completed < times && target) {
+        inner->step(static_cast<float>(remaining));
+        elapsed += remaining;
+        if (!inner->isDone()) return;
+        ++completed;
+        double overflow = elapsed - static_cast<double>(inner->getDuration()) * completed;
+        if (completed >= times) {
+            if (inner->getTarget()) inner->stop();
             return;
         }
-        _inner->startWithTarget(_target);
+        inner->startWithTarget(target);
         remaining = std::max(0.0, overflow);
-        if (remaining <= 0 && _inner->getDuration() > 0) return;
+        if (remaining <= 0 && inner->getDuration() > 0) return;
     }
 }
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* r = new RepeatForever();
-    r->_inner = action;
+    r->inner = action;
     r->initWithDuration(action->getDuration());
     return autoreleased(r);
 }
 
-RepeatForever* RepeatForever::clone() const { return RepeatForever::create(_inner->clone()); }
+RepeatForever* RepeatForever::clone() const { return RepeatForever::create(inner->clone()); }
 
-void RepeatForever::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    _inner->startWithTarget(target);
+void RepeatForever::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
+    inner->startWithTarget(node);
 }
 
 void RepeatForever::stop() {
-    if (_inner->getTarget()) _inner->stop();
+    if (inner->getTarget()) inner->stop();
     ActionInterval::stop();
 }
 
 void RepeatForever::step(float dt) {
     RefPtr<RepeatForever> keep(this);
-    _inner->step(dt);
+    inner->step(dt);
     int guard = 0;  // a zero-length inner action finishes every step; run it once per frame
-    while (_inner->isDone() && _target && guard++ == 0) {
-        double overflow = _inner->getElapsed() - _inner->getDuration();
-        _inner->startWithTarget(_target);
-        if (overflow > 0 && _inner->getDuration() > 0) _inner->step(static_cast<float>(overflow));
+    while (inner->isDone() && target && guard++ == 0) {
+        double overflow = inner->getElapsed() - inner->getDuration();
+        inner->startWithTarget(target);
+        if (overflow > 0 && inner->getDuration() > 0) inner->step(static_cast<float>(overflow));
     }
 }
 

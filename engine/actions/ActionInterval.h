@@ -17,12 +17,12 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override { return nullptr; }
     /// Seconds run so far.
-    float getElapsed() const { return static_cast<float>(_elapsed); }
+    float getElapsed() const { return static_cast<float>(elapsed); }
 
 protected:
     bool initWithDuration(float duration);
-    double _elapsed = 0;
-    bool _done = false;
+    double elapsed = 0;
+    bool done = false;
 };
 
 class MoveBy : public ActionInterval {
@@ -34,7 +34,7 @@ public:
     void update(float t) override;
 
 protected:
-    Vec2 _delta, _start, _previous;
+    Vec2 delta, start, previous;
 };
 
 class MoveTo : public MoveBy {
@@ -45,7 +45,7 @@ public:
     void startWithTarget(Node* target) override;
 
 private:
-    Vec2 _end;
+    Vec2 end;
 };
 
 class ScaleTo : public ActionInterval {
@@ -57,7 +57,7 @@ public:
     void update(float t) override;
 
 protected:
-    float _startX = 1, _startY = 1, _endX = 1, _endY = 1, _deltaX = 0, _deltaY = 0;
+    float startX = 1, startY = 1, endX = 1, endY = 1, deltaX = 0, deltaY = 0;
 };
 
 class ScaleBy : public ScaleTo {
@@ -78,7 +78,7 @@ public:
     void update(float t) override;
 
 private:
-    float _end = 0, _start = 0, _delta = 0;
+    float end = 0, start = 0, delta = 0;
 };
 
 class RotateBy : public ActionInterval {
@@ -90,7 +90,7 @@ public:
     void update(float t) override;
 
 private:
-    float _delta = 0, _start = 0;
+    float delta = 0, start = 0;
 };
 
 class FadeTo : public ActionInterval {
@@ -101,7 +101,7 @@ public:
     void update(float t) override;
 
 protected:
-    uint8_t _to = 255, _from = 255;
+    uint8_t to = 255, from = 255;
 };
 
 class FadeIn : public FadeTo {
@@ -126,7 +126,7 @@ public:
     void update(float t) override;
 
 private:
-    Color3B _to, _from;
+    Color3B to, from;
 };
 
 /// Toggles visibility `times` times over the duration, then restores the original visibility.
@@ -139,8 +139,8 @@ public:
     void stop() override;
 
 private:
-    int _times = 1;
-    bool _originalVisible = true;
+    int times = 1;
+    bool originalVisible = true;
 };
 
 class DelayTime : public ActionInterval {
@@ -172,9 +172,9 @@ public:
     bool isDone() const override;
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> _actions;
-    size_t _current = 0;
-    bool _started = false;
+    std::vector<RefPtr<FiniteTimeAction>> actions;
+    size_t current = 0;
+    bool started = false;
 };
 
 /// Runs actions together; lasts as long as the longest.
@@ -191,8 +191,8 @@ public:
     bool isDone() const override;
 
 private:
-    std::vector<RefPtr<FiniteTimeAction>> _actions;
-    std::vector<bool> _finished;
+    std::vector<RefPtr<FiniteTimeAction>> actions;
+    std::vector<bool> finished;
 };
 
 /// Runs an action `times` times.
@@ -206,8 +206,8 @@ public:
     bool isDone() const override;
 
 private:
-    RefPtr<FiniteTimeAction> _inner;
-    unsigned _times = 1, _completed = 0;
+    RefPtr<FiniteTimeAction> inner;
+    unsigned times = 1, completed = 0;
 };
 
 /// Runs an action again and again until stopped.
@@ -221,7 +221,7 @@ public:
     bool isDone() const override { return false; }
 
 private:
-    RefPtr<ActionInterval> _inner;
+    RefPtr<ActionInterval> inner;
 };
 
 }  // namespace kb

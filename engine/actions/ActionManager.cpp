@@ -9,19 +9,19 @@ namespace kb {
 
 ActionManager::~ActionManager() {
     // The process is ending; the targets' own destructors must not come back here.
-    _elements.clear();
-    _spareElements.clear();
-    _order.clear();
+    elements.clear();
+    spareElements.clear();
+    order.clear();
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) {
-    auto it = _elements.find(target);
-    return it == _elements.end() ? nullptr : &it->second;
+    auto it = elements.find(target);
+    return it == elements.end() ? nullptr : &it->second;
 }
 
 const ActionManager::Element* ActionManager::find(const Node* target) const {
-    auto it = _elements.find(target);
-    return it == _elements.end() ? nullptr : &it->second;
+    auto it = elements.find(target);
+    return it == elements.end() ? nullptr : &it->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -29,18 +29,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     Element* e = find(target);
     if (!e) {
         target->retain();
-        if (!_spareElements.empty()) {
-            Elements::node_type spare = std::move(_spareElements.back());
-            _spareElements.pop_back();
+        if (!spareElements.empty()) {
+            Elements::node_type spare = std::move(spareElements.back());
+            spareElements.pop_back();
             spare.key() = target;
             spare.mapped().target = target;
             spare.mapped().paused = paused;
-            e = &_elements.insert(std::move(spare)).position->second;
+            e = &elements.insert(std::move(spare)).position->second;
         } else {
             Element fresh{target, {}, paused};
-            e = &_elements.emplace(target, std::move(fresh)).first->second;
+            e = &elements.emplace(target, std::move(fresh)).first->second;
         }
-        _order.push_back(target);
+        order.push_back(target);
     }
     e->dying = false;
     e->actions.emplace_back(action);
@@ -48,32 +48,32 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::reserve(size_t targets, size_t actionsPerTarget) {
-    _elements.reserve(_elements.size() + targets);
-    _order.reserve(_order.size() + targets);
-    if (!_updating) {  // (an action's callback may load a level: update is walking the scratch lists)
-        _targetsScratch.reserve(_order.capacity());
-        _releasedScratch.reserve(_order.capacity());
-        _snapshotScratch.reserve(std::max(_snapshotScratch.capacity(), actionsPerTarget));
+    elements.reserve(elements.size() + targets);
+    order.reserve(order.size() + targets);
+    if (!updating) {  // (an action's callback may load a level: update is walking the scratch lists)
+        targetsScratch.reserve(order.capacity());
+        releasedScratch.reserve(order.capacity());
+        snapshotScratch.reserve(std::max(snapshotScratch.capacity(), actionsPerTarget));
     }
-    if (_spareElements.capacity() == 0) _spareElements.reserve(kKeptSpares);
+    if (spareElements.capacity() == 0) spareElements.reserve(kKeptSpares);
     // Spare map nodes, made in a map of their own and taken out of it.
     Elements maker;
     const size_t spares = std::min(targets, kKeptSpares);
-    for (size_t i = 0; i < _spareElements.size(); ++i) _spareElements[i].mapped().actions.reserve(actionsPerTarget);
-    while (_spareElements.size() < spares) {
+    for (size_t i = 0; i < spareElements.size(); ++i) spareElements[i].mapped().actions.reserve(actionsPerTarget);
+    while (spareElements.size() < spares) {
         auto made = maker.emplace(nullptr, Element{nullptr, {}, false}).first;
         made->second.actions.reserve(actionsPerTarget);
-        _spareElements.push_back(maker.extract(made));
+        spareElements.push_back(maker.extract(made));
     }
 }
 
 void ActionManager::eraseElement(const Node* target) {
-    Elements::node_type spare = _elements.extract(target);
-    if (!spare || _spareElements.size() >= kKeptSpares) return;
+    Elements::node_type spare = elements.extract(target);
+    if (!spare || spareElements.size() >= kKeptSpares) return;
     spare.mapped().actions.clear();
     spare.mapped().dying = false;
-    if (_spareElements.capacity() == 0) _spareElements.reserve(kKeptSpares);
-    _spareElements.push_back(std::move(spare));
+    if (spareElements.capacity() == 0) spareElements.reserve(kKeptSpares);
+    spareElements.push_back(std::move(spare));
 }
 
 void ActionManager::dropAction(Element& element, size_t index) {
@@ -85,19 +85,19 @@ void ActionManager::dropAction(Element& element, size_t index) {
 void ActionManager::releaseElementIfEmpty(const Node* target) {
     Element* e = find(target);
     if (!e || !e->actions.empty()) return;
-    if (_updating) {
+    if (updating) {
         e->dying = true;  // erased after the walk
         return;
     }
     Node* node = e->target;
     eraseElement(target);
-    _order.erase(std::remove(_order.begin(), _order.end(), target), _order.end());
+    order.erase(std::remove(order.begin(), order.end(), target), order.end());
     node->release();  // may destroy the node, whose destructor calls back: the element is gone
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    for (auto& [target, e] : _elements) {
+    for (auto& [target, e] : elements) {
         for (size_t i = 0; i < e.actions.size(); ++i) {
             if (e.actions[i].get() == action) {
                 const Node* t = target;
@@ -135,7 +135,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
 }
 
 void ActionManager::removeAllActions() {
-    std::vector<const Node*> targets = _order;
+    std::vector<const Node*> targets = order;
     for (const Node* t : targets) removeAllActionsFromTarget(t);
 }
 
@@ -161,15 +161,15 @@ void ActionManager::resumeTarget(const Node* target) {
 }
 
 void ActionManager::update(float dt) {
-    if (_order.empty()) return;  // most frames: no target has an action
-    _updating = true;
-    std::vector<const Node*>& targets = _targetsScratch;
-    targets.assign(_order.begin(), _order.end());
+    if (order.empty()) return;  // most frames: no target has an action
+    updating = true;
+    std::vector<const Node*>& targets = targetsScratch;
+    targets.assign(order.begin(), order.end());
     for (const Node* target : targets) {
         Element* e = find(target);
         if (!e || e->paused || e->dying) continue;
         // Step a snapshot: actions added now start stepping next frame, removed ones are skipped.
-        std::vector<RefPtr<Action>>& snapshot = _snapshotScratch;
+        std::vector<RefPtr<Action>>& snapshot = snapshotScratch;
         snapshot.assign(e->actions.begin(), e->actions.end());
         for (auto& action : snapshot) {
             e = find(target);
@@ -186,15 +186,15 @@ void ActionManager::update(float dt) {
         snapshot.clear();  // the actions this target let go of go now, as they always have
     }
     targets.clear();
-    _updating = false;
+    updating = false;
     // Let go of targets left without actions.
-    std::vector<Node*>& released = _releasedScratch;
-    for (auto it = _order.begin(); it != _order.end();) {
+    std::vector<Node*>& released = releasedScratch;
+    for (auto it = order.begin(); it != order.end();) {
         Element* e = find(*it);
         if (e && e->actions.empty()) {
             released.push_back(e->target);
             eraseElement(*it);
-            it = _order.erase(it);
+            it = order.erase(it);
         } else {
             if (e) e->dying = false;
             ++it;

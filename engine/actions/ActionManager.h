@@ -52,15 +52,15 @@ private:
     void eraseElement(const Node* target);
 
     using Elements = std::unordered_map<const Node*, Element>;
-    Elements _elements;
-    std::vector<Elements::node_type> _spareElements;  // objects come and go: their elements are reused
-    std::vector<const Node*> _order;                  // targets in the order they got their first action
+    Elements elements;
+    std::vector<Elements::node_type> spareElements;  // objects come and go: their elements are reused
+    std::vector<const Node*> order;                  // targets in the order they got their first action
     static constexpr size_t kKeptSpares = 64;         // spare elements kept at most
-    bool _updating = false;
+    bool updating = false;
     // update()'s working lists, kept so a frame reuses their storage.
-    std::vector<const Node*> _targetsScratch;
-    std::vector<RefPtr<Action>> _snapshotScratch;
-    std::vector<Node*> _releasedScratch;
+    std::vector<const Node*> targetsScratch;
+    std::vector<RefPtr<Action>> snapshotScratch;
+    std::vector<Node*> releasedScratch;
 };
 
 }  // namespace kb

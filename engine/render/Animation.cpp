@@ -51,22 +51,22 @@ Animate* Animate::reverse() const {
     return Animate::create(reversed);
 }
 
-void Animate::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
+void Animate::startWithTarget(Node* node) {
+    ActionInterval::startWithTarget(node);
     currentFrame = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
+    auto* sprite = dynamic_cast<Sprite*>(node);
     originalFrame = (sprite && animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
 }
 
 void Animate::stop() {
-    if (auto* sprite = dynamic_cast<Sprite*>(_target); sprite && originalFrame)
+    if (auto* sprite = dynamic_cast<Sprite*>(target); sprite && originalFrame)
         sprite->setSpriteFrame(originalFrame.get());
     originalFrame = nullptr;
     ActionInterval::stop();
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(_target);
+    auto* sprite = dynamic_cast<Sprite*>(target);
     const auto& frames = animation->getFrames();
     if (!sprite || frames.empty()) return;
     const size_t count = frames.size();

@@ -73,11 +73,11 @@ struct DrawOrderTimeline {
 
 class AnimationClip {
 public:
-    explicit AnimationClip(std::string name) : _name(std::move(name)) {}
-    const std::string& getName() const { return _name; }
+    explicit AnimationClip(std::string clipName) : name(std::move(clipName)) {}
+    const std::string& getName() const { return name; }
     /// Seconds: the time of the last key of any timeline.
-    float getDuration() const { return _duration; }
-    void setDuration(float duration) { _duration = duration; }
+    float getDuration() const { return duration; }
+    void setDuration(float seconds) { duration = seconds; }
 
     /// Poses the skeleton at `time` seconds (0..duration; the caller wraps loops).
     void apply(Skeleton& skeleton, float time) const;
@@ -88,8 +88,8 @@ public:
     DrawOrderTimeline drawOrder;
 
 private:
-    std::string _name;
-    float _duration = 0;
+    std::string name;
+    float duration = 0;
 };
 
 }  // namespace kb

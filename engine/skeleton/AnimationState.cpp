@@ -16,10 +16,10 @@ constexpr int kMaxCompletionsPerUpdate = 100;
 }  // namespace
 
 float TrackEntry::getAnimationTime() const {
-    float duration = _animation->getDuration();
+    float duration = animation->getDuration();
     if (duration <= 0) return 0;
-    if (_loop) return std::fmod(_trackTime, duration);
-    return std::min(_trackTime, duration);
+    if (loop) return std::fmod(trackTime, duration);
+    return std::min(trackTime, duration);
 }
 
 namespace {
@@ -34,31 +34,31 @@ template <typename T> std::vector<T> takeRoom(size_t n) {
 // The lists take the storage of states gone before (skeletons stream in and out with their
 // objects), so a new state's first animations allocate nothing: room for the tracks and the
 // notifications a game object's node uses (as SkeletonAnimation::reserveInstances leaves).
-AnimationState::AnimationState(SkeletonData* data)
-    : _data(data), _tracks(takeRoom<RefPtr<TrackEntry>>(kTracksReserved)), _events(takeRoom<Event>(kEventsReserved)) {}
+AnimationState::AnimationState(SkeletonData* skeletonData)
+    : data(skeletonData), tracks(takeRoom<RefPtr<TrackEntry>>(kTracksReserved)), events(takeRoom<Event>(kEventsReserved)) {}
 
 AnimationState::~AnimationState() {
     // No notifications while the owner is being destroyed: listeners could reach into it.
-    _events.clear();
-    _tracks.clear();
-    VectorStash<Event>::give(std::move(_events));
-    VectorStash<RefPtr<TrackEntry>>::give(std::move(_tracks));
+    events.clear();
+    tracks.clear();
+    VectorStash<Event>::give(std::move(events));
+    VectorStash<RefPtr<TrackEntry>>::give(std::move(tracks));
 }
 
 const AnimationClip* AnimationState::findAnimation(const std::string& name) const {
-    const AnimationClip* animation = _data ? _data->findAnimation(name) : nullptr;
+    const AnimationClip* animation = data ? data->findAnimation(name) : nullptr;
     if (!animation)
-        KB_LOGE(kTag, "%s: no animation named \"%s\"", _data ? _data->getName().c_str() : "(no skeleton)",
+        KB_LOGE(kTag, "%s: no animation named \"%s\"", data ? data->getName().c_str() : "(no skeleton)",
                 name.c_str());
     return animation;
 }
 
 RefPtr<TrackEntry> AnimationState::makeEntry(int track, const AnimationClip* animation, bool loop) {
     RefPtr<TrackEntry> entry = createAutoreleased<TrackEntry>();
-    entry->_animation = animation;
-    entry->_data = _data;
-    entry->_trackIndex = track;
-    entry->_loop = loop;
+    entry->animation = animation;
+    entry->data = data;
+    entry->trackIndex = track;
+    entry->loop = loop;
     return entry;
 }
 
@@ -90,125 +90,125 @@ TrackEntry* AnimationState::addAnimation(int track, const AnimationClip* animati
     }
     RefPtr<TrackEntry> entry = makeEntry(track, animation, loop);
     TrackEntry* last = getCurrent(track);
-    while (last && last->_next) last = last->_next.get();
+    while (last && last->next) last = last->next.get();
     if (!last) {
-        entry->_delay = std::max(delay, 0.f);
+        entry->delay = std::max(delay, 0.f);
         setCurrent(track, entry);
         drain();
         return entry.get();
     }
     if (delay <= 0) {
-        float duration = last->_animation->getDuration();
+        float duration = last->animation->getDuration();
         if (duration > 0) {
-            if (last->_loop) delay += duration * (1 + std::floor(last->_trackTime / duration));
-            else delay += std::max(duration, last->_trackTime);
+            if (last->loop) delay += duration * (1 + std::floor(last->trackTime / duration));
+            else delay += std::max(duration, last->trackTime);
         } else {
-            delay += last->_trackTime;
+            delay += last->trackTime;
         }
     }
-    entry->_delay = std::max(delay, 0.f);
-    last->_next = entry;
+    entry->delay = std::max(delay, 0.f);
+    last->next = entry;
     return entry.get();
 }
 
 void AnimationState::clearTrack(int track) {
-    if (track < 0 || track >= static_cast<int>(_tracks.size()) || !_tracks[track]) return;
-    RefPtr<TrackEntry> old = _tracks[track];
-    old->_next = nullptr;
-    _tracks[track] = nullptr;
+    if (track < 0 || track >= static_cast<int>(tracks.size()) || !tracks[track]) return;
+    RefPtr<TrackEntry> old = tracks[track];
+    old->next = nullptr;
+    tracks[track] = nullptr;
     endEntry(old.get());
     drain();
 }
 
 void AnimationState::clearTracks() {
-    bool wasDraining = _draining;
-    _draining = true;  // one delivery pass for all tracks
-    for (int i = 0; i < static_cast<int>(_tracks.size()); ++i) clearTrack(i);
-    _draining = wasDraining;
+    bool wasDraining = draining;
+    draining = true;  // one delivery pass for all tracks
+    for (int i = 0; i < static_cast<int>(tracks.size()); ++i) clearTrack(i);
+    draining = wasDraining;
     drain();
 }
 
 TrackEntry* AnimationState::getCurrent(int track) const {
-    if (track < 0 || track >= static_cast<int>(_tracks.size())) return nullptr;
-    return _tracks[track].get();
+    if (track < 0 || track >= static_cast<int>(tracks.size())) return nullptr;
+    return tracks[track].get();
 }
 
 void AnimationState::setCurrent(int track, RefPtr<TrackEntry> entry) {
-    if (track >= static_cast<int>(_tracks.size())) _tracks.resize(track + 1);
-    RefPtr<TrackEntry> old = _tracks[track];
-    _tracks[track] = entry;
+    if (track >= static_cast<int>(tracks.size())) tracks.resize(track + 1);
+    RefPtr<TrackEntry> old = tracks[track];
+    tracks[track] = entry;
     if (old) {
-        old->_next = nullptr;  // queued entries that never started go without notifications
+        old->next = nullptr;  // queued entries that never started go without notifications
         endEntry(old.get());
     }
-    entry->_started = true;
+    entry->started = true;
     queue(TrackEventType::START, entry.get());
 }
 
 void AnimationState::endEntry(TrackEntry* entry) {
-    if (entry->_ended) return;
-    entry->_ended = true;
+    if (entry->ended) return;
+    entry->ended = true;
     queue(TrackEventType::END, entry);
 }
 
 void AnimationState::advance(TrackEntry* entry, float delta) {
-    float last = entry->_trackTime;
+    float last = entry->trackTime;
     float now = last + delta;
-    entry->_trackTime = now;
-    float duration = entry->_animation->getDuration();
-    if (entry->_loop) {
+    entry->trackTime = now;
+    float duration = entry->animation->getDuration();
+    if (entry->loop) {
         double loops = 0;
         if (duration <= 0) {
             loops = delta > 0 ? 1 : 0;
         } else {
-            const double before = last == entry->_loopsAt ? entry->_loops : std::floor(double(last) / duration);
+            const double before = last == entry->loopsAt ? entry->loops : std::floor(double(last) / duration);
             const double played = double(now) / duration;
             const double after = played >= before && played < before + 1 ? before : std::floor(played);
-            entry->_loopsAt = now;
-            entry->_loops = after;
+            entry->loopsAt = now;
+            entry->loops = after;
             loops = after - before;
         }
         loops = std::clamp(loops, 0.0, double(kMaxCompletionsPerUpdate));
         for (int i = 0; i < static_cast<int>(loops); ++i) queue(TrackEventType::COMPLETE, entry);
-    } else if (!entry->_completedOnce && now >= duration) {
-        entry->_completedOnce = true;
+    } else if (!entry->completedOnce && now >= duration) {
+        entry->completedOnce = true;
         queue(TrackEventType::COMPLETE, entry);
     }
 }
 
 void AnimationState::advanceTracks(float dt) {
-    dt *= _timeScale;
+    dt *= timeScale;
     // Nothing outside runs during the walk (listeners wait for deliver), so plain pointers hold.
-    for (size_t i = 0; i < _tracks.size(); ++i) {
-        TrackEntry* entry = _tracks[i].get();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        TrackEntry* entry = tracks[i].get();
         if (!entry) continue;
-        float delta = dt * entry->_timeScale;
-        if (entry->_delay > 0) {
-            entry->_delay -= delta;
-            if (entry->_delay > 0) continue;
-            delta = -entry->_delay;
-            entry->_delay = 0;
+        float delta = dt * entry->timeScale;
+        if (entry->delay > 0) {
+            entry->delay -= delta;
+            if (entry->delay > 0) continue;
+            delta = -entry->delay;
+            entry->delay = 0;
         }
         while (true) {
-            TrackEntry* next = entry->_next.get();
-            if (next && entry->_trackTime + delta >= next->_delay) {
+            TrackEntry* next = entry->next.get();
+            if (next && entry->trackTime + delta >= next->delay) {
                 // The queued entry takes over exactly where it was scheduled; the rest of this
                 // frame's time is its first.
-                float step = std::max(next->_delay - entry->_trackTime, 0.f);
+                float step = std::max(next->delay - entry->trackTime, 0.f);
                 advance(entry, step);
-                float leftover = entry->_timeScale > 0 ? (delta - step) / entry->_timeScale : 0.f;
+                float leftover = entry->timeScale > 0 ? (delta - step) / entry->timeScale : 0.f;
                 endEntry(entry);
-                _tracks[i] = std::move(entry->_next);  // the old entry lives on in its end notification
-                next->_delay = 0;
-                next->_trackTime = 0;
-                next->_started = true;
+                tracks[i] = std::move(entry->next);  // the old entry lives on in its end notification
+                next->delay = 0;
+                next->trackTime = 0;
+                next->started = true;
                 queue(TrackEventType::START, next);
                 entry = next;
-                delta = leftover * entry->_timeScale;
+                delta = leftover * entry->timeScale;
                 continue;
             }
             advance(entry, delta);
-            if (!entry->_loop && !next && entry->_trackTime >= entry->_animation->getDuration()) endEntry(entry);
+            if (!entry->loop && !next && entry->trackTime >= entry->animation->getDuration()) endEntry(entry);
             break;
         }
     }
@@ -216,37 +216,37 @@ void AnimationState::advanceTracks(float dt) {
 
 void AnimationState::apply(Skeleton& skeleton) const {
     skeleton.setToSetupPose();
-    for (const RefPtr<TrackEntry>& entry : _tracks) {
-        if (!entry || entry->_delay > 0) continue;
-        entry->_animation->apply(skeleton, entry->getAnimationTime());
+    for (const RefPtr<TrackEntry>& entry : tracks) {
+        if (!entry || entry->delay > 0) continue;
+        entry->animation->apply(skeleton, entry->getAnimationTime());
     }
 }
 
 void AnimationState::drain() {
-    if (_draining) return;
-    _draining = true;
+    if (draining) return;
+    draining = true;
     // Listeners may queue more notifications (by setting animations); they are delivered in the
     // same pass, in order. Copies keep each listener alive while it runs, even if it replaces itself.
-    for (size_t i = 0; i < _events.size(); ++i) {
-        TrackEventType type = _events[i].type;
-        RefPtr<TrackEntry> entry = _events[i].entry;
-        TrackListener own = type == TrackEventType::START      ? entry->_startListener
-                            : type == TrackEventType::COMPLETE ? entry->_completeListener
-                                                               : entry->_endListener;
+    for (size_t i = 0; i < events.size(); ++i) {
+        TrackEventType type = events[i].type;
+        RefPtr<TrackEntry> entry = events[i].entry;
+        TrackListener own = type == TrackEventType::START      ? entry->startListener
+                            : type == TrackEventType::COMPLETE ? entry->completeListener
+                                                               : entry->endListener;
         if (own) own(entry.get());
-        if (_listener) {
-            auto shared = _listener;
+        if (listener) {
+            auto shared = listener;
             shared(entry.get(), type);
         }
         if (type == TrackEventType::END) {
             // Nothing more is delivered for an ended entry; drop what its listeners captured.
-            entry->_startListener = nullptr;
-            entry->_completeListener = nullptr;
-            entry->_endListener = nullptr;
+            entry->startListener = nullptr;
+            entry->completeListener = nullptr;
+            entry->endListener = nullptr;
         }
     }
-    _events.clear();
-    _draining = false;
+    events.clear();
+    draining = false;
 }
 
 }  // namespace kb

@@ -36,48 +36,48 @@ public:
     TrackEntry() = default;
     bool init() { return true; }
 
-    const AnimationClip* getAnimation() const { return _animation; }
-    const std::string& getAnimationName() const { return _animation->getName(); }
-    int getTrackIndex() const { return _trackIndex; }
-    bool getLoop() const { return _loop; }
-    void setLoop(bool loop) { _loop = loop; }
+    const AnimationClip* getAnimation() const { return animation; }
+    const std::string& getAnimationName() const { return animation->getName(); }
+    int getTrackIndex() const { return trackIndex; }
+    bool getLoop() const { return loop; }
+    void setLoop(bool looping) { loop = looping; }
     /// Seconds this entry has played (grows past the duration; loops wrap getAnimationTime).
-    float getTrackTime() const { return _trackTime; }
+    float getTrackTime() const { return trackTime; }
     /// The time within the animation that is shown.
     float getAnimationTime() const;
     /// Multiplies the time that passes for this entry (default 1).
-    float getTimeScale() const { return _timeScale; }
-    void setTimeScale(float scale) { _timeScale = scale; }
+    float getTimeScale() const { return timeScale; }
+    void setTimeScale(float scale) { timeScale = scale; }
     /// Queued entry: seconds into the previous entry at which this one starts. Current entry:
     /// seconds left before it starts.
-    float getDelay() const { return _delay; }
+    float getDelay() const { return delay; }
     /// The entry queued after this one, or null.
-    TrackEntry* getNext() const { return _next.get(); }
+    TrackEntry* getNext() const { return next.get(); }
     /// True once end has been delivered (or queued for delivery).
-    bool isEnded() const { return _ended; }
+    bool isEnded() const { return ended; }
 
-    void setStartListener(TrackListener fn) { _startListener = std::move(fn); }
-    void setCompleteListener(TrackListener fn) { _completeListener = std::move(fn); }
-    void setEndListener(TrackListener fn) { _endListener = std::move(fn); }
+    void setStartListener(TrackListener fn) { startListener = std::move(fn); }
+    void setCompleteListener(TrackListener fn) { completeListener = std::move(fn); }
+    void setEndListener(TrackListener fn) { endListener = std::move(fn); }
 
 private:
     friend class AnimationState;
-    const AnimationClip* _animation = nullptr;
-    RefPtr<SkeletonData> _data;  // keeps the animation alive as long as the entry
-    int _trackIndex = 0;
-    bool _loop = false;
-    float _trackTime = 0;
-    float _timeScale = 1;
-    float _delay = 0;
-    bool _started = false;
-    bool _completedOnce = false;
-    bool _ended = false;
-    // Loops played when the track time was _loopsAt (a looping entry's last advance): the next
+    const AnimationClip* animation = nullptr;
+    RefPtr<SkeletonData> data;  // keeps the animation alive as long as the entry
+    int trackIndex = 0;
+    bool loop = false;
+    float trackTime = 0;
+    float timeScale = 1;
+    float delay = 0;
+    bool started = false;
+    bool completedOnce = false;
+    bool ended = false;
+    // Loops played when the track time was loopsAt (a looping entry's last advance): the next
     // advance starts from there and, within the same loop, needs no second count.
-    float _loopsAt = 0;
-    double _loops = 0;
-    RefPtr<TrackEntry> _next;
-    TrackListener _startListener, _completeListener, _endListener;
+    float loopsAt = 0;
+    double loops = 0;
+    RefPtr<TrackEntry> next;
+    TrackListener startListener, completeListener, endListener;
 };
 
 class AnimationState {
@@ -104,7 +104,7 @@ public:
     void clearTracks();
     /// The entry playing on a track, or null.
     TrackEntry* getCurrent(int track) const;
-    int getTrackCount() const { return static_cast<int>(_tracks.size()); }
+    int getTrackCount() const { return static_cast<int>(tracks.size()); }
 
     /// Advances every track by dt seconds (times the time scale) and delivers notifications.
     void update(float dt) {
@@ -114,9 +114,9 @@ public:
     /// The halves of update, for an owner that must stay alive while listeners run: advances the
     /// tracks, queueing their notifications; then delivers what is queued (nothing in most frames).
     void advanceTracks(float dt);
-    bool hasUndelivered() const { return !_events.empty(); }
+    bool hasUndelivered() const { return !events.empty(); }
     void deliver() {
-        if (!_events.empty()) drain();
+        if (!events.empty()) drain();
     }
     /// Poses the skeleton from the setup pose with every track's current entry, lower tracks first.
     void apply(Skeleton& skeleton) const;
@@ -126,11 +126,11 @@ public:
     static constexpr size_t kTracksReserved = 2, kEventsReserved = 8;
 
     /// Multiplies the time passed to update (default 1).
-    void setTimeScale(float scale) { _timeScale = scale; }
-    float getTimeScale() const { return _timeScale; }
+    void setTimeScale(float scale) { timeScale = scale; }
+    float getTimeScale() const { return timeScale; }
 
     /// Called for every notification of every entry, after the entry's own listener.
-    void setListener(std::function<void(TrackEntry*, TrackEventType)> fn) { _listener = std::move(fn); }
+    void setListener(std::function<void(TrackEntry*, TrackEventType)> fn) { listener = std::move(fn); }
 
 private:
     struct Event {
@@ -140,18 +140,18 @@ private:
     RefPtr<TrackEntry> makeEntry(int track, const AnimationClip* animation, bool loop);
     void setCurrent(int track, RefPtr<TrackEntry> entry);
     void endEntry(TrackEntry* entry);
-    void queue(TrackEventType type, TrackEntry* entry) { _events.push_back({type, entry}); }
+    void queue(TrackEventType type, TrackEntry* entry) { events.push_back({type, entry}); }
     /// Advances one current entry by delta seconds of its own time, queueing its completions.
     void advance(TrackEntry* entry, float delta);
     void drain();
     const AnimationClip* findAnimation(const std::string& name) const;
 
-    SkeletonData* _data;
-    std::vector<RefPtr<TrackEntry>> _tracks;
-    std::vector<Event> _events;
-    std::function<void(TrackEntry*, TrackEventType)> _listener;
-    float _timeScale = 1;
-    bool _draining = false;
+    SkeletonData* data;
+    std::vector<RefPtr<TrackEntry>> tracks;
+    std::vector<Event> events;
+    std::function<void(TrackEntry*, TrackEventType)> listener;
+    float timeScale = 1;
+    bool draining = false;
 };
 
 }  // namespace kb

@@ -170,7 +170,7 @@ Atlas* Atlas::createWithFile(const std::string& path) {
     std::optional<std::string> text = files.getStringFromFile(full);
     if (!text) return nullptr;  // FileUtils has logged why
     Atlas* atlas = createAutoreleased<Atlas>(*text, FileUtils::directoryOf(full), path);
-    if (atlas) atlas->_path = full;
+    if (atlas) atlas->path = full;
     return atlas;
 }
 
@@ -179,8 +179,8 @@ Atlas* Atlas::createWithText(const std::string& text, const std::string& folder,
 }
 
 bool Atlas::init(const std::string& text, const std::string& folder, const std::string& nameForLog) {
-    _pages.clear();
-    _regions.clear();
+    pages.clear();
+    regions.clear();
     AtlasPage* page = nullptr;
     AtlasRegion* region = nullptr;
     bool hasOrig = false;
@@ -207,18 +207,18 @@ bool Atlas::init(const std::string& text, const std::string& folder, const std::
         }
         size_t colon = line.find(':');
         if (!page) {
-            _pages.push_back(AtlasPage{});
-            page = &_pages.back();
+            pages.push_back(AtlasPage{});
+            page = &pages.back();
             page->name = line;
             page->imagePath = line;
             continue;
         }
         if (colon == std::string::npos) {
             finishRegion();
-            _regions.push_back(AtlasRegion{});
-            region = &_regions.back();
+            regions.push_back(AtlasRegion{});
+            region = &regions.back();
             region->name = line;
-            region->page = static_cast<int>(_pages.size()) - 1;
+            region->page = static_cast<int>(pages.size()) - 1;
             continue;
         }
         std::string key = trim(line.substr(0, colon));
@@ -231,11 +231,11 @@ bool Atlas::init(const std::string& text, const std::string& folder, const std::
     }
     finishRegion();
 
-    if (_pages.empty()) {
+    if (pages.empty()) {
         KB_LOGE(kTag, "%s: no pages", nameForLog.c_str());
         return false;
     }
-    for (AtlasPage& p : _pages) {
+    for (AtlasPage& p : pages) {
         std::string imagePath = folder.empty() ? p.imagePath : FileUtils::joinPath(folder, p.imagePath);
         // A missing image is logged by the cache; the page's regions then draw nothing.
         p.texture = TextureCache::getInstance()->addImage(imagePath);
@@ -244,8 +244,8 @@ bool Atlas::init(const std::string& text, const std::string& folder, const std::
             p.height = p.texture->getPixelsHigh();
         }
     }
-    for (AtlasRegion& r : _regions) {
-        const AtlasPage& p = _pages[r.page];
+    for (AtlasRegion& r : regions) {
+        const AtlasPage& p = pages[r.page];
         if (p.width <= 0 || p.height <= 0) continue;
         bool turned = r.degrees == 90;
         int w = turned ? r.height : r.width, h = turned ? r.width : r.height;
@@ -258,14 +258,14 @@ bool Atlas::init(const std::string& text, const std::string& folder, const std::
 }
 
 const AtlasRegion* Atlas::findRegion(const std::string& name) const {
-    for (const AtlasRegion& r : _regions)
+    for (const AtlasRegion& r : regions)
         if (r.name == name) return &r;
     return nullptr;
 }
 
 Texture2D* Atlas::getTexture(int page) const {
-    if (page < 0 || page >= static_cast<int>(_pages.size())) return nullptr;
-    return _pages[page].texture.get();
+    if (page < 0 || page >= static_cast<int>(pages.size())) return nullptr;
+    return pages[page].texture.get();
 }
 
 }  // namespace kb

@@ -48,18 +48,18 @@ public:
     /// The body of createWithText (for createAutoreleased).
     bool init(const std::string& text, const std::string& folder, const std::string& nameForLog);
 
-    const std::vector<AtlasPage>& getPages() const { return _pages; }
-    const std::vector<AtlasRegion>& getRegions() const { return _regions; }
+    const std::vector<AtlasPage>& getPages() const { return pages; }
+    const std::vector<AtlasRegion>& getRegions() const { return regions; }
     /// The first region with this name, or null.
     const AtlasRegion* findRegion(const std::string& name) const;
     Texture2D* getTexture(int page) const;
     /// The file the atlas was read from ("" for text).
-    const std::string& getPath() const { return _path; }
+    const std::string& getPath() const { return path; }
 
 private:
-    std::vector<AtlasPage> _pages;
-    std::vector<AtlasRegion> _regions;
-    std::string _path;
+    std::vector<AtlasPage> pages;
+    std::vector<AtlasRegion> regions;
+    std::string path;
 };
 
 }  // namespace kb

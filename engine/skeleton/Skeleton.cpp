@@ -11,13 +11,13 @@ float Bone::getWorldScaleX() const { return std::sqrt(a * a + c * c); }
 float Bone::getWorldScaleY() const { return std::sqrt(b * b + d * d); }
 
 void Bone::setToSetupPose() {
-    x = _data->x;
-    y = _data->y;
-    rotation = _data->rotation;
-    scaleX = _data->scaleX;
-    scaleY = _data->scaleY;
-    shearX = _data->shearX;
-    shearY = _data->shearY;
+    x = data->x;
+    y = data->y;
+    rotation = data->rotation;
+    scaleX = data->scaleX;
+    scaleY = data->scaleY;
+    shearX = data->shearX;
+    shearY = data->shearY;
 }
 
 namespace {
@@ -59,58 +59,58 @@ void Skeleton::giveSlots(std::vector<Slot>&& v) {
 // The pose lists take the storage of skeletons gone before (skeletons stream in and out with
 // their objects), so a new skeleton allocates nothing once one of its size has gone (or was
 // reserved: SkeletonAnimation::reserveInstances).
-Skeleton::Skeleton(const SkeletonData* data)
-    : _data(data),
-      _bones(VectorStash<Bone>::take(data->getBones().size())),
-      _slots(takeSlots(data->getSlots().size())),
-      _drawOrder(VectorStash<int>::take(data->getSlots().size())) {
-    for (size_t i = 0; i < _bones.size(); ++i) _bones[i]._data = &data->getBones()[i];
-    for (size_t i = 0; i < _slots.size(); ++i) _slots[i]._data = &data->getSlots()[i];
+Skeleton::Skeleton(const SkeletonData* skeletonData)
+    : data(skeletonData),
+      bones(VectorStash<Bone>::take(skeletonData->getBones().size())),
+      slots(takeSlots(skeletonData->getSlots().size())),
+      drawOrder(VectorStash<int>::take(skeletonData->getSlots().size())) {
+    for (size_t i = 0; i < bones.size(); ++i) bones[i].data = &skeletonData->getBones()[i];
+    for (size_t i = 0; i < slots.size(); ++i) slots[i].data = &skeletonData->getSlots()[i];
     setToSetupPose();
     updateWorldTransform();
 }
 
 Skeleton::~Skeleton() {
-    VectorStash<Bone>::give(std::move(_bones));
-    giveSlots(std::move(_slots));
-    VectorStash<int>::give(std::move(_drawOrder));
+    VectorStash<Bone>::give(std::move(bones));
+    giveSlots(std::move(slots));
+    VectorStash<int>::give(std::move(drawOrder));
 }
 
 Bone* Skeleton::findBone(const std::string& name) {
-    int i = _data->findBoneIndex(name);
-    return i < 0 ? nullptr : &_bones[i];
+    int i = data->findBoneIndex(name);
+    return i < 0 ? nullptr : &bones[i];
 }
 
 Slot* Skeleton::findSlot(const std::string& name) {
-    int i = _data->findSlotIndex(name);
-    return i < 0 ? nullptr : &_slots[i];
+    int i = data->findSlotIndex(name);
+    return i < 0 ? nullptr : &slots[i];
 }
 
 bool Skeleton::setSkin(const std::string& name) {
-    const Skin* skin = _data->findSkin(name);
-    if (!skin) return false;
-    setSkin(skin);
+    const Skin* found = data->findSkin(name);
+    if (!found) return false;
+    setSkin(found);
     return true;
 }
 
-void Skeleton::setSkin(const Skin* skin) {
-    _skin = skin;
+void Skeleton::setSkin(const Skin* chosen) {
+    skin = chosen;
     // Attachments are keyed by name; the same name resolves to the new skin's version.
-    for (size_t i = 0; i < _slots.size(); ++i)
-        _slots[i].attachment =
-            _slots[i].attachmentName.empty() ? nullptr : getAttachment(static_cast<int>(i), _slots[i].attachmentName);
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i].attachment =
+            slots[i].attachmentName.empty() ? nullptr : getAttachment(static_cast<int>(i), slots[i].attachmentName);
 }
 
 const RegionAttachment* Skeleton::getAttachment(int slot, const std::string& name) const {
-    if (_skin) {
-        if (const RegionAttachment* a = _skin->getAttachment(slot, name)) return a;
+    if (skin) {
+        if (const RegionAttachment* a = skin->getAttachment(slot, name)) return a;
     }
-    const Skin* fallback = _data->getDefaultSkin();
-    return fallback && fallback != _skin ? fallback->getAttachment(slot, name) : nullptr;
+    const Skin* fallback = data->getDefaultSkin();
+    return fallback && fallback != skin ? fallback->getAttachment(slot, name) : nullptr;
 }
 
 void Skeleton::setAttachment(int slot, const std::string& name) {
-    Slot& s = _slots[slot];
+    Slot& s = slots[slot];
     s.attachmentName = name;
     s.attachment = name.empty() ? nullptr : getAttachment(slot, name);
 }
@@ -121,26 +121,26 @@ void Skeleton::setToSetupPose() {
 }
 
 void Skeleton::setBonesToSetupPose() {
-    for (Bone& b : _bones) b.setToSetupPose();
+    for (Bone& b : bones) b.setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose() {
-    for (size_t i = 0; i < _slots.size(); ++i) {
-        Slot& s = _slots[i];
-        s.color = s._data->color;
-        if (s.attachmentName != s._data->attachmentName || (!s.attachment && !s.attachmentName.empty()))
-            setAttachment(static_cast<int>(i), s._data->attachmentName);
-        _drawOrder[i] = static_cast<int>(i);
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Slot& s = slots[i];
+        s.color = s.data->color;
+        if (s.attachmentName != s.data->attachmentName || (!s.attachment && !s.attachmentName.empty()))
+            setAttachment(static_cast<int>(i), s.data->attachmentName);
+        drawOrder[i] = static_cast<int>(i);
     }
 }
 
 void Skeleton::updateWorldTransform() {
-    for (Bone& bone : _bones) {
+    for (Bone& bone : bones) {
         float rx = degreesToRadians(bone.rotation + bone.shearX);
         float ry = degreesToRadians(bone.rotation + 90.f + bone.shearY);
         float la = std::cos(rx) * bone.scaleX, lb = std::cos(ry) * bone.scaleY;
         float lc = std::sin(rx) * bone.scaleX, ld = std::sin(ry) * bone.scaleY;
-        int parent = bone._data->parent;
+        int parent = bone.data->parent;
         if (parent < 0) {
             bone.a = la;
             bone.b = lb;
@@ -150,10 +150,10 @@ void Skeleton::updateWorldTransform() {
             bone.worldY = bone.y;
             continue;
         }
-        const Bone& p = _bones[parent];
+        const Bone& p = bones[parent];
         bone.worldX = p.a * bone.x + p.b * bone.y + p.worldX;
         bone.worldY = p.c * bone.x + p.d * bone.y + p.worldY;
-        if (bone._data->inherit == BoneInherit::ONLY_TRANSLATION) {
+        if (bone.data->inherit == BoneInherit::ONLY_TRANSLATION) {
             bone.a = la;
             bone.b = lb;
             bone.c = lc;

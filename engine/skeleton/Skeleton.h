@@ -16,9 +16,9 @@ namespace kb {
 
 class Bone {
 public:
-    const BoneData& getData() const { return *_data; }
-    const std::string& getName() const { return _data->name; }
-    int getParentIndex() const { return _data->parent; }
+    const BoneData& getData() const { return *data; }
+    const std::string& getName() const { return data->name; }
+    int getParentIndex() const { return data->parent; }
 
     /// Local pose, as the animations leave it (points, degrees counter-clockwise).
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
@@ -38,14 +38,14 @@ public:
 
 private:
     friend class Skeleton;
-    const BoneData* _data = nullptr;
+    const BoneData* data = nullptr;
 };
 
 class Slot {
 public:
-    const SlotData& getData() const { return *_data; }
-    const std::string& getName() const { return _data->name; }
-    int getBoneIndex() const { return _data->bone; }
+    const SlotData& getData() const { return *data; }
+    const std::string& getName() const { return data->name; }
+    int getBoneIndex() const { return data->bone; }
 
     Color4F color;
     /// The attachment shown (resolved through the skin), or null.
@@ -55,7 +55,7 @@ public:
 
 private:
     friend class Skeleton;
-    const SlotData* _data = nullptr;
+    const SlotData* data = nullptr;
 };
 
 class Skeleton {
@@ -66,20 +66,20 @@ public:
     Skeleton& operator=(const Skeleton&) = delete;
     ~Skeleton();
 
-    const SkeletonData& getData() const { return *_data; }
-    std::vector<Bone>& getBones() { return _bones; }
-    const std::vector<Bone>& getBones() const { return _bones; }
-    std::vector<Slot>& getSlots() { return _slots; }
-    const std::vector<Slot>& getSlots() const { return _slots; }
+    const SkeletonData& getData() const { return *data; }
+    std::vector<Bone>& getBones() { return bones; }
+    const std::vector<Bone>& getBones() const { return bones; }
+    std::vector<Slot>& getSlots() { return slots; }
+    const std::vector<Slot>& getSlots() const { return slots; }
     /// Slot indices in drawing order, back to front.
-    std::vector<int>& getDrawOrder() { return _drawOrder; }
-    const std::vector<int>& getDrawOrder() const { return _drawOrder; }
+    std::vector<int>& getDrawOrder() { return drawOrder; }
+    const std::vector<int>& getDrawOrder() const { return drawOrder; }
 
     Bone* findBone(const std::string& name);
     Slot* findSlot(const std::string& name);
 
     /// The current skin (null: the default skin only).
-    const Skin* getSkin() const { return _skin; }
+    const Skin* getSkin() const { return skin; }
     /// Switches skins and re-resolves every slot's attachment by name. False (and nothing
     /// changes) when the data has no skin of that name.
     bool setSkin(const std::string& name);
@@ -99,11 +99,11 @@ private:
     static std::vector<Slot> takeSlots(size_t n);
     static void giveSlots(std::vector<Slot>&& slots);
 
-    const SkeletonData* _data;
-    std::vector<Bone> _bones;
-    std::vector<Slot> _slots;
-    std::vector<int> _drawOrder;
-    const Skin* _skin = nullptr;
+    const SkeletonData* data;
+    std::vector<Bone> bones;
+    std::vector<Slot> slots;
+    std::vector<int> drawOrder;
+    const Skin* skin = nullptr;
 };
 
 }  // namespace kb

@@ -63,120 +63,120 @@ void SkeletonAnimation::reserveInstances(SkeletonData* data, size_t count) {
 
 bool SkeletonAnimation::init() { return init(nullptr); }
 
-bool SkeletonAnimation::init(SkeletonData* data) {
+bool SkeletonAnimation::init(SkeletonData* skeletonData) {
     if (!Node::init()) return false;
-    _data = data;
-    if (!data) return true;  // an empty node: nothing to pose or draw
-    _skeleton.emplace(data);
-    _skeleton->setSkin(data->getDefaultSkin());
-    _state.emplace(data);
-    _state->setListener([this](TrackEntry* entry, TrackEventType type) { onTrackEvent(entry, type); });
-    _poseDirty = true;
+    data = skeletonData;
+    if (!skeletonData) return true;  // an empty node: nothing to pose or draw
+    skeleton.emplace(skeletonData);
+    skeleton->setSkin(skeletonData->getDefaultSkin());
+    state.emplace(skeletonData);
+    state->setListener([this](TrackEntry* entry, TrackEventType type) { onTrackEvent(entry, type); });
+    poseDirty = true;
     return true;
 }
 
 SkeletonAnimation::~SkeletonAnimation() {
     // The state goes first: its entries' listeners may capture this node.
-    _state.reset();
+    state.reset();
 }
 
 // data and pose ----------------------------------------------------------------------------
 
 bool SkeletonAnimation::setSkin(const std::string& skinName) {
-    if (!_skeleton) {
+    if (!skeleton) {
         KB_LOGE(kTag, "setSkin(%s): the node has no skeleton", skinName.c_str());
         return false;
     }
-    if (!_skeleton->setSkin(skinName)) {
-        KB_LOGE(kTag, "%s: no skin named \"%s\"", _data->getName().c_str(), skinName.c_str());
+    if (!skeleton->setSkin(skinName)) {
+        KB_LOGE(kTag, "%s: no skin named \"%s\"", data->getName().c_str(), skinName.c_str());
         return false;
     }
-    _poseDirty = true;
+    poseDirty = true;
     return true;
 }
 
 std::string SkeletonAnimation::getSkinName() const {
-    const Skin* skin = _skeleton ? _skeleton->getSkin() : nullptr;
+    const Skin* skin = skeleton ? skeleton->getSkin() : nullptr;
     return skin ? skin->getName() : std::string("default");
 }
 
 void SkeletonAnimation::setToSetupPose() {
-    if (!_skeleton) return;
-    _skeleton->setToSetupPose();
-    _skeleton->updateWorldTransform();
-    _poseDirty = false;  // until the next update applies the tracks again
+    if (!skeleton) return;
+    skeleton->setToSetupPose();
+    skeleton->updateWorldTransform();
+    poseDirty = false;  // until the next update applies the tracks again
 }
 
 void SkeletonAnimation::setBonesToSetupPose() {
-    if (!_skeleton) return;
-    _skeleton->setBonesToSetupPose();
-    _skeleton->updateWorldTransform();
-    _poseDirty = false;
+    if (!skeleton) return;
+    skeleton->setBonesToSetupPose();
+    skeleton->updateWorldTransform();
+    poseDirty = false;
 }
 
 void SkeletonAnimation::setSlotsToSetupPose() {
-    if (!_skeleton) return;
-    _skeleton->setSlotsToSetupPose();
-    _poseDirty = false;
+    if (!skeleton) return;
+    skeleton->setSlotsToSetupPose();
+    poseDirty = false;
 }
 
-Bone* SkeletonAnimation::findBone(const std::string& name) const {
-    if (!_skeleton) return nullptr;
+Bone* SkeletonAnimation::findBone(const std::string& boneName) const {
+    if (!skeleton) return nullptr;
     const_cast<SkeletonAnimation*>(this)->refreshPose();
-    return _skeleton->findBone(name);
+    return skeleton->findBone(boneName);
 }
 
-Slot* SkeletonAnimation::findSlot(const std::string& name) const {
-    if (!_skeleton) return nullptr;
+Slot* SkeletonAnimation::findSlot(const std::string& slotName) const {
+    if (!skeleton) return nullptr;
     const_cast<SkeletonAnimation*>(this)->refreshPose();
-    return _skeleton->findSlot(name);
+    return skeleton->findSlot(slotName);
 }
 
 // tracks -----------------------------------------------------------------------------------
 
-TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
-    if (!_state) {
-        KB_LOGE(kTag, "setAnimation(%d, %s): the node has no skeleton", track, name.c_str());
+TrackEntry* SkeletonAnimation::setAnimation(int track, const std::string& animationName, bool loop) {
+    if (!state) {
+        KB_LOGE(kTag, "setAnimation(%d, %s): the node has no skeleton", track, animationName.c_str());
         return nullptr;
     }
     RefPtr<SkeletonAnimation> keepAlive(this);  // end listeners of the replaced entry run in here
-    TrackEntry* entry = _state->setAnimation(track, name, loop);
-    if (entry) _poseDirty = true;
+    TrackEntry* entry = state->setAnimation(track, animationName, loop);
+    if (entry) poseDirty = true;
     return entry;
 }
 
-TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    if (!_state) {
-        KB_LOGE(kTag, "addAnimation(%d, %s): the node has no skeleton", track, name.c_str());
+TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& animationName, bool loop, float delay) {
+    if (!state) {
+        KB_LOGE(kTag, "addAnimation(%d, %s): the node has no skeleton", track, animationName.c_str());
         return nullptr;
     }
     RefPtr<SkeletonAnimation> keepAlive(this);
-    TrackEntry* entry = _state->addAnimation(track, name, loop, delay);
-    if (entry) _poseDirty = true;
+    TrackEntry* entry = state->addAnimation(track, animationName, loop, delay);
+    if (entry) poseDirty = true;
     return entry;
 }
 
-TrackEntry* SkeletonAnimation::getCurrent(int track) const { return _state ? _state->getCurrent(track) : nullptr; }
+TrackEntry* SkeletonAnimation::getCurrent(int track) const { return state ? state->getCurrent(track) : nullptr; }
 
 void SkeletonAnimation::clearTracks() {
-    if (!_state) return;
+    if (!state) return;
     RefPtr<SkeletonAnimation> keepAlive(this);
-    _state->clearTracks();
-    _poseDirty = true;
+    state->clearTracks();
+    poseDirty = true;
 }
 
 void SkeletonAnimation::clearTrack(int track) {
-    if (!_state) return;
+    if (!state) return;
     RefPtr<SkeletonAnimation> keepAlive(this);
-    _state->clearTrack(track);
-    _poseDirty = true;
+    state->clearTrack(track);
+    poseDirty = true;
 }
 
 void SkeletonAnimation::setTimeScale(float scale) {
-    if (_state) _state->setTimeScale(scale);
+    if (state) state->setTimeScale(scale);
 }
 
-float SkeletonAnimation::getTimeScale() const { return _state ? _state->getTimeScale() : 1.f; }
+float SkeletonAnimation::getTimeScale() const { return state ? state->getTimeScale() : 1.f; }
 
 void SkeletonAnimation::setTrackStartListener(TrackEntry* entry, TrackListener fn) {
     if (entry) entry->setStartListener(std::move(fn));
@@ -194,9 +194,9 @@ void SkeletonAnimation::onTrackEvent(TrackEntry* entry, TrackEventType type) {
     // A copy, so a listener that installs another one (or removes the node) is safe.
     TrackListener fn;
     switch (type) {
-        case TrackEventType::START: fn = _startListener; break;
-        case TrackEventType::COMPLETE: fn = _completeListener; break;
-        case TrackEventType::END: fn = _endListener; break;
+        case TrackEventType::START: fn = startListener; break;
+        case TrackEventType::COMPLETE: fn = completeListener; break;
+        case TrackEventType::END: fn = endListener; break;
     }
     if (fn) fn(entry);
 }
@@ -209,81 +209,81 @@ void SkeletonAnimation::onEnter() {
 }
 
 void SkeletonAnimation::update(float dt) {
-    if (!_state) return;
-    _state->advanceTracks(dt);
-    if (_state->hasUndelivered()) {
+    if (!state) return;
+    state->advanceTracks(dt);
+    if (state->hasUndelivered()) {
         RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
-        _state->deliver();
+        state->deliver();
     }
     // The pose is built when something reads or draws it, not here: an animation off screen or
     // under an opaque parent costs only its clock.
-    if (dt * _state->getTimeScale() != 0) _poseDirty = true;
+    if (dt * state->getTimeScale() != 0) poseDirty = true;
 }
 
 void SkeletonAnimation::refreshPose() {
-    if (!_poseDirty || !_skeleton) return;
-    _state->apply(*_skeleton);
-    _skeleton->updateWorldTransform();
-    _poseDirty = false;
+    if (!poseDirty || !skeleton) return;
+    state->apply(*skeleton);
+    skeleton->updateWorldTransform();
+    poseDirty = false;
 }
 
 void SkeletonAnimation::draw(Renderer* renderer, const DrawContext& context) {
-    if (!_skeleton || !renderer || context.opacity == 0) return;
+    if (!skeleton || !renderer || context.opacity == 0) return;
     refreshPose();
     const AffineTransform& t = context.transform;
     const float nodeR = context.color.r / 255.f, nodeG = context.color.g / 255.f, nodeB = context.color.b / 255.f;
     const float nodeA = context.opacity / 255.f;
-    const std::vector<Bone>& bones = _skeleton->getBones();
-    const std::vector<Slot>& slots = _skeleton->getSlots();
+    const std::vector<Bone>& bones = skeleton->getBones();
+    const std::vector<Slot>& slots = skeleton->getSlots();
 
     Texture2D* batchTexture = nullptr;
     BlendMode batchBlend = BlendMode::NORMAL;
-    _vertices.clear();
-    _indices.clear();
+    vertices.clear();
+    indices.clear();
     auto flush = [&]() {
-        if (!_indices.empty())
-            renderer->drawTriangles(batchTexture, _vertices.data(), _vertices.size(), _indices.data(), _indices.size(),
+        if (!indices.empty())
+            renderer->drawTriangles(batchTexture, vertices.data(), vertices.size(), indices.data(), indices.size(),
                                     batchBlend);
-        _vertices.clear();
-        _indices.clear();
+        vertices.clear();
+        indices.clear();
     };
-    for (int slotIndex : _skeleton->getDrawOrder()) {
+    for (int slotIndex : skeleton->getDrawOrder()) {
         const Slot& slot = slots[slotIndex];
         const RegionAttachment* att = slot.attachment;
         if (!att || !att->texture) continue;
         float alpha = slot.color.a * att->color.a * nodeA;
         if (alpha <= 0) continue;
-        Color4B color(toByte(slot.color.r * att->color.r * nodeR), toByte(slot.color.g * att->color.g * nodeG),
+        Color4B tint(toByte(slot.color.r * att->color.r * nodeR), toByte(slot.color.g * att->color.g * nodeG),
                       toByte(slot.color.b * att->color.b * nodeB), toByte(alpha));
         BlendMode blend = slot.getData().blend;
         // Consecutive slots on the same page and blend go out as one batch.
         if (att->texture != batchTexture || blend != batchBlend ||
-            _vertices.size() + 4 > std::numeric_limits<uint16_t>::max()) {
+            vertices.size() + 4 > std::numeric_limits<uint16_t>::max()) {
             flush();
             batchTexture = att->texture;
             batchBlend = blend;
         }
         const Bone& bone = bones[slot.getBoneIndex()];
-        auto base = static_cast<uint16_t>(_vertices.size());
+        auto base = static_cast<uint16_t>(vertices.size());
         for (int k = 0; k < 4; ++k) {
             Vec2 local = bone.localToWorld({att->offsets[k * 2], att->offsets[k * 2 + 1]});
-            _vertices.push_back({t.apply(local), Vec2(att->uvs[k * 2], att->uvs[k * 2 + 1]), color});
+            vertices.push_back({t.apply(local), Vec2(att->uvs[k * 2], att->uvs[k * 2 + 1]), tint});
         }
         const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
-        for (uint16_t q : quad) _indices.push_back(static_cast<uint16_t>(base + q));
+        for (uint16_t q : quad) indices.push_back(static_cast<uint16_t>(base + q));
     }
     flush();
 }
 
 Rect SkeletonAnimation::getSkeletonBounds() {
-    if (!_skeleton) return Rect::ZERO;
+    if (!skeleton) return Rect::ZERO;
     refreshPose();
     bool any = false;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const Slot& slot : _skeleton->getSlots()) {
+    for (const Slot& slot : skeleton->getSlots()) {
         const RegionAttachment* att = slot.attachment;
         if (!att || !att->region) continue;
-        const Bone& bone = _skeleton->getBones()[slot.getBoneIndex()];
+        const Bone& bone = skeleton->getBones()[slot.getBoneIndex()];
         for (int k = 0; k < 4; ++k) {
             Vec2 p = bone.localToWorld({att->offsets[k * 2], att->offsets[k * 2 + 1]});
             if (!any) {

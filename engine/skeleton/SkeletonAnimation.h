@@ -56,13 +56,13 @@ public:
 
     // data and pose
     /// The data shown, or null when the files could not be read.
-    SkeletonData* getSkeletonData() const { return _data.get(); }
+    SkeletonData* getSkeletonData() const { return data.get(); }
     /// The posed skeleton (posed as of the last update), or null without data.
     Skeleton* getSkeleton() const {
         const_cast<SkeletonAnimation*>(this)->refreshPose();
-        return _skeleton ? &*_skeleton : nullptr;
+        return skeleton ? &*skeleton : nullptr;
     }
-    AnimationState* getState() const { return _state ? &*_state : nullptr; }
+    AnimationState* getState() const { return state ? &*state : nullptr; }
     /// Switches the skin ("default" or a named skin such as "skin_2"). False, one log line and no
     /// change when there is no such skin.
     bool setSkin(const std::string& skinName);
@@ -91,11 +91,11 @@ public:
     float getTimeScale() const;
 
     // listeners (node-wide: every entry of every track)
-    void setStartListener(TrackListener fn) { _startListener = std::move(fn); }
+    void setStartListener(TrackListener fn) { startListener = std::move(fn); }
     /// Each time an entry reaches its animation's end (every loop when looping).
-    void setCompleteListener(TrackListener fn) { _completeListener = std::move(fn); }
+    void setCompleteListener(TrackListener fn) { completeListener = std::move(fn); }
     /// Once per entry: replaced, cleared, followed by a queued entry, or played through.
-    void setEndListener(TrackListener fn) { _endListener = std::move(fn); }
+    void setEndListener(TrackListener fn) { endListener = std::move(fn); }
     // listeners of one entry (run before the node-wide ones)
     void setTrackStartListener(TrackEntry* entry, TrackListener fn);
     void setTrackCompleteListener(TrackEntry* entry, TrackListener fn);
@@ -114,15 +114,15 @@ private:
     void onTrackEvent(TrackEntry* entry, TrackEventType type);
     void refreshPose();
 
-    RefPtr<SkeletonData> _data;
+    RefPtr<SkeletonData> data;
     // Held in the node (whose memory is recycled) rather than on the heap of their own. Mutable
     // as the pointers were: the accessors hand out the pose and state of a const node.
-    mutable std::optional<Skeleton> _skeleton;
-    mutable std::optional<AnimationState> _state;
-    TrackListener _startListener, _completeListener, _endListener;
-    bool _poseDirty = true;
-    std::vector<Vertex> _vertices;
-    std::vector<uint16_t> _indices;
+    mutable std::optional<Skeleton> skeleton;
+    mutable std::optional<AnimationState> state;
+    TrackListener startListener, completeListener, endListener;
+    bool poseDirty = true;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
 };
 
 }  // namespace kb

@@ -39,81 +39,81 @@ void RegionAttachment::update() {
     }
 }
 
-void Skin::addAttachment(int slot, const std::string& name, RegionAttachment attachment) {
+void Skin::addAttachment(int slot, const std::string& wantedName, RegionAttachment attachment) {
     if (slot < 0) return;
-    if (static_cast<size_t>(slot) >= _slots.size()) _slots.resize(slot + 1);
-    _slots[slot].insert_or_assign(name, std::move(attachment));
+    if (static_cast<size_t>(slot) >= slots.size()) slots.resize(slot + 1);
+    slots[slot].insert_or_assign(wantedName, std::move(attachment));
 }
 
-const RegionAttachment* Skin::getAttachment(int slot, const std::string& name) const {
-    if (slot < 0 || static_cast<size_t>(slot) >= _slots.size()) return nullptr;
-    auto it = _slots[slot].find(name);
-    return it == _slots[slot].end() ? nullptr : &it->second;
+const RegionAttachment* Skin::getAttachment(int slot, const std::string& wantedName) const {
+    if (slot < 0 || static_cast<size_t>(slot) >= slots.size()) return nullptr;
+    auto it = slots[slot].find(wantedName);
+    return it == slots[slot].end() ? nullptr : &it->second;
 }
 
 size_t Skin::getAttachmentCount() const {
     size_t n = 0;
-    for (const auto& m : _slots) n += m.size();
+    for (const auto& m : slots) n += m.size();
     return n;
 }
 
-const BoneData* SkeletonData::findBone(const std::string& name) const {
-    int i = findBoneIndex(name);
-    return i < 0 ? nullptr : &_bones[i];
+const BoneData* SkeletonData::findBone(const std::string& wantedName) const {
+    int i = findBoneIndex(wantedName);
+    return i < 0 ? nullptr : &bones[i];
 }
 
-int SkeletonData::findBoneIndex(const std::string& name) const {
-    auto it = _boneIndex.find(name);
-    return it == _boneIndex.end() ? -1 : it->second;
+int SkeletonData::findBoneIndex(const std::string& wantedName) const {
+    auto it = boneIndex.find(wantedName);
+    return it == boneIndex.end() ? -1 : it->second;
 }
 
-const SlotData* SkeletonData::findSlot(const std::string& name) const {
-    int i = findSlotIndex(name);
-    return i < 0 ? nullptr : &_slots[i];
+const SlotData* SkeletonData::findSlot(const std::string& wantedName) const {
+    int i = findSlotIndex(wantedName);
+    return i < 0 ? nullptr : &slots[i];
 }
 
-int SkeletonData::findSlotIndex(const std::string& name) const {
-    auto it = _slotIndex.find(name);
-    return it == _slotIndex.end() ? -1 : it->second;
+int SkeletonData::findSlotIndex(const std::string& wantedName) const {
+    auto it = slotIndex.find(wantedName);
+    return it == slotIndex.end() ? -1 : it->second;
 }
 
-const Skin* SkeletonData::findSkin(const std::string& name) const {
-    for (const auto& s : _skins)
-        if (s->getName() == name) return s.get();
+const Skin* SkeletonData::findSkin(const std::string& wantedName) const {
+    for (const auto& s : skins)
+        if (s->getName() == wantedName) return s.get();
     return nullptr;
 }
 
-const AnimationClip* SkeletonData::findAnimation(const std::string& name) const {
-    auto it = _animationIndex.find(name);
-    return it == _animationIndex.end() ? nullptr : it->second;
+const AnimationClip* SkeletonData::findAnimation(const std::string& wantedName) const {
+    auto it = animationIndex.find(wantedName);
+    return it == animationIndex.end() ? nullptr : it->second;
 }
 
 BoneData& SkeletonData::addBone(BoneData bone) {
-    bone.index = static_cast<int>(_bones.size());
-    _boneIndex.emplace(bone.name, bone.index);
-    _bones.push_back(std::move(bone));
-    return _bones.back();
+    bone.index = static_cast<int>(bones.size());
+    boneIndex.emplace(bone.name, bone.index);
+    bones.push_back(std::move(bone));
+    return bones.back();
 }
 
 SlotData& SkeletonData::addSlot(SlotData slot) {
-    slot.index = static_cast<int>(_slots.size());
-    _slotIndex.emplace(slot.name, slot.index);
-    _slots.push_back(std::move(slot));
-    return _slots.back();
+    slot.index = static_cast<int>(slots.size());
+    slotIndex.emplace(slot.name, slot.index);
+    slots.push_back(std::move(slot));
+    return slots.back();
 }
 
-Skin& SkeletonData::addSkin(const std::string& name) {
-    for (auto& s : _skins)
-        if (s->getName() == name) return *s;
-    _skins.push_back(std::make_unique<Skin>(name));
-    if (name == "default") _defaultSkin = _skins.back().get();
-    return *_skins.back();
+Skin& SkeletonData::addSkin(const std::string& wantedName) {
+    for (auto& s : skins)
+        if (s->getName() == wantedName) return *s;
+    skins.push_back(std::make_unique<Skin>(wantedName));
+    if (wantedName == "default") defaultSkin = skins.back().get();
+    return *skins.back();
 }
 
 AnimationClip& SkeletonData::addAnimation(std::unique_ptr<AnimationClip> animation) {
-    _animationIndex.insert_or_assign(animation->getName(), animation.get());
-    _animations.push_back(std::move(animation));
-    return *_animations.back();
+    animationIndex.insert_or_assign(animation->getName(), animation.get());
+    animations.push_back(std::move(animation));
+    return *animations.back();
 }
 
 }  // namespace kb

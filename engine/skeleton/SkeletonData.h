@@ -60,16 +60,16 @@ struct RegionAttachment {
 /// Attachments by slot and name.
 class Skin {
 public:
-    explicit Skin(std::string name) : _name(std::move(name)) {}
-    const std::string& getName() const { return _name; }
+    explicit Skin(std::string skinName) : name(std::move(skinName)) {}
+    const std::string& getName() const { return name; }
     void addAttachment(int slot, const std::string& name, RegionAttachment attachment);
     /// Null when this skin has no attachment of that name for the slot.
     const RegionAttachment* getAttachment(int slot, const std::string& name) const;
     size_t getAttachmentCount() const;
 
 private:
-    std::string _name;
-    std::vector<std::unordered_map<std::string, RegionAttachment>> _slots;
+    std::string name;
+    std::vector<std::unordered_map<std::string, RegionAttachment>> slots;
 };
 
 class SkeletonData : public Ref {
@@ -77,13 +77,13 @@ public:
     SkeletonData() = default;
     bool init() { return true; }
 
-    const std::string& getName() const { return _name; }
-    void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return name; }
+    void setName(const std::string& dataName) { name = dataName; }
 
-    const std::vector<BoneData>& getBones() const { return _bones; }
-    const std::vector<SlotData>& getSlots() const { return _slots; }
-    const std::vector<std::unique_ptr<Skin>>& getSkins() const { return _skins; }
-    const std::vector<std::unique_ptr<AnimationClip>>& getAnimations() const { return _animations; }
+    const std::vector<BoneData>& getBones() const { return bones; }
+    const std::vector<SlotData>& getSlots() const { return slots; }
+    const std::vector<std::unique_ptr<Skin>>& getSkins() const { return skins; }
+    const std::vector<std::unique_ptr<AnimationClip>>& getAnimations() const { return animations; }
 
     /// Lookups by name; null (or -1) when there is none.
     const BoneData* findBone(const std::string& name) const;
@@ -93,27 +93,27 @@ public:
     const Skin* findSkin(const std::string& name) const;
     const AnimationClip* findAnimation(const std::string& name) const;
     /// The skin named "default", or null.
-    const Skin* getDefaultSkin() const { return _defaultSkin; }
+    const Skin* getDefaultSkin() const { return defaultSkin; }
 
-    Atlas* getAtlas() const { return _atlas.get(); }
+    Atlas* getAtlas() const { return atlas.get(); }
 
     // building (the reader)
     BoneData& addBone(BoneData bone);
     SlotData& addSlot(SlotData slot);
     Skin& addSkin(const std::string& name);
     AnimationClip& addAnimation(std::unique_ptr<AnimationClip> animation);
-    void setAtlas(Atlas* atlas) { _atlas = atlas; }
+    void setAtlas(Atlas* textureAtlas) { atlas = textureAtlas; }
 
 private:
-    std::string _name;
-    std::vector<BoneData> _bones;
-    std::vector<SlotData> _slots;
-    std::vector<std::unique_ptr<Skin>> _skins;
-    std::vector<std::unique_ptr<AnimationClip>> _animations;
-    std::unordered_map<std::string, int> _boneIndex, _slotIndex;
-    std::unordered_map<std::string, const AnimationClip*> _animationIndex;
-    const Skin* _defaultSkin = nullptr;
-    RefPtr<Atlas> _atlas;
+    std::string name;
+    std::vector<BoneData> bones;
+    std::vector<SlotData> slots;
+    std::vector<std::unique_ptr<Skin>> skins;
+    std::vector<std::unique_ptr<AnimationClip>> animations;
+    std::unordered_map<std::string, int> boneIndex, slotIndex;
+    std::unordered_map<std::string, const AnimationClip*> animationIndex;
+    const Skin* defaultSkin = nullptr;
+    RefPtr<Atlas> atlas;
 };
 
 }  // namespace kb

@@ -88,19 +88,19 @@ BlendMode parseBlend(const std::string& text) {
 // One read: the data being built, what was skipped, and the first fatal error.
 class Reader {
 public:
-    Reader(SkeletonData& data, Atlas* atlas, float scale) : _data(data), _atlas(atlas), _scale(scale) {}
+    Reader(SkeletonData& out, Atlas* textureAtlas, float factor) : data(out), atlas(textureAtlas), scale(factor) {}
 
     bool read(const Value& root);
-    const std::string& error() const { return _error; }
-    const std::set<std::string>& skipped() const { return _skipped; }
-    const std::set<std::string>& missingRegions() const { return _missingRegions; }
+    const std::string& error() const { return firstError; }
+    const std::set<std::string>& skipped() const { return skippedNames; }
+    const std::set<std::string>& missingRegions() const { return missingRegionNames; }
 
 private:
     bool fail(const std::string& message) {
-        if (_error.empty()) _error = message;
+        if (firstError.empty()) firstError = message;
         return false;
     }
-    void skip(const std::string& what) { _skipped.insert(what); }
+    void skip(const std::string& what) { skippedNames.insert(what); }
 
     bool readBones(const Value& bones);
     bool readSlots(const Value& slots);
@@ -111,12 +111,12 @@ private:
     void readSlotTimelines(AnimationClip& animation, const Value& slots, float& duration);
     void readDrawOrder(AnimationClip& animation, const Value& keys, float& duration);
 
-    SkeletonData& _data;
-    Atlas* _atlas;
-    float _scale;
-    std::string _error;
-    std::set<std::string> _skipped;
-    std::set<std::string> _missingRegions;
+    SkeletonData& data;
+    Atlas* atlas;
+    float scale;
+    std::string firstError;
+    std::set<std::string> skippedNames;
+    std::set<std::string> missingRegionNames;
 };
 
 bool Reader::read(const Value& root) {
@@ -149,14 +149,14 @@ bool Reader::readBones(const Value& bones) {
         if (bone.name.empty()) return fail("a bone has no name");
         std::string parent = getString(b, "parent");
         if (!parent.empty()) {
-            bone.parent = _data.findBoneIndex(parent);
+            bone.parent = data.findBoneIndex(parent);
             if (bone.parent < 0) return fail("bone " + bone.name + ": parent " + parent + " is not defined before it");
-        } else if (_data.getBones().size() > 0) {
+        } else if (data.getBones().size() > 0) {
             return fail("bone " + bone.name + " has no parent; only the first bone may be the root");
         }
-        bone.length = getFloat(b, "length", 0) * _scale;
-        bone.x = getFloat(b, "x", 0) * _scale;
-        bone.y = getFloat(b, "y", 0) * _scale;
+        bone.length = getFloat(b, "length", 0) * scale;
+        bone.x = getFloat(b, "x", 0) * scale;
+        bone.y = getFloat(b, "y", 0) * scale;
         bone.rotation = getFloat(b, "rotation", 0);
         bone.scaleX = getFloat(b, "scaleX", 1);
         bone.scaleY = getFloat(b, "scaleY", 1);
@@ -165,8 +165,8 @@ bool Reader::readBones(const Value& bones) {
         std::string inherit = getString(b, "transform", getString(b, "inherit", "normal"));
         if (inherit == "onlyTranslation") bone.inherit = BoneInherit::ONLY_TRANSLATION;
         else if (inherit != "normal") skip("bone inheritance \"" + inherit + "\" (read as normal)");
-        if (_data.findBoneIndex(bone.name) >= 0) return fail("bone " + bone.name + " is defined twice");
-        _data.addBone(std::move(bone));
+        if (data.findBoneIndex(bone.name) >= 0) return fail("bone " + bone.name + " is defined twice");
+        data.addBone(std::move(bone));
     }
     return true;
 }
@@ -178,13 +178,13 @@ bool Reader::readSlots(const Value& slots) {
         slot.name = getString(s, "name");
         if (slot.name.empty()) return fail("a slot has no name");
         std::string bone = getString(s, "bone");
-        slot.bone = _data.findBoneIndex(bone);
+        slot.bone = data.findBoneIndex(bone);
         if (slot.bone < 0) return fail("slot " + slot.name + ": bone " + bone + " is not defined");
         slot.color = parseColor(getString(s, "color", "ffffffff"), Color4F());
         slot.attachmentName = getString(s, "attachment");
         slot.blend = parseBlend(getString(s, "blend", "normal"));
         if (getMember(s, "dark")) skip("two-colour tint");
-        _data.addSlot(std::move(slot));
+        data.addSlot(std::move(slot));
     }
     return true;
 }
@@ -193,14 +193,14 @@ void Reader::readSkins(const Value& skins) {
     if (skins.IsArray()) {
         for (const Value& s : skins.GetArray()) {
             if (!s.IsObject()) continue;
-            Skin& skin = _data.addSkin(getString(s, "name", "default"));
+            Skin& skin = data.addSkin(getString(s, "name", "default"));
             if (const Value* attachments = getMember(s, "attachments")) readSkinAttachments(skin, *attachments);
             for (const char* feature : {"bones", "ik", "transform", "path"})
                 if (getMember(s, feature)) skip(std::string("skin ") + feature);
         }
     } else if (skins.IsObject()) {
         for (auto it = skins.MemberBegin(); it != skins.MemberEnd(); ++it) {
-            Skin& skin = _data.addSkin(it->name.GetString());
+            Skin& skin = data.addSkin(it->name.GetString());
             readSkinAttachments(skin, it->value);
         }
     }
@@ -209,7 +209,7 @@ void Reader::readSkins(const Value& skins) {
 void Reader::readSkinAttachments(Skin& skin, const Value& slots) {
     if (!slots.IsObject()) return;
     for (auto slotIt = slots.MemberBegin(); slotIt != slots.MemberEnd(); ++slotIt) {
-        int slot = _data.findSlotIndex(slotIt->name.GetString());
+        int slot = data.findSlotIndex(slotIt->name.GetString());
         if (slot < 0) {
             skip(std::string("attachments of unknown slot ") + slotIt->name.GetString());
             continue;
@@ -226,18 +226,18 @@ void Reader::readSkinAttachments(Skin& skin, const Value& slots) {
             RegionAttachment att;
             att.name = a->name.GetString();
             att.path = getString(map, "path", getString(map, "name", att.name));
-            att.x = getFloat(map, "x", 0) * _scale;
-            att.y = getFloat(map, "y", 0) * _scale;
+            att.x = getFloat(map, "x", 0) * scale;
+            att.y = getFloat(map, "y", 0) * scale;
             att.rotation = getFloat(map, "rotation", 0);
             att.scaleX = getFloat(map, "scaleX", 1);
             att.scaleY = getFloat(map, "scaleY", 1);
-            att.width = getFloat(map, "width", 32) * _scale;
-            att.height = getFloat(map, "height", 32) * _scale;
+            att.width = getFloat(map, "width", 32) * scale;
+            att.height = getFloat(map, "height", 32) * scale;
             att.color = parseColor(getString(map, "color", "ffffffff"), Color4F());
-            if (_atlas) {
-                att.region = _atlas->findRegion(att.path);
-                if (att.region) att.texture = _atlas->getTexture(att.region->page);
-                else _missingRegions.insert(att.path);
+            if (atlas) {
+                att.region = atlas->findRegion(att.path);
+                if (att.region) att.texture = atlas->getTexture(att.region->page);
+                else missingRegionNames.insert(att.path);
             }
             att.update();
             std::string key = att.name;
@@ -257,13 +257,13 @@ void Reader::readAnimation(const std::string& name, const Value& map) {
         else skip(key + " timelines");
     }
     animation->setDuration(duration);
-    _data.addAnimation(std::move(animation));
+    data.addAnimation(std::move(animation));
 }
 
 void Reader::readBoneTimelines(AnimationClip& animation, const Value& bones, float& duration) {
     if (!bones.IsObject()) return;
     for (auto b = bones.MemberBegin(); b != bones.MemberEnd(); ++b) {
-        int bone = _data.findBoneIndex(b->name.GetString());
+        int bone = data.findBoneIndex(b->name.GetString());
         if (bone < 0) {
             skip(std::string("timelines of unknown bone ") + b->name.GetString());
             continue;
@@ -288,7 +288,7 @@ void Reader::readBoneTimelines(AnimationClip& animation, const Value& bones, flo
                 switch (tl.kind) {
                     case BoneTimeline::ROTATE: v.x = getFloat(k, "angle", getFloat(k, "value", 0)); break;
                     case BoneTimeline::TRANSLATE:
-                        v = Vec2(getFloat(k, "x", 0) * _scale, getFloat(k, "y", 0) * _scale);
+                        v = Vec2(getFloat(k, "x", 0) * scale, getFloat(k, "y", 0) * scale);
                         break;
                     case BoneTimeline::SCALE: v = Vec2(getFloat(k, "x", 1), getFloat(k, "y", 1)); break;
                 }
@@ -305,7 +305,7 @@ void Reader::readBoneTimelines(AnimationClip& animation, const Value& bones, flo
 void Reader::readSlotTimelines(AnimationClip& animation, const Value& slots, float& duration) {
     if (!slots.IsObject()) return;
     for (auto s = slots.MemberBegin(); s != slots.MemberEnd(); ++s) {
-        int slot = _data.findSlotIndex(s->name.GetString());
+        int slot = data.findSlotIndex(s->name.GetString());
         if (slot < 0) {
             skip(std::string("timelines of unknown slot ") + s->name.GetString());
             continue;
@@ -346,7 +346,7 @@ void Reader::readSlotTimelines(AnimationClip& animation, const Value& slots, flo
 
 void Reader::readDrawOrder(AnimationClip& animation, const Value& keys, float& duration) {
     if (!keys.IsArray()) return;
-    const int slotCount = static_cast<int>(_data.getSlots().size());
+    const int slotCount = static_cast<int>(data.getSlots().size());
     for (const Value& k : keys.GetArray()) {
         if (!k.IsObject()) continue;
         float time = getFloat(k, "time", 0);
@@ -360,7 +360,7 @@ void Reader::readDrawOrder(AnimationClip& animation, const Value& keys, float& d
             int original = 0;
             bool bad = false;
             for (const Value& o : offsets->GetArray()) {
-                int slot = o.IsObject() ? _data.findSlotIndex(getString(o, "slot")) : -1;
+                int slot = o.IsObject() ? data.findSlotIndex(getString(o, "slot")) : -1;
                 int target = slot + static_cast<int>(getFloat(o, "offset", 0));
                 if (slot < original || target < 0 || target >= slotCount || order[target] != -1) {
                     bad = true;
@@ -391,34 +391,34 @@ void Reader::readDrawOrder(AnimationClip& animation, const Value& keys, float& d
 SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path) {
     std::optional<std::string> text = FileUtils::getInstance().getStringFromFile(path);
     if (!text) {
-        _error = "cannot read " + path;  // FileUtils has logged why
+        error = "cannot read " + path;  // FileUtils has logged why
         return nullptr;
     }
     return readSkeletonData(*text, path);
 }
 
 SkeletonData* SkeletonJson::readSkeletonData(const std::string& json, const std::string& nameForLog) {
-    _error.clear();
+    error.clear();
     if (!jsonNestingWithin(json)) {
-        _error = formatString("%s: nested deeper than %d levels", nameForLog.c_str(), kMaxJsonDepth);
-        KB_LOGE(kTag, "%s", _error.c_str());
+        error = formatString("%s: nested deeper than %d levels", nameForLog.c_str(), kMaxJsonDepth);
+        KB_LOGE(kTag, "%s", error.c_str());
         return nullptr;
     }
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError()) {
-        _error = formatString("%s: JSON error at offset %zu: %s", nameForLog.c_str(), doc.GetErrorOffset(),
+        error = formatString("%s: JSON error at offset %zu: %s", nameForLog.c_str(), doc.GetErrorOffset(),
                               rapidjson::GetParseError_En(doc.GetParseError()));
-        KB_LOGE(kTag, "%s", _error.c_str());
+        KB_LOGE(kTag, "%s", error.c_str());
         return nullptr;
     }
     RefPtr<SkeletonData> data = createAutoreleased<SkeletonData>();
     data->setName(nameForLog);
-    data->setAtlas(_atlas.get());
-    Reader reader(*data, _atlas.get(), _scale);
+    data->setAtlas(atlas.get());
+    Reader reader(*data, atlas.get(), scale);
     if (!reader.read(doc)) {
-        _error = nameForLog + ": " + reader.error();
-        KB_LOGE(kTag, "%s", _error.c_str());
+        error = nameForLog + ": " + reader.error();
+        KB_LOGE(kTag, "%s", error.c_str());
         return nullptr;
     }
     if (!reader.skipped().empty()) {

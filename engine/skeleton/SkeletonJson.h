@@ -19,11 +19,11 @@ class SkeletonJson {
 public:
     /// Attachments find their regions in `atlas` (kept alive by the data read); null leaves them
     /// without regions, so they draw nothing.
-    explicit SkeletonJson(Atlas* atlas) : _atlas(atlas) {}
+    explicit SkeletonJson(Atlas* textureAtlas) : atlas(textureAtlas) {}
 
     /// Positions, lengths and attachment sizes are multiplied by the scale (the game reads at 0.25).
-    void setScale(float scale) { _scale = scale; }
-    float getScale() const { return _scale; }
+    void setScale(float factor) { scale = factor; }
+    float getScale() const { return scale; }
 
     /// Reads a file found along the search paths. Autoreleased data, or null with getError() set
     /// and one log line.
@@ -32,12 +32,12 @@ public:
     SkeletonData* readSkeletonData(const std::string& json, const std::string& nameForLog = "skeleton");
 
     /// Why the last read failed ("" after a success).
-    const std::string& getError() const { return _error; }
+    const std::string& getError() const { return error; }
 
 private:
-    RefPtr<Atlas> _atlas;
-    float _scale = 1;
-    std::string _error;
+    RefPtr<Atlas> atlas;
+    float scale = 1;
+    std::string error;
 };
 
 }  // namespace kb

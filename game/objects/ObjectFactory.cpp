@@ -93,29 +93,29 @@ void ObjectMemory::add(GAME_OBJECT_TYPE_2 kind, size_t count) {
 
 void ObjectMemory::addSkeletons(kb::SkeletonData* data, size_t count) {
     if (!data || count == 0) return;
-    for (auto& [kept, n] : _skeletons)
+    for (auto& [kept, n] : skeletons)
         if (kept == data) {
             n += count;
             return;
         }
-    _skeletons.emplace_back(data, count);
+    skeletons.emplace_back(data, count);
 }
 
 void ObjectMemory::addBlocks(size_t size, size_t count) {
-    if (const size_t block = kb::Ref::blockSize(size)) _blocksBySize[block] += count;
+    if (const size_t block = kb::Ref::blockSize(size)) blocksBySize[block] += count;
 }
 
 void ObjectMemory::reserve() {
     // The skeleton nodes and their entries (the one playing and the one replacing it) take blocks
     // of the same lists as the objects.
     std::vector<std::pair<kb::SkeletonData*, size_t>> kinds;
-    kinds.reserve(_skeletons.size());
-    for (const auto& [data, count] : _skeletons) {
+    kinds.reserve(skeletons.size());
+    for (const auto& [data, count] : skeletons) {
         kinds.emplace_back(data.get(), count);
         addBlocks(sizeof(kb::SkeletonAnimation), count);
         addBlocks(sizeof(kb::TrackEntry), 2 * count);
     }
-    for (const auto& [block, count] : _blocksBySize) kb::Ref::reserveBlocks(block, count);
+    for (const auto& [block, count] : blocksBySize) kb::Ref::reserveBlocks(block, count);
     kb::SkeletonAnimation::reserveInstances(kinds);
 }
 

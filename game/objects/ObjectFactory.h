@@ -37,8 +37,8 @@ public:
     void reserve();
 
 private:
-    std::map<size_t, size_t> _blocksBySize;  // by the pool's block size
-    std::vector<std::pair<kb::RefPtr<kb::SkeletonData>, size_t>> _skeletons;
+    std::map<size_t, size_t> blocksBySize;  // by the pool's block size
+    std::vector<std::pair<kb::RefPtr<kb::SkeletonData>, size_t>> skeletons;
 };
 /// The family readers of the level's tile layers.
 void parseTerrainTile(const kb::PropertyMap& properties, TILE_MAP_DATA& data);

@@ -109,12 +109,12 @@ protected:
         Vm& vm = theVm();
         ASSERT_NE(vm.vm, nullptr) << vm.error;
         env = vm.env;
-        _outputBefore = vmOutput().size();
+        outputBefore = vmOutput().size();
         activity = newActivity();
         ASSERT_NE(activity, nullptr);
         bridge = std::make_shared<kb::JniPlatformBridge>(vm.vm);
         bridge->useClassLoaderOf(env, activity);
-        _installed = std::make_unique<kb::ScopedPlatformBridge>(bridge);
+        installed = std::make_unique<kb::ScopedPlatformBridge>(bridge);
         ASSERT_TRUE(call(kCalls, "reset", "()V").has_value()) << "the stand-ins are not reachable";
     }
 
@@ -124,10 +124,10 @@ protected:
         jclass object = env->FindClass("java/lang/Object");
         env->DeleteLocalRef(object);
         EXPECT_FALSE(env->ExceptionCheck());
-        _installed.reset();
+        installed.reset();
         bridge.reset();
         if (activity) env->DeleteGlobalRef(activity);
-        EXPECT_EQ(vmOutput().substr(_outputBefore), "") << "the VM printed warnings";
+        EXPECT_EQ(vmOutput().substr(outputBefore), "") << "the VM printed warnings";
     }
 
     // An instance of the stand-in activity, its class loaded by its own class loader.
@@ -170,8 +170,8 @@ protected:
     std::shared_ptr<kb::JniPlatformBridge> bridge;
 
 private:
-    size_t _outputBefore = 0;
-    std::unique_ptr<kb::ScopedPlatformBridge> _installed;
+    size_t outputBefore = 0;
+    std::unique_ptr<kb::ScopedPlatformBridge> installed;
 };
 
 TEST_F(JvmBridge, EveryServiceCallReachesItsJavaMethodWithItsArguments) {

@@ -7,22 +7,22 @@
 
 namespace artgen {
 
-bool Output::write(const std::string& relative, const std::vector<uint8_t>& bytes) {
+bool Output::write(const std::string& relative, const std::vector<uint8_t>& content) {
     namespace fs = std::filesystem;
-    fs::path path = fs::path(_root) / relative;
+    fs::path path = fs::path(rootDir) / relative;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    ++_count;
-    _bytes += bytes.size();
+    ++count;
+    bytes += content.size();
     {
         std::ifstream old(path, std::ios::binary);
         if (old) {
             std::vector<uint8_t> existing((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-            if (existing == bytes) return true;
+            if (existing == content) return true;
         }
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
     if (!out) {
         std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
         return false;
@@ -30,8 +30,8 @@ bool Output::write(const std::string& relative, const std::vector<uint8_t>& byte
     return true;
 }
 
-bool Output::write(const std::string& relative, const std::string& bytes) {
-    return write(relative, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+bool Output::write(const std::string& relative, const std::string& content) {
+    return write(relative, std::vector<uint8_t>(content.begin(), content.end()));
 }
 
 bool Output::writePng(const std::string& relative, const Image& image) { return write(relative, encodePng(image)); }

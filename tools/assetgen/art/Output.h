@@ -12,21 +12,21 @@ namespace artgen {
 
 class Output {
 public:
-    explicit Output(std::string root) : _root(std::move(root)) {}
+    explicit Output(std::string root) : rootDir(std::move(root)) {}
 
     bool write(const std::string& relative, const std::string& bytes);
     bool write(const std::string& relative, const std::vector<uint8_t>& bytes);
     bool writePng(const std::string& relative, const Image& image);
 
-    const std::string& root() const { return _root; }
+    const std::string& root() const { return rootDir; }
     /// Files written (or found unchanged) so far.
-    size_t fileCount() const { return _count; }
-    uint64_t byteCount() const { return _bytes; }
+    size_t fileCount() const { return count; }
+    uint64_t byteCount() const { return bytes; }
 
 private:
-    std::string _root;
-    size_t _count = 0;
-    uint64_t _bytes = 0;
+    std::string rootDir;
+    size_t count = 0;
+    uint64_t bytes = 0;
 };
 
 /// "{{x,y},{w,h}}" and friends, in the property-list sheet notation.

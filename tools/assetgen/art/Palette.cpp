@@ -35,7 +35,7 @@ bool Palette::load(const std::string& path, std::string& error) {
             std::string body = line.substr(1, line.size() - 2);
             size_t colon = body.find(':');
             current = trim(body.substr(0, colon));
-            Section& s = _sections[current];
+            Section& s = sections[current];
             if (colon != std::string::npos) {
                 std::istringstream parents(body.substr(colon + 1));
                 std::string p;
@@ -48,7 +48,7 @@ bool Palette::load(const std::string& path, std::string& error) {
             error = path + ":" + std::to_string(number) + ": expected key = value inside a section";
             return false;
         }
-        _sections[current].values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+        sections[current].values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
     }
     return true;
 }
@@ -59,8 +59,8 @@ const std::string* Palette::find(const std::string& section, const std::string& 
 
 const std::string* Palette::findIn(const std::string& section, const std::string& key, int depth) const {
     if (depth > 16) return nullptr;
-    auto it = _sections.find(section);
-    if (it == _sections.end()) return nullptr;
+    auto it = sections.find(section);
+    if (it == sections.end()) return nullptr;
     auto v = it->second.values.find(key);
     if (v != it->second.values.end()) return &v->second;
     for (const std::string& p : it->second.parents)

@@ -19,7 +19,7 @@ public:
 
     /// The value of key in section (following inheritance), or null.
     const std::string* find(const std::string& section, const std::string& key) const;
-    bool hasSection(const std::string& section) const { return _sections.count(section) != 0; }
+    bool hasSection(const std::string& section) const { return sections.count(section) != 0; }
 
 private:
     struct Section {
@@ -28,7 +28,7 @@ private:
     };
     const std::string* findIn(const std::string& section, const std::string& key, int depth) const;
 
-    std::map<std::string, Section> _sections;
+    std::map<std::string, Section> sections;
 };
 
 /// Lookup chain for one render: explicit parameters first, then the palette sections in order.

@@ -13,19 +13,19 @@ namespace artgen {
 
 class RenderQueue {
 public:
-    explicit RenderQueue(SvgLibrary& library) : _library(library) {}
+    explicit RenderQueue(SvgLibrary& svgs) : library(svgs) {}
 
     /// Queues the template in scope; returns a ticket, or -1 with `error`.
     int add(const std::string& svgFile, const Scope& scope, std::string& error);
     /// Renders everything queued; false with the first error.
     bool run(int threads, std::string& error);
 
-    const Image& sd(int ticket) const { return _jobs[size_t(ticket)].sd; }
-    const Image& hd(int ticket) const { return _jobs[size_t(ticket)].hd; }
+    const Image& sd(int ticket) const { return jobs[size_t(ticket)].sd; }
+    const Image& hd(int ticket) const { return jobs[size_t(ticket)].hd; }
     /// Size in points.
-    int width(int ticket) const { return _jobs[size_t(ticket)].sd.width; }
-    int height(int ticket) const { return _jobs[size_t(ticket)].sd.height; }
-    const std::string& source(int ticket) const { return _jobs[size_t(ticket)].file; }
+    int width(int ticket) const { return jobs[size_t(ticket)].sd.width; }
+    int height(int ticket) const { return jobs[size_t(ticket)].sd.height; }
+    const std::string& source(int ticket) const { return jobs[size_t(ticket)].file; }
 
 private:
     struct Job {
@@ -33,9 +33,9 @@ private:
         Image sd, hd;
         std::string error;
     };
-    SvgLibrary& _library;
-    std::vector<Job> _jobs;
-    std::map<std::string, int> _bySvg;
+    SvgLibrary& library;
+    std::vector<Job> jobs;
+    std::map<std::string, int> bySvg;
 };
 
 }  // namespace artgen

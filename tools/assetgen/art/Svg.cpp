@@ -11,17 +11,17 @@
 namespace artgen {
 
 const std::string* SvgLibrary::source(const std::string& file, std::string& error) {
-    std::lock_guard<std::mutex> lock(_mutex);
-    auto it = _files.find(file);
-    if (it != _files.end()) return &it->second;
-    std::ifstream in(_root + "/" + file, std::ios::binary);
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = files.find(file);
+    if (it != files.end()) return &it->second;
+    std::ifstream in(rootDir + "/" + file, std::ios::binary);
     if (!in) {
         error = file + ": cannot open";
         return nullptr;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return &(_files[file] = text.str());
+    return &(files[file] = text.str());
 }
 
 bool SvgLibrary::expand(const std::string& file, const Scope& scope, std::string& svg, std::string& error) {
@@ -43,7 +43,7 @@ bool SvgLibrary::expand(const std::string& file, const Scope& scope, std::string
         const std::string* value = nullptr;
         auto p = scope.params.find(key);
         if (p != scope.params.end()) value = &p->second;
-        for (size_t i = 0; !value && i < scope.sections.size(); ++i) value = _palette.find(scope.sections[i], key);
+        for (size_t i = 0; !value && i < scope.sections.size(); ++i) value = palette.find(scope.sections[i], key);
         if (!value) {
             error = file + ": no value for {{" + key + "}}";
             return false;

@@ -13,7 +13,7 @@ namespace artgen {
 
 class SvgLibrary {
 public:
-    SvgLibrary(std::string root, const Palette& palette) : _root(std::move(root)), _palette(palette) {}
+    SvgLibrary(std::string root, const Palette& colors) : rootDir(std::move(root)), palette(colors) {}
 
     /// The template text with every placeholder replaced; false with `error` on an unknown key
     /// or an unreadable file.
@@ -24,15 +24,15 @@ public:
     /// The size in points of an expanded document.
     bool size(const std::string& svg, int& w, int& h, std::string& error) const;
 
-    const std::string& root() const { return _root; }
+    const std::string& root() const { return rootDir; }
 
 private:
     const std::string* source(const std::string& file, std::string& error);
 
-    std::string _root;
-    const Palette& _palette;
-    std::mutex _mutex;
-    std::map<std::string, std::string> _files;
+    std::string rootDir;
+    const Palette& palette;
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
 };
 
 }  // namespace artgen

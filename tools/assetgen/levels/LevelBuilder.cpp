@@ -47,83 +47,83 @@ std::string fmt(double value) {
 
 class Builder {
 public:
-    Builder(const LevelSource& source, int number) : _source(source) {
-        _level.number = number;
-        _level.world = (number - 1) / 15 + 1;
-        _level.rows = source.rows;
-        _h = source.floor;
-        _level.errors = source.errors;
+    Builder(const LevelSource& levelSource, int number) : source(levelSource) {
+        level.number = number;
+        level.world = (number - 1) / 15 + 1;
+        level.rows = levelSource.rows;
+        h = levelSource.floor;
+        level.errors = levelSource.errors;
     }
 
     Level build() {
-        for (const Command& command : _source.commands) {
-            if (_finished) {
+        for (const Command& command : source.commands) {
+            if (finished) {
                 error(command, "segment after \"finish\" (ignored)");
                 continue;
             }
-            _level.plan.push_back("# column " + std::to_string(_col) + " (x " + fmt(_col * kCell) + "), line " +
+            level.plan.push_back("# column " + std::to_string(col) + " (x " + fmt(col * kCell) + "), line " +
                                   std::to_string(command.line) + ": " + command.name);
             apply(command);
-            if (_col > kMaxColumns) {
+            if (col > kMaxColumns) {
                 error(command, "level longer than " + std::to_string(kMaxColumns) + " columns; stopping here");
                 break;
             }
         }
-        if (!_finished) {
-            _level.errors.push_back(_source.name + ": no \"finish\"; one is added at the end");
+        if (!finished) {
+            level.errors.push_back(source.name + ": no \"finish\"; one is added at the end");
             finish();
         }
         if (column(kStartColumn).floor < 0 || column(kStartColumn).slope) {
-            _level.errors.push_back(_source.name + ": no floor under the start cell; the start gets one");
-            column(kStartColumn).floor = std::max(column(kStartColumn).floor, _source.floor);
+            level.errors.push_back(source.name + ": no floor under the start cell; the start gets one");
+            column(kStartColumn).floor = std::max(column(kStartColumn).floor, source.floor);
             column(kStartColumn).death = false;
         }
         put(Layer::Player, column(kStartColumn).floor, kStartColumn, "start");
         layOut();
-        return std::move(_level);
+        return std::move(level);
     }
 
 private:
-    const LevelSource& _source;
-    Level _level;
-    std::vector<Column> _columns;
+    const LevelSource& source;
+    Level level;
+    std::vector<Column> columns;
     // (row, column) -> tile label, per layer; written into the grid at the end
-    std::map<std::pair<int, int>, std::string> _tiles[kLayerCount];
-    int _col = 0;
-    int _h = 3;
-    bool _finished = false;
+    std::map<std::pair<int, int>, std::string> tiles[kLayerCount];
+    int col = 0;
+    int h = 3;
+    bool finished = false;
 
     Column& column(int c) {
-        if (c >= static_cast<int>(_columns.size())) _columns.resize(c + 1);
-        return _columns[c];
+        if (c >= static_cast<int>(columns.size())) columns.resize(c + 1);
+        return columns[c];
     }
 
     void error(const Command& command, const std::string& what) {
-        _level.errors.push_back(_source.name + ":" + std::to_string(command.line) + ": " + command.name + ": " + what);
+        level.errors.push_back(source.name + ":" + std::to_string(command.line) + ": " + command.name + ": " + what);
     }
 
     void put(Layer layer, int row, int c, const std::string& label) {
-        if (row < 0 || row >= _level.rows || c < 0) return;
-        _tiles[static_cast<int>(layer)][{row, c}] = label;
+        if (row < 0 || row >= level.rows || c < 0) return;
+        tiles[static_cast<int>(layer)][{row, c}] = label;
         column(c);
     }
 
-    bool occupied(Layer layer, int row, int c) const { return _tiles[static_cast<int>(layer)].count({row, c}) > 0; }
+    bool occupied(Layer layer, int row, int c) const { return tiles[static_cast<int>(layer)].count({row, c}) > 0; }
 
-    void plan(const std::string& step) { _level.plan.push_back(step); }
+    void plan(const std::string& step) { level.plan.push_back(step); }
     void planAt(double x, const std::string& actions) { plan("x " + fmt(x) + " " + actions); }
 
     void floorRun(int n) {
         for (int i = 0; i < n; ++i) {
-            Column& c = column(_col + i);
-            c.floor = _h;
+            Column& c = column(col + i);
+            c.floor = h;
             c.death = false;
         }
     }
 
     static int clampInt(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
-    int maxFloor() const { return _level.rows - 7; }
+    int maxFloor() const { return level.rows - 7; }
 
     using Segment = void (Builder::*)(const Command&, double);
 
@@ -140,27 +140,27 @@ private:
         };
         const auto found = kSegments.find(cmd.name);
         if (found == kSegments.end()) return error(cmd, "unknown segment (ignored)");
-        (this->*found->second)(cmd, _col * kCell);  // x: the left edge of the cursor column
+        (this->*found->second)(cmd, col * kCell);  // x: the left edge of the cursor column
     }
 
     /// N columns of floor.
     void segRun(const Command& cmd, double /*x*/) {
         const int w = clampInt(cmd.intArg(0, 8), 1, 200);
         floorRun(w);
-        _col += w;
+        col += w;
     }
 
     /// The floor steps up K rows; a wall (K of 6 to 8) is climbed by cling, wall jump and double jump.
     void segUpOrWall(const Command& cmd, double x) {
         const int k = clampInt(cmd.intArg(0, 1), 1, 8);
-        if (_h + k > maxFloor()) return error(cmd, "floor would rise above the map (ignored)");
+        if (h + k > maxFloor()) return error(cmd, "floor would rise above the map (ignored)");
         const int spikes = clampInt(cmd.intOption("spikes", 0), 0, k);
         const int timer = clampInt(cmd.intOption("timer", 3), 1, 3);
         double takeoff = x;
         if (spikes > 0) {
             // Spikes on the face: the cells just left of the wall, from the floor up.
             for (int r = 0; r < spikes; ++r)
-                put(Layer::Enemy, _h + r, _col - 1, "spike_Right_" + std::to_string(timer));
+                put(Layer::Enemy, h + r, col - 1, "spike_Right_" + std::to_string(timer));
             takeoff -= kCell;
         }
         if (k <= 3) planAt(takeoff - 56, "tap");
@@ -186,23 +186,23 @@ private:
                 plan(slack > 0 ? "anchor +" + std::to_string(slack) + " tap +16 tap" : "anchor tap +16 tap");
             }
         }
-        _h += k;
+        h += k;
     }
 
     /// The floor steps down K rows.
     void segDown(const Command& cmd, double /*x*/) {
         const int k = clampInt(cmd.intArg(0, 1), 1, 8);
-        if (_h - k < 1) return error(cmd, "floor would sink below the map (ignored)");
-        _h -= k;
+        if (h - k < 1) return error(cmd, "floor would sink below the map (ignored)");
+        h -= k;
     }
 
     /// A gap of W columns with a death line under it; the far side K rows higher or lower.
     void segPit(const Command& cmd, double x) {
         const int w = clampInt(cmd.intArg(0, 2), 1, 5);
         const int rise = clampInt(cmd.intOption("to", 0), -8, 8);
-        if (_h + rise < 1 || _h + rise > maxFloor()) return error(cmd, "landing height out of the map (ignored)");
+        if (h + rise < 1 || h + rise > maxFloor()) return error(cmd, "landing height out of the map (ignored)");
         for (int i = 0; i < w; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = -1;
             c.death = true;
         }
@@ -216,37 +216,37 @@ private:
         } else {
             planAt(x - 20, "tap +16 tap");
         }
-        _col += w;
-        _h += rise;
+        col += w;
+        h += rise;
     }
 
     /// N crumbling ground tiles bridging a pit.
     void segGround(const Command& cmd, double /*x*/) {
         const int w = clampInt(cmd.intArg(0, 4), 1, 12);
-        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
+        const int v = clampInt(cmd.intOption("v", 1 + level.number % 4), 1, 4);
         for (int i = 0; i < w; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = -1;
             c.death = true;
-            put(Layer::Terrain, _h - 1, _col + i, "ground_" + std::to_string(v));
+            put(Layer::Terrain, h - 1, col + i, "ground_" + std::to_string(v));
         }
-        _col += w;
+        col += w;
     }
 
     /// N weak-rock tiles over a pocket D rows deep.
     void segWeak(const Command& cmd, double /*x*/) {
         const int w = clampInt(cmd.intArg(0, 4), 1, 12);
         const int depth = clampInt(cmd.intOption("depth", 3), 1, 3);
-        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
-        if (_h - depth < 1) return error(cmd, "floor too low for a pocket (ignored)");
+        const int v = clampInt(cmd.intOption("v", 1 + level.number % 4), 1, 4);
+        if (h - depth < 1) return error(cmd, "floor too low for a pocket (ignored)");
         for (int i = 0; i < w; ++i) {
-            Column& c = column(_col + i);
-            c.floor = _h - depth;
+            Column& c = column(col + i);
+            c.floor = h - depth;
             c.death = false;
-            put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
-            for (int r = _h - depth; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+            put(Layer::Terrain, h - 1, col + i, "weak_" + std::to_string(v));
+            for (int r = h - depth; r < h - 1; ++r) put(Layer::Background, r, col + i, "rock_1");
         }
-        _col += w;
+        col += w;
     }
 
     /// Weak rock before a wall that reaches the top of the map: the way on is a stomp into a tunnel.
@@ -257,18 +257,18 @@ private:
         // stomp=wall (the default): four tiles, stomped from a jump off the wall.
         const bool fromAir = cmd.textOption("stomp", "wall") == "air";
         const int weak = fromAir ? clampInt(cmd.intOption("weak", 5), 4, 8) : 4;
-        const int v = clampInt(cmd.intOption("v", 1 + _level.number % 4), 1, 4);
-        if (_h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
-        const int low = _h - depth;
+        const int v = clampInt(cmd.intOption("v", 1 + level.number % 4), 1, 4);
+        if (h - depth < 1) return error(cmd, "floor too low for a gate (ignored)");
+        const int low = h - depth;
         for (int i = 0; i < weak; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = low;
             c.death = false;
-            put(Layer::Terrain, _h - 1, _col + i, "weak_" + std::to_string(v));
-            for (int r = low; r < _h - 1; ++r) put(Layer::Background, r, _col + i, "rock_1");
+            put(Layer::Terrain, h - 1, col + i, "weak_" + std::to_string(v));
+            for (int r = low; r < h - 1; ++r) put(Layer::Background, r, col + i, "rock_1");
         }
         for (int i = weak; i < weak + tunnel; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = low;
             c.death = false;
             c.ceiling = low + 3;
@@ -281,30 +281,30 @@ private:
             // The hero stands at the wall; jump, double jump, stomp through the weak rock
             // (to the frame: against the wall he clings as soon as the rise ends).
             plan("blocked tap +10 tap +8 swipe-down");
-        _col += weak + tunnel;
-        _h = low;
+        col += weak + tunnel;
+        h = low;
     }
 
     /// A polyline platform rising (or falling) K rows over N columns.
     void segSlope(const Command& cmd, double x) {
         const int w = clampInt(cmd.intArg(0, 6), 2, 40);
         const int k = clampInt(cmd.intArg(1, 1), -8, 8);
-        if (_h + k < 1 || _h + k > maxFloor()) return error(cmd, "slope leaves the map (ignored)");
-        const double y0 = surfaceOf(_h), y1 = surfaceOf(_h + k);
+        if (h + k < 1 || h + k > maxFloor()) return error(cmd, "slope leaves the map (ignored)");
+        const double y0 = surfaceOf(h), y1 = surfaceOf(h + k);
         Polyline line;
         line.x = x;
         line.y = y0;
         line.points = {{0, 0}, {w * kCell, y1 - y0}};
-        _level.slopes.push_back(line);
+        level.slopes.push_back(line);
         for (int i = 0; i < w; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = -1;
             c.death = false;
             c.slope = true;
             c.slopeMid = y0 + (y1 - y0) * (i + 0.5) / w;
         }
-        _col += w;
-        _h += k;
+        col += w;
+        h += k;
     }
 
     /// A ceiling H rows above the floor, with spikes hanging from every other cell if asked.
@@ -315,11 +315,11 @@ private:
         const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
         floorRun(w);
         for (int i = 0; i < w; ++i) {
-            column(_col + i).ceiling = _h + height;
+            column(col + i).ceiling = h + height;
             if (spikes && i % 2 == 1 && i < w - 1)
-                put(Layer::Enemy, _h + height - 1, _col + i, "spike_Up_" + std::to_string(timer));
+                put(Layer::Enemy, h + height - 1, col + i, "spike_Up_" + std::to_string(timer));
         }
-        _col += w;
+        col += w;
     }
 
     /// Two columns of floor, then N floor spikes that rise and sink.
@@ -327,9 +327,9 @@ private:
         const int w = clampInt(cmd.intArg(0, 6), 1, 14);
         const int timer = clampInt(cmd.intOption("timer", 2), 1, 3);
         floorRun(2 + w);
-        for (int i = 0; i < w; ++i) put(Layer::Enemy, _h, _col + 2 + i, "spike_Down_" + std::to_string(timer));
+        for (int i = 0; i < w; ++i) put(Layer::Enemy, h, col + 2 + i, "spike_Down_" + std::to_string(timer));
         planAt(x + 2 * kCell - 40, "wait? 0");
-        _col += 2 + w;
+        col += 2 + w;
     }
 
     /// A flame root at the cursor, shooting the way its argument names.
@@ -341,11 +341,11 @@ private:
         for (double f : kFirst)
             if (std::fabs(f - first) < std::fabs(best - first)) best = f;
         std::string label;
-        int row = _h;
+        int row = h;
         if (dir == "up") {
-            int ceiling = column(_col).ceiling;
-            if (ceiling < 0 && _col > 0) ceiling = column(_col - 1).ceiling;
-            row = ceiling > 0 ? ceiling - 1 : _h + 5;
+            int ceiling = column(col).ceiling;
+            if (ceiling < 0 && col > 0) ceiling = column(col - 1).ceiling;
+            row = ceiling > 0 ? ceiling - 1 : h + 5;
             label = "flame_Up_";
         } else if (dir == "down") {
             label = "flame_Down_";
@@ -356,7 +356,7 @@ private:
         } else {
             return error(cmd, "direction must be up, down, left or right (ignored)");
         }
-        put(Layer::Enemy, row, _col, label + fmt(best));
+        put(Layer::Enemy, row, col, label + fmt(best));
         if (dir == "up" || dir == "down") planAt(x - 48, "wait? 0");
     }
 
@@ -367,17 +367,17 @@ private:
         const int interval = clampInt(cmd.intOption("interval", 3), 2, 4);
         const std::string dir = cmd.textOption("dir", "Down") == "Up" ? "Up" : "Down";
         for (int i = 0; i < width; ++i) {
-            Column& c = column(_col + i);
+            Column& c = column(col + i);
             c.floor = -1;
             c.death = true;
         }
-        const int mid = _col + width / 2;
+        const int mid = col + width / 2;
         put(Layer::Terrain, 0, mid, "invisible");
-        put(Layer::Terrain, std::min(_h + top, _level.rows - 1), mid, "invisible");
-        put(Layer::Enemy, _h + 1, mid, "dragon_" + dir + "_" + std::to_string(interval));
+        put(Layer::Terrain, std::min(h + top, level.rows - 1), mid, "invisible");
+        put(Layer::Enemy, h + 1, mid, "dragon_" + dir + "_" + std::to_string(interval));
         planAt(x - 60, "wait? 0");
         planAt(x - 28, width <= 3 ? "tap" : "tap +16 tap");
-        _col += width;
+        col += width;
     }
 
     /// A poison fly above the floor.
@@ -385,7 +385,7 @@ private:
         const std::string dir = cmd.textOption("dir", "Left") == "Right" ? "Right" : "Left";
         const double rate = cmd.numberOption("rate", 0.5) > 0.6 ? 0.7 : 0.5;
         const int height = clampInt(cmd.intOption("height", 0), 0, 4);
-        put(Layer::Enemy, _h + height, _col, "fly_" + dir + "_" + fmt(rate));
+        put(Layer::Enemy, h + height, col, "fly_" + dir + "_" + fmt(rate));
         planAt(x - 420, "throw?");
     }
 
@@ -393,7 +393,7 @@ private:
     void segDog(const Command& cmd, double x) {
         static const char* kDogs[] = {"dog_2_1.5", "dog_1.5_2", "dog_2_3"};
         const int v = clampInt(cmd.intOption("v", 1), 1, 3);
-        put(Layer::Enemy, _h, _col, kDogs[v - 1]);
+        put(Layer::Enemy, h, col, kDogs[v - 1]);
         planAt(x - 64, "tap");
     }
 
@@ -401,7 +401,7 @@ private:
     void segDummy(const Command& cmd, double x) {
         const bool stomp = cmd.textOption("by", "kunai") == "stomp";
         const int height = clampInt(cmd.intOption("height", 0), 0, 5);
-        put(Layer::Enemy, _h + height, _col, "dummy");
+        put(Layer::Enemy, h + height, col, "dummy");
         if (stomp) planAt(x - 84, "tap +16 tap +10 swipe-down");
         else planAt(x - 320, "throw");
     }
@@ -411,7 +411,7 @@ private:
         const int count = clampInt(cmd.intArg(0, 1), 1, 12);
         const int height = clampInt(cmd.intOption("height", 1), -3, 8);
         const int at = clampInt(cmd.intOption("at", 0), -40, 40);
-        for (int i = 0; i < count; ++i) put(Layer::Bonus, _h + height, _col + at + i, cmd.name);
+        for (int i = 0; i < count; ++i) put(Layer::Bonus, h + height, col + at + i, cmd.name);
     }
 
     /// A floating platform.
@@ -419,16 +419,16 @@ private:
         const int w = clampInt(cmd.intArg(0, 4), 1, 20);
         const int height = clampInt(cmd.intOption("height", 3), 2, 6);
         const int at = clampInt(cmd.intOption("at", 0), -40, 40);
-        const int row = _h + height - 1;
-        Rect rect{(_col + at) * kCell, row * kCell, w * kCell, kCell - kSurfaceDrop};
-        _level.platforms.push_back(rect);
-        for (int i = 0; i < w; ++i) _ledgeCells.push_back({row, _col + at + i});
+        const int row = h + height - 1;
+        Rect rect{(col + at) * kCell, row * kCell, w * kCell, kCell - kSurfaceDrop};
+        level.platforms.push_back(rect);
+        for (int i = 0; i < w; ++i) ledgeCells.push_back({row, col + at + i});
     }
 
     /// A tutorial sign.
     void segTut(const Command& cmd, double /*x*/) {
         const int id = clampInt(cmd.intArg(0, 1), 1, 6);
-        put(Layer::Terrain, _h, _col, "tut_" + std::to_string(id));
+        put(Layer::Terrain, h, col, "tut_" + std::to_string(id));
     }
 
     /// The finish line, the end point and a last screen of floor.
@@ -436,38 +436,38 @@ private:
 
     void finish() {
         floorRun(kFinishRun);
-        put(Layer::Terrain, _h, _col + 1, "complete_line");
-        put(Layer::Player, _h, _col + 1 + kFinishOffset, "complete");
-        _col += kFinishRun;
-        _finished = true;
+        put(Layer::Terrain, h, col + 1, "complete_line");
+        put(Layer::Player, h, col + 1 + kFinishOffset, "complete");
+        col += kFinishRun;
+        finished = true;
     }
 
-    std::vector<std::pair<int, int>> _ledgeCells;
+    std::vector<std::pair<int, int>> ledgeCells;
 
     // Solid rock cells: floors, ceilings, the cells under slopes, ledges.
     std::vector<bool> solidMap() {
-        const int rows = _level.rows, cols = _level.columns;
+        const int rows = level.rows, cols = level.columns;
         std::vector<bool> solid(static_cast<size_t>(rows) * cols, false);
         for (int c = 0; c < cols; ++c) {
-            const Column& col = _columns[c];
-            int top = col.floor;
+            const Column& column = columns[c];
+            int top = column.floor;
             // Under a slope the rock's drawn top (kSurfaceDrop below its top row's upper edge)
             // is the one nearest the line over the column's middle: the steps straddle the
             // line, half a cell at most above or below his feet, instead of all lying under it.
-            if (col.slope) top = static_cast<int>(std::lround((col.slopeMid + kSurfaceDrop) / kCell));
+            if (column.slope) top = static_cast<int>(std::lround((column.slopeMid + kSurfaceDrop) / kCell));
             for (int r = 0; r < std::min(top, rows); ++r) solid[static_cast<size_t>(r) * cols + c] = true;
-            if (col.ceiling >= 0)
-                for (int r = col.ceiling; r < rows; ++r) solid[static_cast<size_t>(r) * cols + c] = true;
+            if (column.ceiling >= 0)
+                for (int r = column.ceiling; r < rows; ++r) solid[static_cast<size_t>(r) * cols + c] = true;
         }
-        for (const auto& [r, c] : _ledgeCells)
+        for (const auto& [r, c] : ledgeCells)
             if (r >= 0 && r < rows && c >= 0 && c < cols) solid[static_cast<size_t>(r) * cols + c] = true;
         return solid;
     }
 
     void layOut() {
-        _level.columns = static_cast<int>(_columns.size());
-        const int rows = _level.rows, cols = _level.columns;
-        for (auto& layer : _level.tiles) layer.assign(static_cast<size_t>(rows) * cols, 0);
+        level.columns = static_cast<int>(columns.size());
+        const int rows = level.rows, cols = level.columns;
+        for (auto& layer : level.tiles) layer.assign(static_cast<size_t>(rows) * cols, 0);
 
         // Rock scenery, edged where the rock meets open space.
         const std::vector<bool> solid = solidMap();
@@ -497,59 +497,59 @@ private:
                 else if (l) frame = 4;
                 else if (rt) frame = 5;
                 else {
-                    const int pick = (c * 13 + r * 7 + _level.number) % 9;
+                    const int pick = (c * 13 + r * 7 + level.number) % 9;
                     frame = pick == 0 ? 10 : pick == 1 ? 11 : pick == 2 ? 12 : 1;
                 }
                 put(Layer::Terrain, r, c, "rock_" + std::to_string(frame));
             }
 
         for (int layer = 0; layer < kLayerCount; ++layer)
-            for (const auto& [cell, label] : _tiles[layer]) {
+            for (const auto& [cell, label] : tiles[layer]) {
                 const auto [r, c] = cell;
                 if (r < 0 || r >= rows || c < 0 || c >= cols) continue;
                 const int id = tileId(label);
                 if (id < 0) {
-                    _level.errors.push_back(_source.name + ": no tile \"" + label + "\"");
+                    level.errors.push_back(source.name + ": no tile \"" + label + "\"");
                     continue;
                 }
-                _level.tiles[layer][static_cast<size_t>(r) * cols + c] = id + 1;
+                level.tiles[layer][static_cast<size_t>(r) * cols + c] = id + 1;
                 for (const TileProperty& p : tileKinds()[id].properties)
-                    if (p.name == "ObjectType") ++_level.counts[p.value];
+                    if (p.name == "ObjectType") ++level.counts[p.value];
             }
 
         // Platforms: one rectangle per run of columns with the same floor, from the map bottom up.
         for (int c = 0; c < cols;) {
-            const int f = _columns[c].floor;
+            const int f = columns[c].floor;
             int e = c + 1;
-            while (e < cols && _columns[e].floor == f && !_columns[e].slope) ++e;
-            if (f >= 0 && !_columns[c].slope) _level.platforms.push_back({c * kCell, 0, (e - c) * kCell, surfaceOf(f)});
+            while (e < cols && columns[e].floor == f && !columns[e].slope) ++e;
+            if (f >= 0 && !columns[c].slope) level.platforms.push_back({c * kCell, 0, (e - c) * kCell, surfaceOf(f)});
             c = e;
         }
         // Ceilings reach the top of the map. Their underside sits 4 points above the cell edge,
         // so a flame root hanging there does not burst its flames on it at once.
         for (int c = 0; c < cols;) {
-            const int f = _columns[c].ceiling;
+            const int f = columns[c].ceiling;
             int e = c + 1;
-            while (e < cols && _columns[e].ceiling == f) ++e;
+            while (e < cols && columns[e].ceiling == f) ++e;
             if (f >= 0) {
                 const double y = f * kCell + 4;
-                _level.platforms.push_back({c * kCell, y, (e - c) * kCell, rows * kCell - y});
+                level.platforms.push_back({c * kCell, y, (e - c) * kCell, rows * kCell - y});
             }
             c = e;
         }
         // Death lines just above the bottom of every pit, reaching a little into the pit walls.
         for (int c = 0; c < cols;) {
-            if (!_columns[c].death) {
+            if (!columns[c].death) {
                 ++c;
                 continue;
             }
             int e = c + 1;
-            while (e < cols && _columns[e].death) ++e;
+            while (e < cols && columns[e].death) ++e;
             Polyline line;
             line.x = c * kCell - 8;
             line.y = 6;
             line.points = {{0, 0}, {(e - c) * kCell + 16, 0}};
-            _level.deaths.push_back(line);
+            level.deaths.push_back(line);
             c = e;
         }
     }

@@ -57,23 +57,23 @@ bool toPitch(const std::string& text, float& out) {
 
 class Parser {
 public:
-    explicit Parser(const std::string& name) : _name(name) {}
+    explicit Parser(const std::string& scoreName) : name(scoreName) {}
 
     ParseResult run(const std::string& text) {
         std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
-            ++_line;
-            const std::vector<std::string> words = splitWords(line);
+        std::string rawLine;
+        while (std::getline(in, rawLine)) {
+            ++line;
+            const std::vector<std::string> words = splitWords(rawLine);
             if (!words.empty()) handle(words);
         }
         buildSong();
-        return std::move(_result);
+        return std::move(result);
     }
 
 private:
     void error(const std::string& message) {
-        _result.errors.push_back(_name + ":" + std::to_string(_line) + ": " + message);
+        result.errors.push_back(name + ":" + std::to_string(line) + ": " + message);
     }
 
     bool numbers(const std::vector<std::string>& words, size_t from, size_t count, std::vector<float>& out) {
@@ -91,30 +91,30 @@ private:
         return true;
     }
 
-    int findPatch(const std::string& name) {
-        for (size_t i = 0; i < _result.score.patches.size(); ++i)
-            if (_result.score.patches[i].name == name) return static_cast<int>(i);
-        error("unknown patch '" + name + "'; line skipped");
+    int findPatch(const std::string& patchName) {
+        for (size_t i = 0; i < result.score.patches.size(); ++i)
+            if (result.score.patches[i].name == patchName) return static_cast<int>(i);
+        error("unknown patch '" + patchName + "'; line skipped");
         return -1;
     }
 
     void handle(const std::vector<std::string>& words) {
         const std::string& key = words[0];
-        Score& score = _result.score;
+        Score& score = result.score;
         std::vector<float> v;
-        if (_pattern && isStepToken(key)) {
-            _pattern->tokens.insert(_pattern->tokens.end(), words.begin(), words.end());
+        if (pattern && isStepToken(key)) {
+            pattern->tokens.insert(pattern->tokens.end(), words.begin(), words.end());
             return;
         }
-        _pattern = nullptr;
-        if (_patch && handlePatchKey(words)) return;
-        _patch = nullptr;
+        pattern = nullptr;
+        if (patch && handlePatchKey(words)) return;
+        patch = nullptr;
 
         if (key == "patch") {
             if (words.size() < 2) return error("'patch' needs a name; line skipped");
             score.patches.push_back(Patch{});
             score.patches.back().name = words[1];
-            _patch = &score.patches.back();
+            patch = &score.patches.back();
         } else if (key == "stereo") {
             score.stereo = true;
         } else if (key == "length") {
@@ -134,8 +134,8 @@ private:
             if (numbers(words, 1, 1, v)) score.bitrate = static_cast<int>(std::clamp(v[0], 32.0f, 320.0f));
         } else if (key == "tempo") {
             if (numbers(words, 1, 1, v)) {
-                if (v[0] >= 20.0f && v[0] <= 400.0f) _tempo = v[0];
-                else error("tempo must lie in 20..400 bpm; kept " + std::to_string(int(_tempo)));
+                if (v[0] >= 20.0f && v[0] <= 400.0f) tempo = v[0];
+                else error("tempo must lie in 20..400 bpm; kept " + std::to_string(int(tempo)));
             }
         } else if (key == "play") {
             play(words);
@@ -143,18 +143,18 @@ private:
             notes(words);
         } else if (key == "pattern") {
             if (words.size() < 3) return error("'pattern' needs a name and a patch; line skipped");
-            const int patch = findPatch(words[2]);
-            if (patch < 0) return;
-            Pattern& pattern = _patterns[words[1]];
-            pattern = Pattern{patch, 4, {}};
+            const int instrument = findPatch(words[2]);
+            if (instrument < 0) return;
+            Pattern& target = patterns[words[1]];
+            target = Pattern{instrument, 4, {}};
             if (words.size() > 3 && numbers(words, 3, 1, v) && v[0] >= 1.0f)
-                pattern.stepsPerBeat = static_cast<int>(v[0]);
-            _pattern = &pattern;
+                target.stepsPerBeat = static_cast<int>(v[0]);
+            pattern = &target;
         } else if (key == "section") {
             if (words.size() < 3) return error("'section' needs a name and patterns; line skipped");
-            _sections[words[1]] = Section{{words.begin() + 2, words.end()}, _line};
+            sections[words[1]] = Section{{words.begin() + 2, words.end()}, line};
         } else if (key == "song") {
-            for (size_t i = 1; i < words.size(); ++i) _song.push_back({words[i], _line});
+            for (size_t i = 1; i < words.size(); ++i) song.push_back({words[i], line});
         } else {
             error("unknown keyword '" + key + "'; line skipped");
         }
@@ -162,7 +162,7 @@ private:
 
     /// Keys inside a patch block; false when the word is not a patch key (the block ends).
     bool handlePatchKey(const std::vector<std::string>& words) {
-        Patch& p = *_patch;
+        Patch& p = *patch;
         const std::string& key = words[0];
         std::vector<float> v;
         if (key == "wave") {
@@ -220,28 +220,28 @@ private:
     void play(const std::vector<std::string>& words) {
         std::vector<float> v;
         if (words.size() < 4) return error("'play' needs a patch, a start and a duration; line skipped");
-        const int patch = findPatch(words[1]);
-        if (patch < 0 || !numbers(words, 2, 2, v)) return;
-        NoteEvent event{patch, std::max(0.0f, v[0]), std::max(0.001f, v[1]), _result.score.patches[patch].pitch, 1.0f};
+        const int instrument = findPatch(words[1]);
+        if (instrument < 0 || !numbers(words, 2, 2, v)) return;
+        NoteEvent event{instrument, std::max(0.0f, v[0]), std::max(0.001f, v[1]), result.score.patches[instrument].pitch, 1.0f};
         if (words.size() > 4 && words[4] != "." && !toPitch(words[4], event.frequency))
             return error("'" + words[4] + "' is not a note or Hz; line skipped");
         if (words.size() > 5 && !toFloat(words[5], event.velocity))
             return error("'" + words[5] + "' is not a velocity; line skipped");
-        _result.score.events.push_back(event);
+        result.score.events.push_back(event);
     }
 
     // notes <patch> <start> <step seconds> <step tokens...>
     void notes(const std::vector<std::string>& words) {
         std::vector<float> v;
         if (words.size() < 5) return error("'notes' needs a patch, a start, a step and notes; line skipped");
-        const int patch = findPatch(words[1]);
-        if (patch < 0 || !numbers(words, 2, 2, v)) return;
-        addSteps(patch, {words.begin() + 4, words.end()}, v[0], std::max(0.001f, v[1]), 1e9);
+        const int instrument = findPatch(words[1]);
+        if (instrument < 0 || !numbers(words, 2, 2, v)) return;
+        addSteps(instrument, {words.begin() + 4, words.end()}, v[0], std::max(0.001f, v[1]), 1e9);
     }
 
     /// Turns step tokens into events: a note or hit starts, "-" holds it one more step, "." rests.
-    void addSteps(int patch, const std::vector<std::string>& tokens, double start, double step, double end) {
-        std::vector<NoteEvent>& events = _result.score.events;
+    void addSteps(int instrument, const std::vector<std::string>& tokens, double start, double step, double end) {
+        std::vector<NoteEvent>& events = result.score.events;
         long open = -1;
         double t = start;
         for (const std::string& token : tokens) {
@@ -254,12 +254,12 @@ private:
             } else {
                 const int note = noteNumber(token);
                 const float velocity = token == "X" ? 1.0f : token == "x" ? 0.75f : token == "o" ? 0.45f : 0.85f;
-                const float frequency = note >= 0 ? noteFrequency(note) : _result.score.patches[patch].pitch;
+                const float frequency = note >= 0 ? noteFrequency(note) : result.score.patches[instrument].pitch;
                 if (note < 0 && token != "x" && token != "X" && token != "o") {
                     error("'" + token + "' is not a note or step; treated as a rest");
                     open = -1;
                 } else {
-                    events.push_back({patch, t, step, frequency, velocity});
+                    events.push_back({instrument, t, step, frequency, velocity});
                     open = static_cast<long>(events.size()) - 1;
                 }
             }
@@ -274,55 +274,55 @@ private:
     }
 
     void buildSong() {
-        if (_song.empty()) return;
-        Score& score = _result.score;
-        const double beat = 60.0 / _tempo;
+        if (song.empty()) return;
+        Score& score = result.score;
+        const double beat = 60.0 / tempo;
         double t = 0.0;
-        for (const auto& [entry, line] : _song) {
-            _line = line;
-            std::string name = entry;
+        for (const auto& [entry, sectionLine] : song) {
+            line = sectionLine;
+            std::string sectionName = entry;
             int repeat = 1;
             if (const size_t star = entry.find('*'); star != std::string::npos) {
-                name = entry.substr(0, star);
+                sectionName = entry.substr(0, star);
                 repeat = std::clamp(std::atoi(entry.c_str() + star + 1), 1, 64);
             }
-            const auto section = _sections.find(name);
-            if (section == _sections.end()) {
-                error("unknown section '" + name + "'; skipped");
+            const auto section = sections.find(sectionName);
+            if (section == sections.end()) {
+                error("unknown section '" + sectionName + "'; skipped");
                 continue;
             }
             double beats = 0.0;
-            std::vector<const Pattern*> patterns;
-            _line = section->second.line;
-            const bool firstUse = _checked.insert(name).second;
+            std::vector<const Pattern*> playing;
+            line = section->second.line;
+            const bool firstUse = checked.insert(sectionName).second;
             for (const std::string& patternName : section->second.patterns) {
-                const auto found = _patterns.find(patternName);
-                if (found == _patterns.end() || stepCount(found->second) == 0) {
+                const auto found = patterns.find(patternName);
+                if (found == patterns.end() || stepCount(found->second) == 0) {
                     if (firstUse) error("unknown or empty pattern '" + patternName + "'; skipped");
                     continue;
                 }
-                patterns.push_back(&found->second);
+                playing.push_back(&found->second);
                 beats = std::max(beats, double(stepCount(found->second)) / found->second.stepsPerBeat);
             }
             // A pattern that does not divide its section is almost always a miscounted step.
             for (const std::string& patternName : section->second.patterns) {
-                const auto found = _patterns.find(patternName);
+                const auto found = patterns.find(patternName);
                 if (!firstUse) break;
-                if (found == _patterns.end() || stepCount(found->second) == 0) continue;
+                if (found == patterns.end() || stepCount(found->second) == 0) continue;
                 const double patternBeats = double(stepCount(found->second)) / found->second.stepsPerBeat;
                 const double repeats = beats / patternBeats;
                 if (std::fabs(repeats - std::round(repeats)) > 1e-6)
                     error("pattern '" + patternName + "' (" + std::to_string(patternBeats) +
-                          " beats) does not divide section '" + name + "' (" + std::to_string(beats) + " beats)");
+                          " beats) does not divide section '" + sectionName + "' (" + std::to_string(beats) + " beats)");
             }
             for (int r = 0; r < repeat; ++r) {
                 const double end = t + beats * beat;
                 // A pattern shorter than its section repeats until the section ends.
-                for (const Pattern* pattern : patterns) {
-                    const double step = beat / pattern->stepsPerBeat;
-                    const double span = stepCount(*pattern) * step;
+                for (const Pattern* each : playing) {
+                    const double step = beat / each->stepsPerBeat;
+                    const double span = stepCount(*each) * step;
                     for (double from = t; from < end - 1e-9; from += span)
-                        addSteps(pattern->patch, pattern->tokens, from, step, end);
+                        addSteps(each->patch, each->tokens, from, step, end);
                 }
                 t = end;
             }
@@ -331,16 +331,16 @@ private:
         score.length = t;
     }
 
-    std::string _name;
-    int _line = 0;
-    ParseResult _result;
-    Patch* _patch = nullptr;
-    Pattern* _pattern = nullptr;
-    float _tempo = 120.0f;
-    std::map<std::string, Pattern> _patterns;
-    std::map<std::string, Section> _sections;
-    std::vector<std::pair<std::string, int>> _song;
-    std::set<std::string> _checked;
+    std::string name;
+    int line = 0;
+    ParseResult result;
+    Patch* patch = nullptr;
+    Pattern* pattern = nullptr;
+    float tempo = 120.0f;
+    std::map<std::string, Pattern> patterns;
+    std::map<std::string, Section> sections;
+    std::vector<std::pair<std::string, int>> song;
+    std::set<std::string> checked;
 };
 
 }  // namespace
