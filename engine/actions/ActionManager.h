@@ -55,7 +55,7 @@ private:
     Elements elements;
     std::vector<Elements::node_type> spareElements;  // objects come and go: their elements are reused
     std::vector<const Node*> order;                  // targets in the order they got their first action
-    static constexpr size_t kKeptSpares = 64;         // spare elements kept at most
+    static constexpr size_t kKeptSpares = 64;        // spare elements kept at most
     bool updating = false;
     // update()'s working lists, kept so a frame reuses their storage.
     std::vector<const Node*> targetsScratch;

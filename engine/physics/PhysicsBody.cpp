@@ -200,9 +200,9 @@ void PhysicsBody::applyFilterToChipmunk() {
 
 void PhysicsBody::updateVelocityFunc() {
     const bool damped = linearDamping > 0 || angularDamping > 0;
-    cpBodyVelocityFunc func = damped            ? bodyVelocityFunc
+    cpBodyVelocityFunc func = damped           ? bodyVelocityFunc
                               : gravityEnabled ? cpBodyUpdateVelocity
-                                                : weightlessVelocityFunc;
+                                               : weightlessVelocityFunc;
     cpBodySetVelocityUpdateFunc(body, func);
 }
 

@@ -23,7 +23,8 @@ public:
     enum class EventCode { NONE, BEGIN, PRESOLVE, POSTSOLVE, SEPARATE };
     static constexpr int MAX_POINTS = 2;
 
-    PhysicsContact(EventCode eventCode, PhysicsShape* a, PhysicsShape* b, cpArbiter* contactArbiter, PhysicsWorld* ownerWorld)
+    PhysicsContact(EventCode eventCode, PhysicsShape* a, PhysicsShape* b, cpArbiter* contactArbiter,
+                   PhysicsWorld* ownerWorld)
         : code(eventCode), shapeA(a), shapeB(b), arbiter(contactArbiter), world(ownerWorld) {}
     PhysicsContact(const PhysicsContact&) = delete;
     PhysicsContact& operator=(const PhysicsContact&) = delete;

@@ -6,8 +6,8 @@
 
 namespace kb {
 
-PhysicsShape::PhysicsShape(PhysicsBody* owner, cpShape* handle, Type kind, const PhysicsMaterial& surface, float shapeArea,
-                           float momentPerMass)
+PhysicsShape::PhysicsShape(PhysicsBody* owner, cpShape* handle, Type kind, const PhysicsMaterial& surface,
+                           float shapeArea, float momentPerMass)
     : body(owner), shape(handle), type(kind), material(surface), area(shapeArea), unitMoment(momentPerMass) {
     cpShapeSetUserData(shape, this);
     cpShapeSetElasticity(shape, surface.restitution);

@@ -304,8 +304,7 @@ void PhysicsWorld::syncBodiesFromNodes() {
     ParentCache cache;
     if (spaceNodeUsable) {
         cache.spaceNode = spaceNode.get();
-        cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
         cache.originGeneration = originGeneration;
     }
     auto follow = [this, &cache](PhysicsBody* body) {
@@ -358,8 +357,7 @@ void PhysicsWorld::syncBodiesFromNodes() {
               [](const PhysicsBody* a, const PhysicsBody* b) { return a->worldIndex < b->worldIndex; });
     size_t m = 0;
     for (PhysicsBody* body : followed) {
-        for (; m < movedStatics.size() && movedStatics[m]->worldIndex < body->worldIndex; ++m)
-            follow(movedStatics[m]);
+        for (; m < movedStatics.size() && movedStatics[m]->worldIndex < body->worldIndex; ++m) follow(movedStatics[m]);
         follow(body);
     }
     for (; m < movedStatics.size(); ++m) follow(movedStatics[m]);
@@ -382,8 +380,7 @@ uint64_t PhysicsWorld::writeBackBodies() {
     ParentCache cache;
     if (spaceNodeUsable) {
         cache.spaceNode = spaceNode.get();
-        cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
         cache.originGeneration = originGeneration;
     }
     AffineTransform toParent;
@@ -520,8 +517,7 @@ void PhysicsWorld::addToSpace(PhysicsBody* body) {
     ParentCache cache;
     if (spaceNodeUsable) {
         cache.spaceNode = spaceNode.get();
-        cache.sceneToSpace =
-            AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
+        cache.sceneToSpace = AffineTransform::translation(static_cast<float>(-origin.x), static_cast<float>(-origin.y));
         cache.originGeneration = originGeneration;
     }
     cache.use(node->getParent());

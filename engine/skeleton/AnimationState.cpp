@@ -35,7 +35,9 @@ template <typename T> std::vector<T> takeRoom(size_t n) {
 // objects), so a new state's first animations allocate nothing: room for the tracks and the
 // notifications a game object's node uses (as SkeletonAnimation::reserveInstances leaves).
 AnimationState::AnimationState(SkeletonData* skeletonData)
-    : data(skeletonData), tracks(takeRoom<RefPtr<TrackEntry>>(kTracksReserved)), events(takeRoom<Event>(kEventsReserved)) {}
+    : data(skeletonData),
+      tracks(takeRoom<RefPtr<TrackEntry>>(kTracksReserved)),
+      events(takeRoom<Event>(kEventsReserved)) {}
 
 AnimationState::~AnimationState() {
     // No notifications while the owner is being destroyed: listeners could reach into it.
@@ -48,8 +50,7 @@ AnimationState::~AnimationState() {
 const AnimationClip* AnimationState::findAnimation(const std::string& name) const {
     const AnimationClip* animation = data ? data->findAnimation(name) : nullptr;
     if (!animation)
-        KB_LOGE(kTag, "%s: no animation named \"%s\"", data ? data->getName().c_str() : "(no skeleton)",
-                name.c_str());
+        KB_LOGE(kTag, "%s: no animation named \"%s\"", data ? data->getName().c_str() : "(no skeleton)", name.c_str());
     return animation;
 }
 

@@ -254,7 +254,7 @@ void SkeletonAnimation::draw(Renderer* renderer, const DrawContext& context) {
         float alpha = slot.color.a * att->color.a * nodeA;
         if (alpha <= 0) continue;
         Color4B tint(toByte(slot.color.r * att->color.r * nodeR), toByte(slot.color.g * att->color.g * nodeG),
-                      toByte(slot.color.b * att->color.b * nodeB), toByte(alpha));
+                     toByte(slot.color.b * att->color.b * nodeB), toByte(alpha));
         BlendMode blend = slot.getData().blend;
         // Consecutive slots on the same page and blend go out as one batch.
         if (att->texture != batchTexture || blend != batchBlend ||

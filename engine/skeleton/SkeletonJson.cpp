@@ -408,7 +408,7 @@ SkeletonData* SkeletonJson::readSkeletonData(const std::string& json, const std:
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError()) {
         error = formatString("%s: JSON error at offset %zu: %s", nameForLog.c_str(), doc.GetErrorOffset(),
-                              rapidjson::GetParseError_En(doc.GetParseError()));
+                             rapidjson::GetParseError_En(doc.GetParseError()));
         KB_LOGE(kTag, "%s", error.c_str());
         return nullptr;
     }

@@ -62,7 +62,7 @@ public:
                 continue;
             }
             level.plan.push_back("# column " + std::to_string(col) + " (x " + fmt(col * kCell) + "), line " +
-                                  std::to_string(command.line) + ": " + command.name);
+                                 std::to_string(command.line) + ": " + command.name);
             apply(command);
             if (col > kMaxColumns) {
                 error(command, "level longer than " + std::to_string(kMaxColumns) + " columns; stopping here");
@@ -159,8 +159,7 @@ private:
         double takeoff = x;
         if (spikes > 0) {
             // Spikes on the face: the cells just left of the wall, from the floor up.
-            for (int r = 0; r < spikes; ++r)
-                put(Layer::Enemy, h + r, col - 1, "spike_Right_" + std::to_string(timer));
+            for (int r = 0; r < spikes; ++r) put(Layer::Enemy, h + r, col - 1, "spike_Right_" + std::to_string(timer));
             takeoff -= kCell;
         }
         if (k <= 3) planAt(takeoff - 56, "tap");

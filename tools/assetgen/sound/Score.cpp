@@ -222,7 +222,8 @@ private:
         if (words.size() < 4) return error("'play' needs a patch, a start and a duration; line skipped");
         const int instrument = findPatch(words[1]);
         if (instrument < 0 || !numbers(words, 2, 2, v)) return;
-        NoteEvent event{instrument, std::max(0.0f, v[0]), std::max(0.001f, v[1]), result.score.patches[instrument].pitch, 1.0f};
+        NoteEvent event{instrument, std::max(0.0f, v[0]), std::max(0.001f, v[1]),
+                        result.score.patches[instrument].pitch, 1.0f};
         if (words.size() > 4 && words[4] != "." && !toPitch(words[4], event.frequency))
             return error("'" + words[4] + "' is not a note or Hz; line skipped");
         if (words.size() > 5 && !toFloat(words[5], event.velocity))
@@ -313,7 +314,8 @@ private:
                 const double repeats = beats / patternBeats;
                 if (std::fabs(repeats - std::round(repeats)) > 1e-6)
                     error("pattern '" + patternName + "' (" + std::to_string(patternBeats) +
-                          " beats) does not divide section '" + sectionName + "' (" + std::to_string(beats) + " beats)");
+                          " beats) does not divide section '" + sectionName + "' (" + std::to_string(beats) +
+                          " beats)");
             }
             for (int r = 0; r < repeat; ++r) {
                 const double end = t + beats * beat;
