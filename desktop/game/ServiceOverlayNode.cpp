@@ -57,18 +57,18 @@ bool ServiceOverlayNode::init() {
     return true;
 }
 
-void ServiceOverlayNode::layout(const kb::Size& visible) {
-    const float w = visible.width;
+void ServiceOverlayNode::layout(const kb::Size& visibleSize) {
+    const float w = visibleSize.width;
     toastBox->setPosition(w * 0.2f, 24);
     toastBox->setContentSize(kb::Size(w * 0.6f, 34));
     toastLabel->setPosition(w * 0.5f, 41);
-    dimming->setContentSize(visible);
+    dimming->setContentSize(visibleSize);
     const kb::Size c = card->getContentSize();
     const float fit = c.width > 0 && c.height > 0
-                          ? std::min({1.0f, (visible.width - 16) / c.width, (visible.height - 16) / c.height})
+                          ? std::min({1.0f, (visibleSize.width - 16) / c.width, (visibleSize.height - 16) / c.height})
                           : 1.0f;
     card->setScale(fit);
-    card->setPosition(w * 0.5f, visible.height * 0.5f);
+    card->setPosition(w * 0.5f, visibleSize.height * 0.5f);
 }
 
 void ServiceOverlayNode::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) {

@@ -46,9 +46,9 @@ void ActionInterval::step(float dt) {
 
 // MoveBy / MoveTo -----------------------------------------------------------------------------
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+MoveBy* MoveBy::create(float seconds, const Vec2& delta) {
     auto* a = new MoveBy();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->delta = delta;
     return autoreleased(a);
 }
@@ -72,9 +72,9 @@ void MoveBy::update(float t) {
     previous = next;
 }
 
-MoveTo* MoveTo::create(float duration, const Vec2& position) {
+MoveTo* MoveTo::create(float seconds, const Vec2& position) {
     auto* a = new MoveTo();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->end = position;
     return autoreleased(a);
 }
@@ -88,11 +88,11 @@ void MoveTo::startWithTarget(Node* node) {
 
 // ScaleTo / ScaleBy ---------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float seconds, float scale) { return create(seconds, scale, scale); }
 
-ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
+ScaleTo* ScaleTo::create(float seconds, float scaleX, float scaleY) {
     auto* a = new ScaleTo();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->endX = scaleX;
     a->endY = scaleY;
     return autoreleased(a);
@@ -112,11 +112,11 @@ void ScaleTo::update(float t) {
     if (target) target->setScale(startX + deltaX * t, startY + deltaY * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleBy* ScaleBy::create(float seconds, float scale) { return create(seconds, scale, scale); }
 
-ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY) {
+ScaleBy* ScaleBy::create(float seconds, float scaleX, float scaleY) {
     auto* a = new ScaleBy();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->endX = scaleX;
     a->endY = scaleY;
     return autoreleased(a);
@@ -135,9 +135,9 @@ void ScaleBy::startWithTarget(Node* node) {
 
 // RotateTo / RotateBy -------------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float duration, float degrees) {
+RotateTo* RotateTo::create(float seconds, float degrees) {
     auto* a = new RotateTo();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->end = degrees;
     return autoreleased(a);
 }
@@ -156,9 +156,9 @@ void RotateTo::update(float t) {
     if (target) target->setRotation(t >= 1.0f ? start + delta : start + delta * t);
 }
 
-RotateBy* RotateBy::create(float duration, float degrees) {
+RotateBy* RotateBy::create(float seconds, float degrees) {
     auto* a = new RotateBy();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->delta = degrees;
     return autoreleased(a);
 }
@@ -177,9 +177,9 @@ void RotateBy::update(float t) {
 
 // Fades and tint ------------------------------------------------------------------------------
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+FadeTo* FadeTo::create(float seconds, uint8_t opacity) {
     auto* a = new FadeTo();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->to = opacity;
     return autoreleased(a);
 }
@@ -197,27 +197,27 @@ void FadeTo::update(float t) {
     target->setOpacity(static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))));
 }
 
-FadeIn* FadeIn::create(float duration) {
+FadeIn* FadeIn::create(float seconds) {
     auto* a = new FadeIn();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->to = 255;
     return autoreleased(a);
 }
 FadeIn* FadeIn::clone() const { return FadeIn::create(duration); }
 FadeTo* FadeIn::reverse() const { return FadeOut::create(duration); }
 
-FadeOut* FadeOut::create(float duration) {
+FadeOut* FadeOut::create(float seconds) {
     auto* a = new FadeOut();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->to = 0;
     return autoreleased(a);
 }
 FadeOut* FadeOut::clone() const { return FadeOut::create(duration); }
 FadeTo* FadeOut::reverse() const { return FadeIn::create(duration); }
 
-TintTo* TintTo::create(float duration, const Color3B& color) {
+TintTo* TintTo::create(float seconds, const Color3B& color) {
     auto* a = new TintTo();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->to = color;
     return autoreleased(a);
 }
@@ -235,9 +235,9 @@ void TintTo::update(float t) {
     target->setColor(Color3B(mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)));
 }
 
-Blink* Blink::create(float duration, int times) {
+Blink* Blink::create(float seconds, int times) {
     auto* a = new Blink();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     a->times = std::max(times, 1);
     return autoreleased(a);
 }
@@ -265,9 +265,9 @@ void Blink::stop() {
     ActionInterval::stop();
 }
 
-DelayTime* DelayTime::create(float duration) {
+DelayTime* DelayTime::create(float seconds) {
     auto* a = new DelayTime();
-    a->initWithDuration(duration);
+    a->initWithDuration(seconds);
     return autoreleased(a);
 }
 DelayTime* DelayTime::clone() const { return DelayTime::create(duration); }

@@ -26,13 +26,13 @@ public:
 /// A clock that only moves when told to.
 class VirtualClock : public Clock {
 public:
-    explicit VirtualClock(double start = 1767225600.0 /* 2026-01-01 00:00:00 UTC */) : _now(start) {}
-    double now() const override { return _now; }
-    void advance(double seconds) { _now += seconds; }
-    void setNow(double seconds) { _now = seconds; }
+    explicit VirtualClock(double start = 1767225600.0 /* 2026-01-01 00:00:00 UTC */) : current(start) {}
+    double now() const override { return current; }
+    void advance(double seconds) { current += seconds; }
+    void setNow(double seconds) { current = seconds; }
 
 private:
-    double _now;
+    double current;
 };
 
 }  // namespace kb

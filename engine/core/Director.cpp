@@ -15,16 +15,16 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : _actionManager(new ActionManager(), [](ActionManager* m) { delete m; }),
-      _eventDispatcher(new EventDispatcher(), [](EventDispatcher* d) { delete d; }) {
+    : actionManager(new ActionManager(), [](ActionManager* m) { delete m; }),
+      eventDispatcher(new EventDispatcher(), [](EventDispatcher* d) { delete d; }) {
     // Actions step before every other scheduled callback of the frame.
-    ActionManager* manager = _actionManager.get();
-    _scheduler.scheduleUpdate(manager, Scheduler::kPrioritySystem, false, [manager](float dt) { manager->update(dt); });
+    ActionManager* manager = actionManager.get();
+    scheduler.scheduleUpdate(manager, Scheduler::kPrioritySystem, false, [manager](float dt) { manager->update(dt); });
     setDesignResolutionSize(640, 640, ResolutionPolicy::FIXED_WIDTH);
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (_runningScene) {
+    if (runningScene) {
         replaceScene(scene);
         return;
     }
@@ -33,124 +33,124 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
-    if (!_runningScene) {
+    if (!runningScene) {
         pushScene(scene);
         return;
     }
-    _sendCleanupToScene = true;
-    if (!_sceneStack.empty()) _sceneStack.back() = scene;
-    else _sceneStack.push_back(scene);
-    _nextScene = scene;
+    sendCleanupToScene = true;
+    if (!sceneStack.empty()) sceneStack.back() = scene;
+    else sceneStack.push_back(scene);
+    nextScene = scene;
 }
 
 void Director::pushScene(Scene* scene) {
     if (!scene) return;
-    _sendCleanupToScene = false;
-    _sceneStack.push_back(scene);
-    _nextScene = scene;
+    sendCleanupToScene = false;
+    sceneStack.push_back(scene);
+    nextScene = scene;
 }
 
 void Director::popScene() {
-    if (_sceneStack.empty()) return;
-    _sceneStack.pop_back();
-    if (_sceneStack.empty()) {
+    if (sceneStack.empty()) return;
+    sceneStack.pop_back();
+    if (sceneStack.empty()) {
         end();
         return;
     }
-    _sendCleanupToScene = true;
-    _nextScene = _sceneStack.back();
+    sendCleanupToScene = true;
+    nextScene = sceneStack.back();
 }
 
 void Director::setNextScene() {
-    RefPtr<Scene> next = _nextScene;
-    _nextScene = nullptr;
+    RefPtr<Scene> next = nextScene;
+    nextScene = nullptr;
     bool nextIsTransition = next && next->isTransition();
     // A transition scene takes over the exit of the scene it leaves.
-    if (!nextIsTransition && _runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene) _runningScene->cleanup();
+    if (!nextIsTransition && runningScene) {
+        runningScene->onExitTransitionDidStart();
+        runningScene->onExit();
+        if (sendCleanupToScene) runningScene->cleanup();
     }
-    _runningScene = next;
+    runningScene = next;
     // A transition has already entered the scene it leads to; any other scene enters now.
-    if (_runningScene && !_runningScene->isRunning()) {
-        _runningScene->onEnter();
-        _runningScene->onEnterTransitionDidFinish();
+    if (runningScene && !runningScene->isRunning()) {
+        runningScene->onEnter();
+        runningScene->onEnterTransitionDidFinish();
     }
 }
 
 void Director::mainLoop(float dt, bool draw) {
-    if (_purgeRequested) {
+    if (purgeRequested) {
         purge();
         return;
     }
-    if (!_animating) return;
-    _deltaTime = dt;
-    if (!_paused) _scheduler.update(dt);
-    _eventDispatcher->updateListeners();
-    if (_nextScene) setNextScene();
+    if (!animating) return;
+    deltaTime = dt;
+    if (!paused) scheduler.update(dt);
+    eventDispatcher->updateListeners();
+    if (nextScene) setNextScene();
     if (draw) drawScene();
     AutoreleasePool::getInstance().clear();
-    ++_totalFrames;
+    ++totalFrames;
 }
 
 const DrawQueue& Director::buildDrawQueue() {
-    _drawQueue.clear();
-    if (_runningScene) _runningScene->visit(_drawQueue, AffineTransform::identity(), 255, Color3B::WHITE);
-    _drawQueue.sort();
-    return _drawQueue;
+    drawQueue.clear();
+    if (runningScene) runningScene->visit(drawQueue, AffineTransform::identity(), 255, Color3B::WHITE);
+    drawQueue.sort();
+    return drawQueue;
 }
 
 void Director::drawScene() {
-    if (!_renderer) return;
+    if (!renderer) return;
     buildDrawQueue();
-    for (const DrawCommand& cmd : _drawQueue.commands()) cmd.node->draw(_renderer, cmd.context);
-    if (_afterDraw) _afterDraw();
+    for (const DrawCommand& cmd : drawQueue.commands()) cmd.node->draw(renderer, cmd.context);
+    if (afterDraw) afterDraw();
 }
 
-void Director::pause() { _paused = true; }
-void Director::resume() { _paused = false; }
+void Director::pause() { paused = true; }
+void Director::resume() { paused = false; }
 
 void Director::end() {
-    _purgeRequested = true;
-    _ended = true;
+    purgeRequested = true;
+    ended = true;
 }
 
 void Director::purge() {
-    _purgeRequested = false;
-    if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        _runningScene->cleanup();
+    purgeRequested = false;
+    if (runningScene) {
+        runningScene->onExitTransitionDidStart();
+        runningScene->onExit();
+        runningScene->cleanup();
     }
-    _runningScene = nullptr;
-    _nextScene = nullptr;
-    _sceneStack.clear();
+    runningScene = nullptr;
+    nextScene = nullptr;
+    sceneStack.clear();
     AutoreleasePool::getInstance().clear();
 }
 
 void Director::reset() {
     purge();
-    _ended = false;
-    _paused = false;
-    _animating = true;
-    _totalFrames = 0;
-    _scheduler.unscheduleAll();
-    _actionManager->removeAllActions();
-    _eventDispatcher->removeAllEventListeners();
-    _eventDispatcher->forgetAllTouches();
+    ended = false;
+    paused = false;
+    animating = true;
+    totalFrames = 0;
+    scheduler.unscheduleAll();
+    actionManager->removeAllActions();
+    eventDispatcher->removeAllEventListeners();
+    eventDispatcher->forgetAllTouches();
     AutoreleasePool::getInstance().clear();
 }
 
 void Director::setFrameSize(const Size& pixels) {
-    _frameSize = pixels;
-    setDesignResolutionSize(_designSize.width, _designSize.height, _policy);
+    frameSize = pixels;
+    setDesignResolutionSize(designSize.width, designSize.height, policy);
 }
 
-void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
-    const Size before = _winSize;
-    applyDesignResolution(width, height, policy);
-    if (_winSize != before) notifyVisibleSizeChanged(before);
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy fit) {
+    const Size before = winSize;
+    applyDesignResolution(width, height, fit);
+    if (winSize != before) notifyVisibleSizeChanged(before);
 }
 
 void Director::notifyVisibleSizeChanged(const Size& before) {
@@ -160,45 +160,45 @@ void Director::notifyVisibleSizeChanged(const Size& before) {
     auto add = [&scenes](Scene* scene) {
         if (scene && std::find(scenes.begin(), scenes.end(), scene) == scenes.end()) scenes.emplace_back(scene);
     };
-    add(_runningScene.get());
-    add(_nextScene.get());
-    for (const RefPtr<Scene>& scene : _sceneStack) add(scene.get());
-    const Size after = _winSize;
+    add(runningScene.get());
+    add(nextScene.get());
+    for (const RefPtr<Scene>& scene : sceneStack) add(scene.get());
+    const Size after = winSize;
     for (const RefPtr<Scene>& scene : scenes) scene->onVisibleSizeChanged(before, after);
 }
 
-void Director::applyDesignResolution(float width, float height, ResolutionPolicy policy) {
-    _designSize = Size(width, height);
-    _policy = policy;
-    if (_frameSize.width <= 0 || _frameSize.height <= 0) {
-        _winSize = _designSize;
-        _frameScale = 1;
+void Director::applyDesignResolution(float width, float height, ResolutionPolicy fit) {
+    designSize = Size(width, height);
+    policy = fit;
+    if (frameSize.width <= 0 || frameSize.height <= 0) {
+        winSize = designSize;
+        frameScale = 1;
         return;
     }
-    switch (policy) {
+    switch (fit) {
         case ResolutionPolicy::FIXED_WIDTH:
-            _frameScale = _frameSize.width / width;
-            _winSize = Size(width, _frameSize.height / _frameScale);
+            frameScale = frameSize.width / width;
+            winSize = Size(width, frameSize.height / frameScale);
             break;
         case ResolutionPolicy::FIXED_HEIGHT:
-            _frameScale = _frameSize.height / height;
-            _winSize = Size(_frameSize.width / _frameScale, height);
+            frameScale = frameSize.height / height;
+            winSize = Size(frameSize.width / frameScale, height);
             break;
         case ResolutionPolicy::EXACT_FIT:
-            _frameScale = _frameSize.width / width;
-            _winSize = _designSize;
+            frameScale = frameSize.width / width;
+            winSize = designSize;
             break;
     }
 }
 
 Vec2 Director::convertToGL(const Vec2& pixel) const {
-    float sy = _policy == ResolutionPolicy::EXACT_FIT ? _frameSize.height / _designSize.height : _frameScale;
-    return Vec2(pixel.x / _frameScale, (_frameSize.height - pixel.y) / sy);
+    float sy = policy == ResolutionPolicy::EXACT_FIT ? frameSize.height / designSize.height : frameScale;
+    return Vec2(pixel.x / frameScale, (frameSize.height - pixel.y) / sy);
 }
 
 Vec2 Director::convertToUI(const Vec2& point) const {
-    float sy = _policy == ResolutionPolicy::EXACT_FIT ? _frameSize.height / _designSize.height : _frameScale;
-    return Vec2(point.x * _frameScale, _frameSize.height - point.y * sy);
+    float sy = policy == ResolutionPolicy::EXACT_FIT ? frameSize.height / designSize.height : frameScale;
+    return Vec2(point.x * frameScale, frameSize.height - point.y * sy);
 }
 
 }  // namespace kb

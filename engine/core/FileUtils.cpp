@@ -25,18 +25,18 @@ FileUtils& FileUtils::getInstance() {
 }
 
 void FileUtils::setAssetRoot(const std::string& root) {
-    _assetRoot = root.empty() ? "." : root;
-    ++_searchPathsGeneration;
+    assetRoot = root.empty() ? "." : root;
+    ++searchPathsGeneration;
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
-    _searchPaths.push_back(path);
-    ++_searchPathsGeneration;
+    searchPaths.push_back(path);
+    ++searchPathsGeneration;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-    _searchPaths = paths;
-    ++_searchPathsGeneration;
+    searchPaths = paths;
+    ++searchPathsGeneration;
 }
 
 std::string FileUtils::joinPath(const std::string& a, const std::string& b) {
@@ -78,8 +78,8 @@ std::string FileUtils::absoluteFromWorkingDirectory(const std::string& path) {
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
-    std::vector<std::string> out{_assetRoot};
-    for (const auto& p : _searchPaths) out.push_back(isAbsolutePath(p) ? p : joinPath(_assetRoot, p));
+    std::vector<std::string> out{assetRoot};
+    for (const auto& p : searchPaths) out.push_back(isAbsolutePath(p) ? p : joinPath(assetRoot, p));
     return out;
 }
 
@@ -132,20 +132,20 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& filen
 }
 
 std::string FileUtils::getWritablePath() const {
-    if (_writablePath.empty()) {
+    if (writablePath.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && *xdg) _writablePath = joinPath(xdg, "kobrisk");
-        else if (home && *home) _writablePath = joinPath(home, ".local/share/kobrisk");
-        else _writablePath = "./kobrisk-data";
-        _writablePath = absoluteFromWorkingDirectory(_writablePath);
+        if (xdg && *xdg) writablePath = joinPath(xdg, "kobrisk");
+        else if (home && *home) writablePath = joinPath(home, ".local/share/kobrisk");
+        else writablePath = "./kobrisk-data";
+        writablePath = absoluteFromWorkingDirectory(writablePath);
     }
     std::error_code ec;
-    fs::create_directories(_writablePath, ec);
-    return _writablePath;
+    fs::create_directories(writablePath, ec);
+    return writablePath;
 }
 
-void FileUtils::setWritablePath(const std::string& path) { _writablePath = absoluteFromWorkingDirectory(path); }
+void FileUtils::setWritablePath(const std::string& path) { writablePath = absoluteFromWorkingDirectory(path); }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& content) {
     // Unique per process and per call, so two writers of the same file never share a temp file.

@@ -19,13 +19,13 @@ public:
     // asset root and search paths
     /// The folder the assets were generated into; also the first search path.
     void setAssetRoot(const std::string& root);
-    const std::string& getAssetRoot() const { return _assetRoot; }
+    const std::string& getAssetRoot() const { return assetRoot; }
     /// Appends a search path; relative paths are taken under the asset root.
     void addSearchPath(const std::string& path);
     void setSearchPaths(const std::vector<std::string>& paths);
     /// Changes whenever the asset root or the search paths change: a cache of looked-up paths
     /// made under one value is stale under another.
-    unsigned getSearchPathsGeneration() const { return _searchPathsGeneration; }
+    unsigned getSearchPathsGeneration() const { return searchPathsGeneration; }
     /// The resolved search paths in lookup order, the asset root first.
     std::vector<std::string> getSearchPaths() const;
 
@@ -60,10 +60,10 @@ public:
     static std::string directoryOf(const std::string& path);
 
 private:
-    std::string _assetRoot = ".";
-    std::vector<std::string> _searchPaths;
-    unsigned _searchPathsGeneration = 0;
-    mutable std::string _writablePath;
+    std::string assetRoot = ".";
+    std::vector<std::string> searchPaths;
+    unsigned searchPathsGeneration = 0;
+    mutable std::string writablePath;
 };
 
 }  // namespace kb

@@ -22,19 +22,19 @@ public:
         if (children.empty()) return;
         for (Node* child : children) {
             child->retain();
-            _nodes.push_back(child);
+            nodes.push_back(child);
         }
     }
     ~ChildrenSnapshot() {
-        for (Node* child : _nodes) child->release();
+        for (Node* child : nodes) child->release();
     }
     ChildrenSnapshot(const ChildrenSnapshot&) = delete;
     ChildrenSnapshot& operator=(const ChildrenSnapshot&) = delete;
-    Node* const* begin() const { return _nodes.begin(); }
-    Node* const* end() const { return _nodes.end(); }
+    Node* const* begin() const { return nodes.begin(); }
+    Node* const* end() const { return nodes.end(); }
 
 private:
-    SmallVector<Node*, 16> _nodes;
+    SmallVector<Node*, 16> nodes;
 };
 }  // namespace
 
@@ -46,12 +46,12 @@ bool Node::init() { return true; }
 
 Node::~Node() {
     // Children outlive nothing: they lose their parent link and our reference.
-    if (!_children.empty()) advanceTransformEpoch();
-    for (Node* child : _children) {
-        child->_parent = nullptr;
+    if (!children.empty()) advanceTransformEpoch();
+    for (Node* child : children) {
+        child->parent = nullptr;
         child->release();
     }
-    VectorStash<Node*>::give(std::move(_children));
+    VectorStash<Node*>::give(std::move(children));
     Director* director = Director::getInstance();
     director->getScheduler()->unscheduleAllForTarget(this);
     director->getActionManager()->removeAllActionsFromTarget(this);
@@ -62,200 +62,200 @@ Scheduler& Node::scheduler() const { return *Director::getInstance()->getSchedul
 
 // hierarchy ---------------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0); }
+void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder : 0); }
 
-void Node::addChild(Node* child, int localZOrder, int tag) {
+void Node::addChild(Node* child, int z, int childTag) {
     if (!child) return;
-    child->setTag(tag);
-    addChild(child, localZOrder);
+    child->setTag(childTag);
+    addChild(child, z);
 }
 
-void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+void Node::addChild(Node* child, int z, const std::string& childName) {
     if (!child) return;
-    child->setName(name);
-    addChild(child, localZOrder);
+    child->setName(childName);
+    addChild(child, z);
 }
 
-void Node::addChild(Node* child, int localZOrder) {
+void Node::addChild(Node* child, int z) {
     assert(child && "addChild: child is null");
-    assert(child->_parent == nullptr && "addChild: the child already has a parent; remove it first");
+    assert(child->parent == nullptr && "addChild: the child already has a parent; remove it first");
     assert(child != this && "addChild: a node cannot be its own child");
-    if (!child || child->_parent || child == this) return;
-    insertChild(child, localZOrder);
-    if (_running) {
+    if (!child || child->parent || child == this) return;
+    insertChild(child, z);
+    if (running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
 }
 
-void Node::insertChild(Node* child, int localZOrder) {
+void Node::insertChild(Node* child, int z) {
     child->retain();
-    child->_parent = this;
+    child->parent = this;
     advanceTransformEpoch();
-    child->_localZOrder = localZOrder;
-    child->_orderOfArrival = nextOrderOfArrival++;
+    child->localZOrder = z;
+    child->orderOfArrival = nextOrderOfArrival++;
     // A node's first child: the list takes the storage of a node gone before.
-    if (_children.capacity() == 0) _children = VectorStash<Node*>::take(0);
-    _children.push_back(child);
-    _childrenNeedSort = true;
+    if (children.capacity() == 0) children = VectorStash<Node*>::take(0);
+    children.push_back(child);
+    childrenNeedSort = true;
 }
 
-Node* Node::getChildByTag(int tag) const {
-    for (Node* c : _children)
-        if (c->_tag == tag) return c;
+Node* Node::getChildByTag(int wantedTag) const {
+    for (Node* c : children)
+        if (c->tag == wantedTag) return c;
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
-    for (Node* c : _children)
-        if (c->_name == name) return c;
+Node* Node::getChildByName(const std::string& wantedName) const {
+    for (Node* c : children)
+        if (c->name == wantedName) return c;
     return nullptr;
 }
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->_parent) n = n->_parent;
+    while (n->parent) n = n->parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-    if (_parent) _parent->removeChild(this, cleanup);
+    if (parent) parent->removeChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end()) return;
-    detachChild(child, static_cast<size_t>(it - _children.begin()), cleanup);
+    auto it = std::find(children.begin(), children.end(), child);
+    if (it == children.end()) return;
+    detachChild(child, static_cast<size_t>(it - children.begin()), cleanup);
 }
 
 void Node::detachChild(Node* child, size_t index, bool doCleanup) {
     // Keep the child alive through its exit handlers, which may remove more nodes.
     RefPtr<Node> keep(child);
-    if (_running) {
+    if (running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (doCleanup) child->cleanup();
     // The handlers may have changed our children; find the child again.
-    if (index >= _children.size() || _children[index] != child) {
-        auto it = std::find(_children.begin(), _children.end(), child);
-        if (it == _children.end()) return;
-        index = static_cast<size_t>(it - _children.begin());
+    if (index >= children.size() || children[index] != child) {
+        auto it = std::find(children.begin(), children.end(), child);
+        if (it == children.end()) return;
+        index = static_cast<size_t>(it - children.begin());
     }
-    _children.erase(_children.begin() + static_cast<long>(index));
-    child->_parent = nullptr;
+    children.erase(children.begin() + static_cast<long>(index));
+    child->parent = nullptr;
     advanceTransformEpoch();
     child->release();
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) {
-    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+void Node::removeChildByTag(int wantedTag, bool cleanup) {
+    if (Node* c = getChildByTag(wantedTag)) removeChild(c, cleanup);
 }
 
-void Node::removeChildByName(const std::string& name, bool cleanup) {
-    if (Node* c = getChildByName(name)) removeChild(c, cleanup);
+void Node::removeChildByName(const std::string& wantedName, bool cleanup) {
+    if (Node* c = getChildByName(wantedName)) removeChild(c, cleanup);
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // Children removed by other children's exit handlers are simply gone from the copy's view.
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy)
-        if (child->_parent == this) removeChild(child, cleanup);
+        if (child->parent == this) removeChild(child, cleanup);
 }
 
-void Node::reorderChild(Node* child, int localZOrder) {
-    if (!child || child->_parent != this) return;
-    child->_localZOrder = localZOrder;
-    child->_orderOfArrival = nextOrderOfArrival++;
-    _childrenNeedSort = true;
+void Node::reorderChild(Node* child, int z) {
+    if (!child || child->parent != this) return;
+    child->localZOrder = z;
+    child->orderOfArrival = nextOrderOfArrival++;
+    childrenNeedSort = true;
 }
 
 void Node::setLocalZOrder(int z) {
-    if (_localZOrder == z) return;
-    _localZOrder = z;
-    if (_parent) _parent->_childrenNeedSort = true;
+    if (localZOrder == z) return;
+    localZOrder = z;
+    if (parent) parent->childrenNeedSort = true;
 }
 
 void Node::sortChildrenIfNeeded() const {
-    if (!_childrenNeedSort) return;
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->_localZOrder != b->_localZOrder ? a->_localZOrder < b->_localZOrder
-                                                  : a->_orderOfArrival < b->_orderOfArrival;
+    if (!childrenNeedSort) return;
+    std::stable_sort(children.begin(), children.end(), [](const Node* a, const Node* b) {
+        return a->localZOrder != b->localZOrder ? a->localZOrder < b->localZOrder
+                                                : a->orderOfArrival < b->orderOfArrival;
     });
-    _childrenNeedSort = false;
+    childrenNeedSort = false;
 }
 
 // transform --------------------------------------------------------------------------------
 
-void Node::setPosition(const Vec2& position) {
-    if (_position == position) return;
-    _position = position;
+void Node::setPosition(const Vec2& point) {
+    if (position == point) return;
+    position = point;
     markTransformDirty();
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
-    if (_anchorPoint == anchor) return;
-    _anchorPoint = anchor;
+    if (anchorPoint == anchor) return;
+    anchorPoint = anchor;
     markTransformDirty();
 }
 
 void Node::setContentSize(const Size& size) {
-    if (_contentSize == size) return;
-    _contentSize = size;
+    if (contentSize == size) return;
+    contentSize = size;
     markTransformDirty();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
-    _ignoreAnchorPointForPosition = ignore;
+    ignoreAnchorPointForPosition = ignore;
     markTransformDirty();
 }
 
 void Node::setScale(float scale) { setScale(scale, scale); }
-void Node::setScaleX(float scaleX) { setScale(scaleX, _scaleY); }
-void Node::setScaleY(float scaleY) { setScale(_scaleX, scaleY); }
+void Node::setScaleX(float factorX) { setScale(factorX, scaleY); }
+void Node::setScaleY(float factorY) { setScale(scaleX, factorY); }
 
-void Node::setScale(float scaleX, float scaleY) {
-    if (_scaleX == scaleX && _scaleY == scaleY) return;
-    _scaleX = scaleX;
-    _scaleY = scaleY;
+void Node::setScale(float factorX, float factorY) {
+    if (scaleX == factorX && scaleY == factorY) return;
+    scaleX = factorX;
+    scaleY = factorY;
     markTransformDirty();
 }
 
 void Node::setRotation(float degrees) {
-    if (_rotation == degrees) return;
-    _rotation = degrees;
+    if (rotation == degrees) return;
+    rotation = degrees;
     markTransformDirty();
 }
 
 const AffineTransform& Node::getNodeToParentTransform() const {
-    if (_transformDirty) {
+    if (transformDirty) {
         // Local point p maps to R·S·(p − anchor) + position; rotation is clockwise in degrees.
         Vec2 anchor = getAnchorPointInPoints();
-        float x = _position.x, y = _position.y;
-        if (_ignoreAnchorPointForPosition) {
+        float x = position.x, y = position.y;
+        if (ignoreAnchorPointForPosition) {
             x += anchor.x;
             y += anchor.y;
         }
-        float radians = -degreesToRadians(_rotation);
-        float cr = _rotation == 0 ? 1.0f : std::cos(radians);
-        float sr = _rotation == 0 ? 0.0f : std::sin(radians);
+        float radians = -degreesToRadians(rotation);
+        float cr = rotation == 0 ? 1.0f : std::cos(radians);
+        float sr = rotation == 0 ? 0.0f : std::sin(radians);
         AffineTransform t;
-        t.a = cr * _scaleX;
-        t.b = sr * _scaleX;
-        t.c = -sr * _scaleY;
-        t.d = cr * _scaleY;
+        t.a = cr * scaleX;
+        t.b = sr * scaleX;
+        t.c = -sr * scaleY;
+        t.d = cr * scaleY;
         t.tx = x - (t.a * anchor.x + t.c * anchor.y);
         t.ty = y - (t.b * anchor.x + t.d * anchor.y);
-        _transform = t;
-        _transformDirty = false;
+        transform = t;
+        transformDirty = false;
     }
-    return _transform;
+    return transform;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = t.concat(p->getNodeToParentTransform());
+    for (const Node* p = parent; p; p = p->parent) t = t.concat(p->getNodeToParentTransform());
     return t;
 }
 
@@ -269,66 +269,66 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 Rect Node::getBoundingBox() const {
-    return getNodeToParentTransform().applyToRect(Rect(0, 0, _contentSize.width, _contentSize.height));
+    return getNodeToParentTransform().applyToRect(Rect(0, 0, contentSize.width, contentSize.height));
 }
 
 uint8_t Node::getDisplayedOpacity() const {
-    float o = _opacity;
-    for (const Node* n = this; n->_parent && n->_parent->_cascadeOpacity; n = n->_parent)
-        o = o * n->_parent->_opacity / 255.0f;
+    float o = opacity;
+    for (const Node* n = this; n->parent && n->parent->cascadeOpacity; n = n->parent)
+        o = o * n->parent->opacity / 255.0f;
     return static_cast<uint8_t>(o + 0.5f);
 }
 
 // life cycle -------------------------------------------------------------------------------
 
 void Node::onEnter() {
-    _running = true;
+    running = true;
     // Children may be added or removed from a child's onEnter; walk a counted copy.
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy)
-        if (child->_parent == this && !child->_running) child->onEnter();
+        if (child->parent == this && !child->running) child->onEnter();
     resume();
-    if (_physicsBody) _physicsBody->onNodeEnter(this);
+    if (physicsAttachment) physicsAttachment->onNodeEnter(this);
 }
 
 void Node::onEnterTransitionDidFinish() {
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy)
-        if (child->_parent == this) child->onEnterTransitionDidFinish();
+        if (child->parent == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy)
-        if (child->_parent == this) child->onExitTransitionDidStart();
+        if (child->parent == this) child->onExitTransitionDidStart();
 }
 
 void Node::onExit() {
     pause();
-    _running = false;
-    if (_physicsBody) _physicsBody->onNodeExit(this);
-    ChildrenSnapshot copy(_children);
+    running = false;
+    if (physicsAttachment) physicsAttachment->onNodeExit(this);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy)
-        if (child->_parent == this && child->_running) child->onExit();
+        if (child->parent == this && child->running) child->onExit();
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy) child->cleanup();
 }
 
 void Node::onVisibleSizeChanged(const Size& from, const Size& to) {
-    ChildrenSnapshot copy(_children);
+    ChildrenSnapshot copy(children);
     for (Node* child : copy) child->onVisibleSizeChanged(from, to);
 }
 
 // scheduling -------------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler().scheduleUpdate(this, priority, !_running, [this](float dt) { update(dt); });
+    scheduler().scheduleUpdate(this, priority, !running, [this](float dt) { update(dt); });
 }
 
 void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
@@ -338,11 +338,11 @@ void Node::schedule(Scheduler::Callback fn, float interval, const std::string& k
 }
 
 void Node::schedule(Scheduler::Callback fn, float interval, unsigned repeat, float delay, const std::string& key) {
-    scheduler().schedule(this, key, std::move(fn), interval, repeat, delay, !_running);
+    scheduler().schedule(this, key, std::move(fn), interval, repeat, delay, !running);
 }
 
 void Node::scheduleOnce(Scheduler::Callback fn, float delay, const std::string& key) {
-    scheduler().scheduleOnce(this, key, std::move(fn), delay, !_running);
+    scheduler().scheduleOnce(this, key, std::move(fn), delay, !running);
 }
 
 void Node::unschedule(const std::string& key) { scheduler().unschedule(this, key); }
@@ -353,15 +353,17 @@ void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllForTarget(this); 
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
-    Director::getInstance()->getActionManager()->addAction(action, this, !_running);
+    Director::getInstance()->getActionManager()->addAction(action, this, !running);
     return action;
 }
 
 void Node::stopAllActions() { Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this); }
 void Node::stopAction(Action* action) { Director::getInstance()->getActionManager()->removeAction(action); }
-void Node::stopActionByTag(int tag) { Director::getInstance()->getActionManager()->removeActionByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+void Node::stopActionByTag(int wantedTag) {
+    Director::getInstance()->getActionManager()->removeActionByTag(wantedTag, this);
+}
+Action* Node::getActionByTag(int wantedTag) const {
+    return Director::getInstance()->getActionManager()->getActionByTag(wantedTag, this);
 }
 size_t Node::getNumberOfRunningActions() const {
     return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
@@ -387,35 +389,35 @@ void Node::draw(Renderer*, const DrawContext&) {}
 
 void Node::visit(DrawQueue& queue, const AffineTransform& parentTransform, uint8_t parentOpacity,
                  const Color3B& parentColor) {
-    if (!_visible) return;
+    if (!visible) return;
     // parentOpacity and parentColor are what the parent hands down: its displayed values when it
     // cascades, neutral otherwise.
     DrawContext ctx;
     ctx.transform = getNodeToParentTransform().concat(parentTransform);
-    ctx.opacity = static_cast<uint8_t>(_opacity * parentOpacity / 255);
-    ctx.color = Color3B(static_cast<uint8_t>(_color.r * parentColor.r / 255),
-                        static_cast<uint8_t>(_color.g * parentColor.g / 255),
-                        static_cast<uint8_t>(_color.b * parentColor.b / 255));
-    const uint8_t downOpacity = _cascadeOpacity ? ctx.opacity : 255;
-    const Color3B downColor = _cascadeColor ? ctx.color : Color3B::WHITE;
+    ctx.opacity = static_cast<uint8_t>(opacity * parentOpacity / 255);
+    ctx.color = Color3B(static_cast<uint8_t>(color.r * parentColor.r / 255),
+                        static_cast<uint8_t>(color.g * parentColor.g / 255),
+                        static_cast<uint8_t>(color.b * parentColor.b / 255));
+    const uint8_t downOpacity = cascadeOpacity ? ctx.opacity : 255;
+    const Color3B downColor = cascadeColor ? ctx.color : Color3B::WHITE;
     sortChildrenIfNeeded();
     size_t i = 0;
-    for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i)
-        _children[i]->visit(queue, ctx.transform, downOpacity, downColor);
+    for (; i < children.size() && children[i]->localZOrder < 0; ++i)
+        children[i]->visit(queue, ctx.transform, downOpacity, downColor);
     queue.push(this, ctx);
-    for (; i < _children.size(); ++i) _children[i]->visit(queue, ctx.transform, downOpacity, downColor);
+    for (; i < children.size(); ++i) children[i]->visit(queue, ctx.transform, downOpacity, downColor);
 }
 
 void Node::setPhysicsAttachment(NodeAttachment* attachment) {
-    if (_physicsBody && _running) _physicsBody->onNodeExit(this);
-    _physicsBody = attachment;
-    if (_physicsBody && _running) _physicsBody->onNodeEnter(this);
+    if (physicsAttachment && running) physicsAttachment->onNodeExit(this);
+    physicsAttachment = attachment;
+    if (physicsAttachment && running) physicsAttachment->onNodeEnter(this);
 }
 
 void DrawQueue::sort() {
     // The visit order breaks ties, so an in-place sort keeps scene-graph order without the
     // buffer a stable sort would allocate every frame.
-    std::sort(_commands.begin(), _commands.end(), [](const DrawCommand& a, const DrawCommand& b) {
+    std::sort(queued.begin(), queued.end(), [](const DrawCommand& a, const DrawCommand& b) {
         return a.globalZOrder != b.globalZOrder ? a.globalZOrder < b.globalZOrder : a.visitOrder < b.visitOrder;
     });
 }

@@ -52,11 +52,11 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
-    const std::vector<Node*>& getChildren() const { return _children; }
-    size_t getChildrenCount() const { return _children.size(); }
+    const std::vector<Node*>& getChildren() const { return children; }
+    size_t getChildrenCount() const { return children.size(); }
     /// Room for this many children, so that adding them later grows no list.
-    void reserveChildren(size_t count) { _children.reserve(count); }
-    Node* getParent() const { return _parent; }
+    void reserveChildren(size_t count) { children.reserve(count); }
+    Node* getParent() const { return parent; }
     /// The scene this node is in, or null.
     Scene* getScene() const;
     void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -69,68 +69,68 @@ public:
     void reorderChild(Node* child, int localZOrder);
 
     // identity
-    void setTag(int tag) { _tag = tag; }
-    int getTag() const { return _tag; }
-    void setName(const std::string& name) { _name = name; }
-    const std::string& getName() const { return _name; }
-    void setUserData(void* data) { _userData = data; }
-    void* getUserData() const { return _userData; }
+    void setTag(int value) { tag = value; }
+    int getTag() const { return tag; }
+    void setName(const std::string& value) { name = value; }
+    const std::string& getName() const { return name; }
+    void setUserData(void* data) { userData = data; }
+    void* getUserData() const { return userData; }
     /// Retains the object for as long as the node holds it.
-    void setUserObject(Ref* object) { _userObject = object; }
-    Ref* getUserObject() const { return _userObject.get(); }
+    void setUserObject(Ref* object) { userObject = object; }
+    Ref* getUserObject() const { return userObject.get(); }
 
     // z-order
     /// Order among siblings: lower first; negative children are drawn before their parent.
     void setLocalZOrder(int z);
-    int getLocalZOrder() const { return _localZOrder; }
+    int getLocalZOrder() const { return localZOrder; }
     /// Draw order across the whole scene: lower first; ties keep scene-graph order.
-    void setGlobalZOrder(float z) { _globalZOrder = z; }
-    float getGlobalZOrder() const { return _globalZOrder; }
+    void setGlobalZOrder(float z) { globalZOrder = z; }
+    float getGlobalZOrder() const { return globalZOrder; }
 
     // transform (points, degrees clockwise)
     virtual void setPosition(const Vec2& position);
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
-    const Vec2& getPosition() const { return _position; }
-    float getPositionX() const { return _position.x; }
-    float getPositionY() const { return _position.y; }
-    void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
-    void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    const Vec2& getPosition() const { return position; }
+    float getPositionX() const { return position.x; }
+    float getPositionY() const { return position.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position.x, y)); }
     /// Anchor in unit coordinates of the content size: (0,0) bottom left, (0.5,0.5) centre.
     virtual void setAnchorPoint(const Vec2& anchor);
-    const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    const Vec2& getAnchorPoint() const { return anchorPoint; }
     Vec2 getAnchorPointInPoints() const {
-        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+        return {anchorPoint.x * contentSize.width, anchorPoint.y * contentSize.height};
     }
     virtual void setContentSize(const Size& size);
-    const Size& getContentSize() const { return _contentSize; }
+    const Size& getContentSize() const { return contentSize; }
     /// When set, the position names the bottom-left corner and the anchor is only the pivot.
     void setIgnoreAnchorPointForPosition(bool ignore);
-    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition; }
     virtual void setScale(float scale);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
     void setScale(float scaleX, float scaleY);
     /// The x scale (asserting in debug that x and y scales agree is not done: it returns x).
-    float getScale() const { return _scaleX; }
-    float getScaleX() const { return _scaleX; }
-    float getScaleY() const { return _scaleY; }
+    float getScale() const { return scaleX; }
+    float getScaleX() const { return scaleX; }
+    float getScaleY() const { return scaleY; }
     virtual void setRotation(float degrees);
-    float getRotation() const { return _rotation; }
-    virtual void setVisible(bool visible) { _visible = visible; }
-    bool isVisible() const { return _visible; }
+    float getRotation() const { return rotation; }
+    virtual void setVisible(bool shown) { visible = shown; }
+    bool isVisible() const { return visible; }
 
     // colour and opacity
-    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
-    uint8_t getOpacity() const { return _opacity; }
-    virtual void setColor(const Color3B& color) { _color = color; }
-    const Color3B& getColor() const { return _color; }
+    virtual void setOpacity(uint8_t alpha) { opacity = alpha; }
+    uint8_t getOpacity() const { return opacity; }
+    virtual void setColor(const Color3B& tint) { color = tint; }
+    const Color3B& getColor() const { return color; }
     /// Whether this node's opacity multiplies into its children's (on by default; a sprite that
     /// only carries a visible child turns it off).
-    void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacity = enabled; }
-    bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
+    void setCascadeOpacityEnabled(bool enabled) { cascadeOpacity = enabled; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity; }
     /// Whether this node's colour multiplies into its children's (off by default).
-    void setCascadeColorEnabled(bool enabled) { _cascadeColor = enabled; }
-    bool isCascadeColorEnabled() const { return _cascadeColor; }
+    void setCascadeColorEnabled(bool enabled) { cascadeColor = enabled; }
+    bool isCascadeColorEnabled() const { return cascadeColor; }
     /// Opacity as drawn: own × ancestors' (when cascading).
     uint8_t getDisplayedOpacity() const;
 
@@ -154,7 +154,7 @@ public:
     virtual void onExit();
     /// Stops actions, callbacks and listeners of this node and its children.
     virtual void cleanup();
-    bool isRunning() const { return _running; }
+    bool isRunning() const { return running; }
     /// The visible area changed from `from` to `to` points (a window resized, a phone turned):
     /// a node placed by the screen's size lays itself out again. The default passes it on to the
     /// children; overrides call it (or lay out their children themselves).
@@ -195,9 +195,9 @@ public:
     PhysicsBody* getPhysicsBody() const;
     /// Attaches a body (the node keeps it alive); null detaches.
     void setPhysicsBody(PhysicsBody* body);
-    NodeAttachment* getPhysicsAttachment() const { return _physicsBody.get(); }
+    NodeAttachment* getPhysicsAttachment() const { return physicsAttachment.get(); }
     /// Counts every change of this node's transform (position, scale, rotation, anchor, size).
-    uint32_t getTransformVersion() const { return _transformVersion; }
+    uint32_t getTransformVersion() const { return transformVersion; }
     /// Counts every change of any node's transform or parent, in the whole process: while it
     /// stands still, no node anywhere has moved. What follows nodes (physics bodies) skips its
     /// walk then.
@@ -210,42 +210,42 @@ public:
 protected:
     void setPhysicsAttachment(NodeAttachment* attachment);
     void markTransformDirty() {
-        _transformDirty = true;
-        ++_transformVersion;
+        transformDirty = true;
+        ++transformVersion;
         ++transformEpoch;
-        if (_physicsBody) _physicsBody->onNodeTransformChanged();
+        if (physicsAttachment) physicsAttachment->onNodeTransformChanged();
     }
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
     void sortChildrenIfNeeded() const;
     Scheduler& scheduler() const;
 
-    mutable std::vector<Node*> _children;
-    mutable bool _childrenNeedSort = false;
-    Node* _parent = nullptr;
-    int _tag = INVALID_TAG;
-    std::string _name;
-    void* _userData = nullptr;
-    RefPtr<Ref> _userObject;
-    int _localZOrder = 0;
-    uint64_t _orderOfArrival = 0;
-    float _globalZOrder = 0;
-    Vec2 _position;
-    Vec2 _anchorPoint;
-    Size _contentSize;
-    bool _ignoreAnchorPointForPosition = false;
-    float _scaleX = 1, _scaleY = 1;
-    float _rotation = 0;
-    bool _visible = true;
-    uint8_t _opacity = 255;
-    Color3B _color;
-    bool _cascadeOpacity = true;
-    bool _cascadeColor = false;
-    bool _running = false;
-    mutable AffineTransform _transform;
-    mutable bool _transformDirty = true;
-    uint32_t _transformVersion = 0;
-    RefPtr<NodeAttachment> _physicsBody;
+    mutable std::vector<Node*> children;
+    mutable bool childrenNeedSort = false;
+    Node* parent = nullptr;
+    int tag = INVALID_TAG;
+    std::string name;
+    void* userData = nullptr;
+    RefPtr<Ref> userObject;
+    int localZOrder = 0;
+    uint64_t orderOfArrival = 0;
+    float globalZOrder = 0;
+    Vec2 position;
+    Vec2 anchorPoint;
+    Size contentSize;
+    bool ignoreAnchorPointForPosition = false;
+    float scaleX = 1, scaleY = 1;
+    float rotation = 0;
+    bool visible = true;
+    uint8_t opacity = 255;
+    Color3B color;
+    bool cascadeOpacity = true;
+    bool cascadeColor = false;
+    bool running = false;
+    mutable AffineTransform transform;
+    mutable bool transformDirty = true;
+    uint32_t transformVersion = 0;
+    RefPtr<NodeAttachment> physicsAttachment;
     static inline uint64_t transformEpoch = 0;
 };
 
@@ -260,16 +260,16 @@ struct DrawCommand {
 
 class DrawQueue {
 public:
-    void clear() { _commands.clear(); }
+    void clear() { queued.clear(); }
     void push(Node* node, const DrawContext& context) {
-        _commands.push_back({node, node->getGlobalZOrder(), context, static_cast<uint32_t>(_commands.size())});
+        queued.push_back({node, node->getGlobalZOrder(), context, static_cast<uint32_t>(queued.size())});
     }
     /// Stable sort: lower global z first, ties in scene-graph order.
     void sort();
-    const std::vector<DrawCommand>& commands() const { return _commands; }
+    const std::vector<DrawCommand>& commands() const { return queued; }
 
 private:
-    std::vector<DrawCommand> _commands;
+    std::vector<DrawCommand> queued;
 };
 
 }  // namespace kb

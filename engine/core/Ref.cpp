@@ -98,13 +98,13 @@ Ref::Ref() { ++liveRefs; }
 Ref::~Ref() { --liveRefs; }
 
 void Ref::retain() {
-    assert(_referenceCount > 0 && "retain on a released object");
-    ++_referenceCount;
+    assert(referenceCount > 0 && "retain on a released object");
+    ++referenceCount;
 }
 
 void Ref::release() {
-    assert(_referenceCount > 0 && "release on a released object: a reference was dropped twice");
-    if (--_referenceCount == 0) delete this;
+    assert(referenceCount > 0 && "release on a released object: a reference was dropped twice");
+    if (--referenceCount == 0) delete this;
 }
 
 Ref* Ref::autorelease() {
@@ -119,17 +119,17 @@ AutoreleasePool& AutoreleasePool::getInstance() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { _objects.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) { objects.push_back(object); }
 
 void AutoreleasePool::clear() {
     // Swap with a kept buffer so that neither vector loses its capacity from frame to frame.
-    _draining.swap(_objects);
-    for (Ref* object : _draining) object->release();
-    _draining.clear();
+    draining.swap(objects);
+    for (Ref* object : draining) object->release();
+    draining.clear();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {
-    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
 }  // namespace kb

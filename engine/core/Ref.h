@@ -24,7 +24,7 @@ public:
     void release();
     /// Hands one reference to the current autorelease pool; it is released when the pool drains.
     Ref* autorelease();
-    unsigned getReferenceCount() const { return _referenceCount; }
+    unsigned getReferenceCount() const { return referenceCount; }
 
     /// Number of Ref objects alive in the process; tests use it to prove that nothing leaks.
     static long getLiveCount();
@@ -50,7 +50,7 @@ protected:
     Ref();
 
 private:
-    unsigned _referenceCount = 1;
+    unsigned referenceCount = 1;
 };
 
 /// The pool of deferred releases, drained once per frame by the director.
@@ -62,16 +62,16 @@ public:
     /// for the next drain.
     void clear();
     bool contains(const Ref* object) const;
-    size_t size() const { return _objects.size(); }
+    size_t size() const { return objects.size(); }
     /// Room for this many objects handed over in one frame without growing a list.
-    void reserve(size_t objects) {
-        _objects.reserve(objects);
-        _draining.reserve(objects);
+    void reserve(size_t count) {
+        objects.reserve(count);
+        draining.reserve(count);
     }
 
 private:
-    std::vector<Ref*> _objects;
-    std::vector<Ref*> _draining;  // the objects being released by clear()
+    std::vector<Ref*> objects;
+    std::vector<Ref*> draining;  // the objects being released by clear()
 };
 
 /// An owning, counted pointer: retains what it holds, releases it when reset or destroyed.
@@ -79,52 +79,52 @@ template <typename T> class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : _p(p) {
-        if (_p) _p->retain();
+    RefPtr(T* raw) : p(raw) {
+        if (p) p->retain();
     }
-    RefPtr(const RefPtr& o) : _p(o._p) {
-        if (_p) _p->retain();
+    RefPtr(const RefPtr& o) : p(o.p) {
+        if (p) p->retain();
     }
-    RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
-    template <typename U> RefPtr(const RefPtr<U>& o) : _p(o.get()) {
-        if (_p) _p->retain();
+    RefPtr(RefPtr&& o) noexcept : p(o.p) { o.p = nullptr; }
+    template <typename U> RefPtr(const RefPtr<U>& o) : p(o.get()) {
+        if (p) p->retain();
     }
     ~RefPtr() {
-        if (_p) _p->release();
+        if (p) p->release();
     }
     RefPtr& operator=(const RefPtr& o) {
-        reset(o._p);
+        reset(o.p);
         return *this;
     }
     RefPtr& operator=(RefPtr&& o) noexcept {
         if (this != &o) {
-            T* old = _p;
-            _p = o._p;
-            o._p = nullptr;
+            T* old = p;
+            p = o.p;
+            o.p = nullptr;
             if (old) old->release();
         }
         return *this;
     }
-    RefPtr& operator=(T* p) {
-        reset(p);
+    RefPtr& operator=(T* raw) {
+        reset(raw);
         return *this;
     }
-    void reset(T* p = nullptr) {
-        if (p) p->retain();
-        T* old = _p;
-        _p = p;
+    void reset(T* raw = nullptr) {
+        if (raw) raw->retain();
+        T* old = p;
+        p = raw;
         if (old) old->release();
     }
-    T* get() const { return _p; }
-    T* operator->() const { return _p; }
-    T& operator*() const { return *_p; }
-    explicit operator bool() const { return _p != nullptr; }
-    bool operator==(const T* p) const { return _p == p; }
-    bool operator!=(const T* p) const { return _p != p; }
-    friend bool operator==(const RefPtr& a, const RefPtr& b) { return a._p == b._p; }
+    T* get() const { return p; }
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+    explicit operator bool() const { return p != nullptr; }
+    bool operator==(const T* raw) const { return p == raw; }
+    bool operator!=(const T* raw) const { return p != raw; }
+    friend bool operator==(const RefPtr& a, const RefPtr& b) { return a.p == b.p; }
 
 private:
-    T* _p = nullptr;
+    T* p = nullptr;
 };
 
 /// Builds a T with its default constructor, calls init(args...) and autoreleases it; on failed

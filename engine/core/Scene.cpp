@@ -38,24 +38,24 @@ void Layer::onVisibleSizeChanged(const Size& from, const Size& to) {
 }
 
 void Layer::setTouchEnabled(bool enabled) {
-    if (enabled == _touchEnabled) return;
-    _touchEnabled = enabled;
+    if (enabled == touchEnabled) return;
+    touchEnabled = enabled;
     if (enabled) addTouchListener();
     else removeTouchListener();
 }
 
 void Layer::setTouchMode(TouchMode mode) {
-    if (mode == _touchMode) return;
-    _touchMode = mode;
-    if (_touchEnabled) {
+    if (mode == touchMode) return;
+    touchMode = mode;
+    if (touchEnabled) {
         removeTouchListener();
         addTouchListener();
     }
 }
 
 void Layer::setSwallowsTouches(bool swallows) {
-    _swallowsTouches = swallows;
-    if (_touchEnabled && _touchMode == TouchMode::ONE_BY_ONE) {
+    swallowsTouches = swallows;
+    if (touchEnabled && touchMode == TouchMode::ONE_BY_ONE) {
         removeTouchListener();
         addTouchListener();
     }
@@ -63,31 +63,31 @@ void Layer::setSwallowsTouches(bool swallows) {
 
 void Layer::addTouchListener() {
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (_touchMode == TouchMode::ALL_AT_ONCE) {
+    if (touchMode == TouchMode::ALL_AT_ONCE) {
         auto* l = EventListenerTouchAllAtOnce::create();
         l->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
         l->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
         l->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
         l->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
         dispatcher->addEventListenerWithSceneGraphPriority(l, this);
-        _touchListener = l;
+        touchListener = l;
     } else {
         auto* l = EventListenerTouchOneByOne::create();
-        l->setSwallowTouches(_swallowsTouches);
+        l->setSwallowTouches(swallowsTouches);
         l->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
         l->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         l->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         l->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         dispatcher->addEventListenerWithSceneGraphPriority(l, this);
-        _touchListener = l;
+        touchListener = l;
     }
 }
 
 void Layer::removeTouchListener() {
-    if (!_touchListener) return;
+    if (!touchListener) return;
     Director::getInstance()->getEventDispatcher()->removeEventListener(
-        static_cast<EventListener*>(_touchListener.get()));
-    _touchListener = nullptr;
+        static_cast<EventListener*>(touchListener.get()));
+    touchListener = nullptr;
 }
 
 bool Layer::onTouchBegan(Touch*, Event*) { return false; }
@@ -99,14 +99,14 @@ void Layer::onTouchesMoved(const std::vector<Touch*>&, Event*) {}
 void Layer::onTouchesEnded(const std::vector<Touch*>&, Event*) {}
 void Layer::onTouchesCancelled(const std::vector<Touch*>&, Event*) {}
 
-LayerColor* LayerColor::create(const Color4B& color) {
+LayerColor* LayerColor::create(const Color4B& fill) {
     Size s = Director::getInstance()->getVisibleSize();
-    return create(color, s.width, s.height);
+    return create(fill, s.width, s.height);
 }
 
-LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+LayerColor* LayerColor::create(const Color4B& fill, float width, float height) {
     auto* layer = new (std::nothrow) LayerColor();
-    if (layer && layer->initWithColor(color, width, height)) {
+    if (layer && layer->initWithColor(fill, width, height)) {
         layer->autorelease();
         return layer;
     }
@@ -114,18 +114,18 @@ LayerColor* LayerColor::create(const Color4B& color, float width, float height) 
     return nullptr;
 }
 
-bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+bool LayerColor::initWithColor(const Color4B& fill, float width, float height) {
     if (!Layer::init()) return false;
     setContentSize(Size(width, height));
-    setColor(Color3B(color.r, color.g, color.b));
-    setOpacity(color.a);
+    setColor(Color3B(fill.r, fill.g, fill.b));
+    setOpacity(fill.a);
     return true;
 }
 
 void LayerColor::draw(Renderer* renderer, const DrawContext& context) {
     if (!renderer) return;
     Color4B c(context.color, 255);
-    renderer->drawSolidRect(context, Rect(0, 0, _contentSize.width, _contentSize.height), c);
+    renderer->drawSolidRect(context, Rect(0, 0, contentSize.width, contentSize.height), c);
 }
 
 }  // namespace kb

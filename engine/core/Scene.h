@@ -24,11 +24,11 @@ public:
     /// The scene's physics world, or null (defined by the physics module).
     PhysicsWorld* getPhysicsWorld() const;
     /// The scene keeps the world alive; the physics module installs it.
-    void setPhysicsWorldObject(Ref* world) { _physicsWorld = world; }
-    Ref* getPhysicsWorldObject() const { return _physicsWorld.get(); }
+    void setPhysicsWorldObject(Ref* world) { physicsWorld = world; }
+    Ref* getPhysicsWorldObject() const { return physicsWorld.get(); }
 
 protected:
-    RefPtr<Ref> _physicsWorld;
+    RefPtr<Ref> physicsWorld;
 };
 
 enum class TouchMode { ALL_AT_ONCE, ONE_BY_ONE };
@@ -44,9 +44,9 @@ public:
 
     /// Registers (or removes) this layer's touch listener, in the current mode.
     virtual void setTouchEnabled(bool enabled);
-    bool isTouchEnabled() const { return _touchEnabled; }
+    bool isTouchEnabled() const { return touchEnabled; }
     void setTouchMode(TouchMode mode);
-    TouchMode getTouchMode() const { return _touchMode; }
+    TouchMode getTouchMode() const { return touchMode; }
     /// One-by-one mode: whether a touch this layer claims is hidden from listeners below it.
     void setSwallowsTouches(bool swallows);
 
@@ -65,10 +65,10 @@ protected:
     void removeTouchListener();
     void addTouchListener();
 
-    bool _touchEnabled = false;
-    TouchMode _touchMode = TouchMode::ALL_AT_ONCE;
-    bool _swallowsTouches = true;
-    RefPtr<Ref> _touchListener;  // counted: the dispatcher may drop it first (clean-up)
+    bool touchEnabled = false;
+    TouchMode touchMode = TouchMode::ALL_AT_ONCE;
+    bool swallowsTouches = true;
+    RefPtr<Ref> touchListener;  // counted: the dispatcher may drop it first (clean-up)
 };
 
 /// A layer filled with one colour.

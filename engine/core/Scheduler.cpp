@@ -50,8 +50,8 @@ std::shared_ptr<const Scheduler::Callback> Scheduler::makeShared(Callback fn) {
 }
 
 void Scheduler::reserveUpdates(size_t count) {
-    _updates.reserve(_updates.size() + count);
-    _pausedTargets.reserve(_pausedTargets.size() + count);
+    updates.reserve(updates.size() + count);
+    pausedTargets.reserve(pausedTargets.size() + count);
     // Blocks made and let go wait in the callbacks' free list.
     std::vector<SharedCallback> made;
     made.reserve(count);
@@ -59,45 +59,45 @@ void Scheduler::reserveUpdates(size_t count) {
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback fn) {
-    for (auto& e : _updates)
+    for (auto& e : updates)
         if (e.target == target && !e.dead) {
             e.dead = true;
-            _needsCompaction = true;
+            needsCompaction = true;
         }
     if (pausedTarget(target)) paused = true;
-    UpdateEntry entry{target, priority, _nextOrder++, makeShared(std::move(fn)), paused};
+    UpdateEntry entry{target, priority, nextOrder++, makeShared(std::move(fn)), paused};
     // Entries are kept sorted; a new one goes after every live entry of equal priority.
-    auto it = std::upper_bound(_updates.begin(), _updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
+    auto it = std::upper_bound(updates.begin(), updates.end(), entry, [](const UpdateEntry& a, const UpdateEntry& b) {
         return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
     });
-    if (_ticking > 0) {
+    if (ticking > 0) {
         // Inserting while update() walks the vector would invalidate it; new entries wait for the
         // next tick in any case, so append and re-sort after the walk.
-        _updates.push_back(std::move(entry));
-        _needsCompaction = true;
-        _needsSort = true;
+        updates.push_back(std::move(entry));
+        needsCompaction = true;
+        needsSort = true;
     } else {
-        _updates.insert(it, std::move(entry));
+        updates.insert(it, std::move(entry));
     }
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
-    for (auto& e : _updates)
+    for (auto& e : updates)
         if (e.target == target && !e.dead) {
             e.dead = true;
-            _needsCompaction = true;
+            needsCompaction = true;
         }
-    if (_ticking == 0) compact();
+    if (ticking == 0) compact();
 }
 
 Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key) {
-    for (auto& t : _timers)
+    for (auto& t : timers)
         if (!t.dead && t.target == target && t.key == key) return &t;
     return nullptr;
 }
 
 const Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key) const {
-    for (auto& t : _timers)
+    for (auto& t : timers)
         if (!t.dead && t.target == target && t.key == key) return &t;
     return nullptr;
 }
@@ -107,7 +107,7 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
     if (pausedTarget(target)) paused = true;
     auto shared = makeShared(std::move(fn));
     if (Timer* existing = findTimer(target, key)) {
-        if (_running > 0) _retired.push_back(std::move(existing->fn));  // it may be the one running
+        if (running > 0) retired.push_back(std::move(existing->fn));  // it may be the one running
         existing->fn = std::move(shared);
         existing->interval = interval;
         existing->repeat = repeat;
@@ -116,9 +116,9 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
         return;
     }
     Timer timer{target, key, std::move(shared), interval, repeat, delay, 0, 0, delay > 0, paused};
-    timer.fresh = _ticking > 0;
-    timer.id = _nextTimerId++;
-    _timers.push_back(std::move(timer));
+    timer.fresh = ticking > 0;
+    timer.id = nextTimerId++;
+    timers.push_back(std::move(timer));
 }
 
 void Scheduler::scheduleOnce(const void* target, const std::string& key, Callback fn, float delay, bool paused) {
@@ -128,9 +128,9 @@ void Scheduler::scheduleOnce(const void* target, const std::string& key, Callbac
 void Scheduler::unschedule(const void* target, const std::string& key) {
     if (Timer* t = findTimer(target, key)) {
         t->dead = true;
-        _needsCompaction = true;
+        needsCompaction = true;
     }
-    if (_ticking == 0) compact();
+    if (ticking == 0) compact();
 }
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const {
@@ -138,64 +138,64 @@ bool Scheduler::isScheduled(const void* target, const std::string& key) const {
 }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    for (auto& e : _updates)
+    for (auto& e : updates)
         if (e.target == target) e.dead = true;
-    for (auto& t : _timers)
+    for (auto& t : timers)
         if (t.target == target) t.dead = true;
-    std::erase(_pausedTargets, target);
-    _needsCompaction = true;
-    if (_ticking == 0) compact();
+    std::erase(pausedTargets, target);
+    needsCompaction = true;
+    if (ticking == 0) compact();
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& e : _updates)
+    for (auto& e : updates)
         if (e.priority != kPrioritySystem) e.dead = true;
-    for (auto& t : _timers) t.dead = true;
-    _needsCompaction = true;
-    if (_ticking == 0) compact();
+    for (auto& t : timers) t.dead = true;
+    needsCompaction = true;
+    if (ticking == 0) compact();
 }
 
 bool Scheduler::pausedTarget(const void* target) const {
-    return std::binary_search(_pausedTargets.begin(), _pausedTargets.end(), target);
+    return std::binary_search(pausedTargets.begin(), pausedTargets.end(), target);
 }
 
 void Scheduler::pauseTarget(const void* target) {
-    auto at = std::lower_bound(_pausedTargets.begin(), _pausedTargets.end(), target);
-    if (at == _pausedTargets.end() || *at != target) _pausedTargets.insert(at, target);
-    for (auto& e : _updates)
+    auto at = std::lower_bound(pausedTargets.begin(), pausedTargets.end(), target);
+    if (at == pausedTargets.end() || *at != target) pausedTargets.insert(at, target);
+    for (auto& e : updates)
         if (e.target == target) e.paused = true;
-    for (auto& t : _timers)
+    for (auto& t : timers)
         if (t.target == target) t.paused = true;
 }
 
 void Scheduler::resumeTarget(const void* target) {
-    auto at = std::lower_bound(_pausedTargets.begin(), _pausedTargets.end(), target);
-    if (at != _pausedTargets.end() && *at == target) _pausedTargets.erase(at);
-    for (auto& e : _updates)
+    auto at = std::lower_bound(pausedTargets.begin(), pausedTargets.end(), target);
+    if (at != pausedTargets.end() && *at == target) pausedTargets.erase(at);
+    for (auto& e : updates)
         if (e.target == target) e.paused = false;
-    for (auto& t : _timers)
+    for (auto& t : timers)
         if (t.target == target) t.paused = false;
 }
 
 bool Scheduler::isTargetPaused(const void* target) const { return pausedTarget(target); }
 
 // While any callback runs, no callback is destroyed: removed entries wait for compact() and a
-// timer's replaced callback waits in _retired, so the running one is called without a copy.
+// timer's replaced callback waits in retired, so the running one is called without a copy.
 inline void Scheduler::call(const Callback& fn, double dt) {
-    ++_running;
+    ++running;
     fn(static_cast<float>(dt));
-    if (--_running == 0 && !_retired.empty()) _retired.clear();
+    if (--running == 0 && !retired.empty()) retired.clear();
 }
 
 void Scheduler::runTimer(Timer& timer, double dt) {
     timer.elapsed += dt;
     // The callback may unschedule or reschedule anything, this timer included, and may grow
-    // _timers: it is looked up again afterwards.
+    // timers: it is looked up again afterwards.
     auto fire = [this](const Timer& which, double step) { call(*which.fn, step); };
     const uint64_t id = timer.id;
-    size_t index = static_cast<size_t>(&timer - _timers.data());
+    size_t index = static_cast<size_t>(&timer - timers.data());
     auto current = [&]() -> Timer* {
-        if (index < _timers.size() && !_timers[index].dead && _timers[index].id == id) return &_timers[index];
+        if (index < timers.size() && !timers[index].dead && timers[index].id == id) return &timers[index];
         return nullptr;
     };
     if (timer.useDelay) {
@@ -205,11 +205,11 @@ void Scheduler::runTimer(Timer& timer, double dt) {
         timer.useDelay = false;
         timer.timesExecuted++;
         bool finished = timer.repeat != kRepeatForever && timer.timesExecuted > timer.repeat;
-        if (finished) timer.dead = true, _needsCompaction = true;
+        if (finished) timer.dead = true, needsCompaction = true;
         fire(timer, step);
         if (finished || !current()) return;
         if (timer.interval <= 0) {
-            _timers[index].elapsed = 0;
+            timers[index].elapsed = 0;
             return;
         }
     }
@@ -221,7 +221,7 @@ void Scheduler::runTimer(Timer& timer, double dt) {
         if (t->elapsed < 0) t->elapsed = 0;
         t->timesExecuted++;
         bool finished = t->repeat != kRepeatForever && t->timesExecuted > t->repeat;
-        if (finished) t->dead = true, _needsCompaction = true;
+        if (finished) t->dead = true, needsCompaction = true;
         fire(*t, interval);
         if (finished) break;
         t = current();
@@ -230,39 +230,39 @@ void Scheduler::runTimer(Timer& timer, double dt) {
 }
 
 void Scheduler::update(float rawDt) {
-    const double dt = static_cast<double>(rawDt) * _timeScale;
-    ++_ticking;
-    const uint64_t firstNew = _nextOrder;  // entries scheduled from here on wait for the next tick
-    for (size_t i = 0, n = _updates.size(); i < n && i < _updates.size(); ++i) {
-        const UpdateEntry& e = _updates[i];  // (a callback may grow the list: read again each time)
+    const double dt = static_cast<double>(rawDt) * timeScale;
+    ++ticking;
+    const uint64_t firstNew = nextOrder;  // entries scheduled from here on wait for the next tick
+    for (size_t i = 0, n = updates.size(); i < n && i < updates.size(); ++i) {
+        const UpdateEntry& e = updates[i];  // (a callback may grow the list: read again each time)
         if (e.dead || e.paused || e.order >= firstNew) continue;
         call(*e.fn, dt);
     }
     // Timers scheduled during the updates above first run next tick.
-    for (auto& t : _timers) t.fresh = false;
-    for (size_t i = 0, n = _timers.size(); i < n && i < _timers.size(); ++i) {
-        Timer& t = _timers[i];
+    for (auto& t : timers) t.fresh = false;
+    for (size_t i = 0, n = timers.size(); i < n && i < timers.size(); ++i) {
+        Timer& t = timers[i];
         if (t.dead || t.paused || t.fresh) continue;
         runTimer(t, dt);
     }
-    --_ticking;
-    for (auto& t : _timers) t.fresh = false;
+    --ticking;
+    for (auto& t : timers) t.fresh = false;
     compact();
 }
 
 void Scheduler::compact() {
-    if (!_needsCompaction || _running > 0) return;
-    _needsCompaction = false;
-    std::erase_if(_updates, [](const UpdateEntry& e) { return e.dead; });
-    if (_needsSort) {
-        _needsSort = false;
+    if (!needsCompaction || running > 0) return;
+    needsCompaction = false;
+    std::erase_if(updates, [](const UpdateEntry& e) { return e.dead; });
+    if (needsSort) {
+        needsSort = false;
         // (priority, order) is unique per entry, so a plain sort keeps the order stable_sort
         // would, without the scratch buffer stable_sort allocates.
-        std::sort(_updates.begin(), _updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
+        std::sort(updates.begin(), updates.end(), [](const UpdateEntry& a, const UpdateEntry& b) {
             return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
         });
     }
-    std::erase_if(_timers, [](const Timer& t) { return t.dead; });
+    std::erase_if(timers, [](const Timer& t) { return t.dead; });
 }
 
 }  // namespace kb

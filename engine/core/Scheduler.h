@@ -52,8 +52,8 @@ public:
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
-    void setTimeScale(float scale) { _timeScale = scale; }
-    float getTimeScale() const { return _timeScale; }
+    void setTimeScale(float scale) { timeScale = scale; }
+    float getTimeScale() const { return timeScale; }
 
 private:
     // Callbacks are shared blocks, and none is destroyed while a callback runs (an entry may be
@@ -90,17 +90,17 @@ private:
     bool pausedTarget(const void* target) const;
     void compact();
 
-    std::vector<UpdateEntry> _updates;        // sorted by (priority, order)
-    std::vector<Timer> _timers;               // in scheduling order
-    std::vector<const void*> _pausedTargets;  // sorted; a vector so pausing reuses its storage
-    uint64_t _nextOrder = 0;
-    uint64_t _nextTimerId = 1;
-    float _timeScale = 1.0f;
-    int _ticking = 0;                      // ticks under way (a callback may run a tick inside one)
-    int _running = 0;                      // callbacks running now (nested ticks included)
-    std::vector<SharedCallback> _retired;  // replaced while running; let go once none runs
-    bool _needsCompaction = false;
-    bool _needsSort = false;  // entries were appended out of order during an update
+    std::vector<UpdateEntry> updates;        // sorted by (priority, order)
+    std::vector<Timer> timers;               // in scheduling order
+    std::vector<const void*> pausedTargets;  // sorted; a vector so pausing reuses its storage
+    uint64_t nextOrder = 0;
+    uint64_t nextTimerId = 1;
+    float timeScale = 1.0f;
+    int ticking = 0;                      // ticks under way (a callback may run a tick inside one)
+    int running = 0;                      // callbacks running now (nested ticks included)
+    std::vector<SharedCallback> retired;  // replaced while running; let go once none runs
+    bool needsCompaction = false;
+    bool needsSort = false;  // entries were appended out of order during an update
 };
 
 }  // namespace kb

@@ -14,41 +14,41 @@ template <typename T, size_t N> class SmallVector {
     static_assert(std::is_trivially_copyable_v<T>, "SmallVector holds trivially copyable elements");
 
 public:
-    bool empty() const { return _size == 0; }
-    size_t size() const { return _size; }
-    T* data() { return _spilled ? _heap.data() : _inline.data(); }
-    const T* data() const { return _spilled ? _heap.data() : _inline.data(); }
+    bool empty() const { return count == 0; }
+    size_t size() const { return count; }
+    T* data() { return spilled ? heap.data() : inlineItems.data(); }
+    const T* data() const { return spilled ? heap.data() : inlineItems.data(); }
     T* begin() { return data(); }
-    T* end() { return data() + _size; }
+    T* end() { return data() + count; }
     const T* begin() const { return data(); }
-    const T* end() const { return data() + _size; }
+    const T* end() const { return data() + count; }
     T& operator[](size_t i) { return data()[i]; }
     const T& operator[](size_t i) const { return data()[i]; }
 
     void clear() {
-        _size = 0;
-        _heap.clear();
-        _spilled = false;
+        count = 0;
+        heap.clear();
+        spilled = false;
     }
 
     void push_back(const T& value) {
-        if (!_spilled && _size < N) {
-            _inline[_size++] = value;
+        if (!spilled && count < N) {
+            inlineItems[count++] = value;
             return;
         }
-        if (!_spilled) {
-            _heap.assign(_inline.begin(), _inline.begin() + _size);
-            _spilled = true;
+        if (!spilled) {
+            heap.assign(inlineItems.begin(), inlineItems.begin() + count);
+            spilled = true;
         }
-        _heap.push_back(value);
-        ++_size;
+        heap.push_back(value);
+        ++count;
     }
 
 private:
-    std::array<T, N> _inline;  // not cleared: only the first _size elements are ever read
-    std::vector<T> _heap;
-    size_t _size = 0;
-    bool _spilled = false;
+    std::array<T, N> inlineItems;  // not cleared: only the first count elements are ever read
+    std::vector<T> heap;
+    size_t count = 0;
+    bool spilled = false;
 };
 
 }  // namespace kb

@@ -31,15 +31,15 @@ std::string UserDefault::getFilePath() const {
 }
 
 void UserDefault::reload() {
-    _values.clear();
-    _loaded = false;
-    _keepAsideBeforeWriting = false;
+    values.clear();
+    loaded = false;
+    keepAsideBeforeWriting = false;
 }
 
 void UserDefault::ensureLoaded() {
-    if (_loaded) return;
-    _loaded = true;
-    _values.clear();
+    if (loaded) return;
+    loaded = true;
+    values.clear();
     std::string path = getFilePath();
     std::ifstream in(path, std::ios::binary);
     if (!in) return;  // first launch: no settings yet
@@ -49,13 +49,13 @@ void UserDefault::ensureLoaded() {
     if (!jsonNestingWithin(text)) {
         KB_LOGW("settings", "ignoring unreadable settings file \"%s\" (nested deeper than %d levels)", path.c_str(),
                 kMaxJsonDepth);
-        _keepAsideBeforeWriting = true;
+        keepAsideBeforeWriting = true;
         return;
     }
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        _keepAsideBeforeWriting = true;
+        keepAsideBeforeWriting = true;
         KB_LOGW("settings", "ignoring unreadable settings file \"%s\" (%s at offset %zu)", path.c_str(),
                 doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object",
                 doc.GetErrorOffset());
@@ -66,14 +66,14 @@ void UserDefault::ensureLoaded() {
     for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) {
         std::string key(it->name.GetString(), it->name.GetStringLength());
         const auto& v = it->value;
-        if (v.IsBool()) _values[key] = v.GetBool();
-        else if (v.IsInt()) _values[key] = v.GetInt();
+        if (v.IsBool()) values[key] = v.GetBool();
+        else if (v.IsInt()) values[key] = v.GetInt();
         else if (v.IsNumber()) {
             // A float it cannot hold would be written back as text no reader accepts.
             double d = v.GetDouble();
-            if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) _values[key] = static_cast<float>(d);
+            if (std::isfinite(d) && std::fabs(d) <= FLT_MAX) values[key] = static_cast<float>(d);
             else KB_LOGW("settings", "ignoring setting \"%s\": %g is out of range", key.c_str(), d);
-        } else if (v.IsString()) _values[key] = std::string(v.GetString(), v.GetStringLength());
+        } else if (v.IsString()) values[key] = std::string(v.GetString(), v.GetStringLength());
         else KB_LOGW("settings", "ignoring setting \"%s\" of an unknown type", key.c_str());
     }
 }
@@ -83,7 +83,7 @@ void UserDefault::flush() {
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
-    for (const auto& [key, value] : _values) {
+    for (const auto& [key, value] : values) {
         writer.Key(key.c_str(), static_cast<rapidjson::SizeType>(key.size()));
         if (auto* b = std::get_if<bool>(&value)) writer.Bool(*b);
         else if (auto* i = std::get_if<int>(&value)) writer.Int(*i);
@@ -98,7 +98,7 @@ void UserDefault::flush() {
     }
     writer.EndObject();
     std::string path = getFilePath();
-    if (_keepAsideBeforeWriting) {
+    if (keepAsideBeforeWriting) {
         std::string kept = FileUtils::keptAsideName(path);
         std::error_code ec;
         std::filesystem::rename(path, kept, ec);
@@ -108,7 +108,7 @@ void UserDefault::flush() {
             return;
         }
         if (!ec) KB_LOGW("settings", "kept the unreadable settings file as \"%s\"", kept.c_str());
-        _keepAsideBeforeWriting = false;
+        keepAsideBeforeWriting = false;
     }
     if (!FileUtils::writeFileAtomically(path, std::string(buffer.GetString(), buffer.GetSize())))
         KB_LOGE("settings", "could not save settings to \"%s\"", path.c_str());
@@ -116,16 +116,16 @@ void UserDefault::flush() {
 
 void UserDefault::set(const std::string& key, Value value) {
     ensureLoaded();
-    auto it = _values.find(key);
-    if (it != _values.end() && it->second == value) return;
-    _values[key] = std::move(value);
+    auto it = values.find(key);
+    if (it != values.end() && it->second == value) return;
+    values[key] = std::move(value);
     flush();
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     ensureLoaded();
-    auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
     if (auto* b = std::get_if<bool>(&it->second)) return *b;
     if (auto* i = std::get_if<int>(&it->second)) return *i != 0;
     return defaultValue;
@@ -133,8 +133,8 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     ensureLoaded();
-    auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
     if (auto* f = std::get_if<float>(&it->second)) {
         // A hand-edited 1e30 or nan must not turn into undefined behaviour.
@@ -147,8 +147,8 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 
 float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
     ensureLoaded();
-    auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
     if (auto* f = std::get_if<float>(&it->second)) return *f;
     if (auto* i = std::get_if<int>(&it->second)) return static_cast<float>(*i);
     return defaultValue;
@@ -156,8 +156,8 @@ float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     ensureLoaded();
-    auto it = _values.find(key);
-    if (it == _values.end()) return defaultValue;
+    auto it = values.find(key);
+    if (it == values.end()) return defaultValue;
     if (auto* s = std::get_if<std::string>(&it->second)) return *s;
     return defaultValue;
 }
@@ -169,12 +169,12 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 
 bool UserDefault::hasKey(const std::string& key) {
     ensureLoaded();
-    return _values.count(key) > 0;
+    return values.count(key) > 0;
 }
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     ensureLoaded();
-    if (_values.erase(key)) flush();
+    if (values.erase(key)) flush();
 }
 
 }  // namespace kb

@@ -40,9 +40,9 @@ private:
     void ensureLoaded();
     void set(const std::string& key, Value value);
 
-    std::map<std::string, Value> _values;
-    bool _loaded = false;
-    bool _keepAsideBeforeWriting = false;
+    std::map<std::string, Value> values;
+    bool loaded = false;
+    bool keepAsideBeforeWriting = false;
 };
 
 }  // namespace kb

@@ -133,7 +133,7 @@ void Label::setString(const std::string& value) {
     rebuild();
 }
 
-void Label::setTextColor(const Color4B& color) { textColor = color; }  // applied when drawing
+void Label::setTextColor(const Color4B& tint) { textColor = tint; }  // applied when drawing
 
 void Label::setAlignment(TextHAlignment h) { setAlignment(h, vAlignment); }
 
@@ -251,8 +251,8 @@ void Label::setShrinkToFit(float maxWidth, float maxHeight) {
     rebuild();
 }
 
-void Label::enableOutline(const Color4B& color, float width) {
-    outlineColor = color;
+void Label::enableOutline(const Color4B& outline, float width) {
+    outlineColor = outline;
     outlineWidth = std::max(width, 0.0f);
 }
 
@@ -376,14 +376,14 @@ void Label::layoutBMFont() {
 
 void Label::draw(Renderer* renderer, const DrawContext& context) {
     if (!renderer || context.opacity == 0) return;
-    const Color4B color(static_cast<uint8_t>(context.color.r * textColor.r / 255),
-                        static_cast<uint8_t>(context.color.g * textColor.g / 255),
-                        static_cast<uint8_t>(context.color.b * textColor.b / 255),
-                        static_cast<uint8_t>(context.opacity * textColor.a / 255));
-    if (color.a == 0) return;
+    const Color4B drawColor(static_cast<uint8_t>(context.color.r * textColor.r / 255),
+                            static_cast<uint8_t>(context.color.g * textColor.g / 255),
+                            static_cast<uint8_t>(context.color.b * textColor.b / 255),
+                            static_cast<uint8_t>(context.opacity * textColor.a / 255));
+    if (drawColor.a == 0) return;
     const AffineTransform& t = context.transform;
     if (texture) {
-        const float w = _contentSize.width, h = _contentSize.height;
+        const float w = contentSize.width, h = contentSize.height;
         static const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
         auto quad = [&](float dx, float dy, const Color4B& c) {
             Vertex v[4] = {{t.apply({dx, dy}), {0, 1}, c},
@@ -400,7 +400,7 @@ void Label::draw(Renderer* renderer, const DrawContext& context) {
             const float offsets[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
             for (const auto& o : offsets) quad(o[0], o[1], ring);
         }
-        quad(0, 0, color);
+        quad(0, 0, drawColor);
         return;
     }
     if (!bmFont || glyphs.empty()) return;
@@ -411,10 +411,10 @@ void Label::draw(Renderer* renderer, const DrawContext& context) {
             if (q.page != static_cast<int>(page)) continue;
             if (scratchVertices.size() + 4 > 65535) break;
             uint16_t base = static_cast<uint16_t>(scratchVertices.size());
-            scratchVertices.push_back({t.apply({q.local.getMinX(), q.local.getMinY()}), {q.u0, q.v1}, color});
-            scratchVertices.push_back({t.apply({q.local.getMaxX(), q.local.getMinY()}), {q.u1, q.v1}, color});
-            scratchVertices.push_back({t.apply({q.local.getMaxX(), q.local.getMaxY()}), {q.u1, q.v0}, color});
-            scratchVertices.push_back({t.apply({q.local.getMinX(), q.local.getMaxY()}), {q.u0, q.v0}, color});
+            scratchVertices.push_back({t.apply({q.local.getMinX(), q.local.getMinY()}), {q.u0, q.v1}, drawColor});
+            scratchVertices.push_back({t.apply({q.local.getMaxX(), q.local.getMinY()}), {q.u1, q.v1}, drawColor});
+            scratchVertices.push_back({t.apply({q.local.getMaxX(), q.local.getMaxY()}), {q.u1, q.v0}, drawColor});
+            scratchVertices.push_back({t.apply({q.local.getMinX(), q.local.getMaxY()}), {q.u0, q.v0}, drawColor});
             for (uint16_t i : {0, 1, 2, 0, 2, 3}) scratchIndices.push_back(static_cast<uint16_t>(base + i));
         }
         if (!scratchIndices.empty())

@@ -268,7 +268,7 @@ float ParticleSystemQuad::random11() { return std::uniform_real_distribution<flo
 Vec2 ParticleSystemQuad::emitterOrigin() const {
     switch (config.positionType) {
         case ParticleConfig::PositionType::FREE: return convertToWorldSpace(Vec2::ZERO);
-        case ParticleConfig::PositionType::RELATIVE: return _position;
+        case ParticleConfig::PositionType::RELATIVE: return position;
         case ParticleConfig::PositionType::GROUPED: return Vec2::ZERO;
     }
     return Vec2::ZERO;
@@ -367,7 +367,7 @@ void ParticleSystemQuad::update(float dt) {
         ++i;
     }
 
-    if (!active && particles.empty() && autoRemoveOnFinish && _parent) {
+    if (!active && particles.empty() && autoRemoveOnFinish && parent) {
         unscheduleUpdate();
         RefPtr<Node> keep(this);  // alive until this call returns
         removeFromParentAndCleanup(true);

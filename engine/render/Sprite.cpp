@@ -42,9 +42,9 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
     return nullptr;
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrameName(name)) return static_cast<Sprite*>(s->autorelease());
+    if (s && s->initWithSpriteFrameName(frameName)) return static_cast<Sprite*>(s->autorelease());
     delete s;
     return nullptr;
 }
@@ -86,10 +86,10 @@ bool Sprite::initWithFile(const std::string& file, const Rect& rect) {
     return image && initWithTexture(image, rect);
 }
 
-bool Sprite::initWithSpriteFrameName(const std::string& name) {
-    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!found) {
-        KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
+        KB_LOGW("Sprite", "sprite frame \"%s\" not found", frameName.c_str());
         return false;
     }
     return initWithSpriteFrame(found);
@@ -133,10 +133,10 @@ void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
              spriteFrame->getOffsetInPixels(), spriteFrame->getOriginalSizeInPixels());
 }
 
-void Sprite::setSpriteFrame(const std::string& name) {
-    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+void Sprite::setSpriteFrame(const std::string& frameName) {
+    SpriteFrame* found = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
     if (!found) {
-        KB_LOGW("Sprite", "sprite frame \"%s\" not found", name.c_str());
+        KB_LOGW("Sprite", "sprite frame \"%s\" not found", frameName.c_str());
         return;
     }
     setSpriteFrame(found);
@@ -244,9 +244,9 @@ void Sprite::rebuildQuads() {
 
 void Sprite::draw(Renderer* renderer, const DrawContext& context) {
     if (!renderer || !texture || quads.empty() || context.opacity == 0) return;
-    const Color4B color(context.color, context.opacity);
+    const Color4B tint(context.color, context.opacity);
     const AffineTransform& t = context.transform;
-    const float w = _contentSize.width, h = _contentSize.height;
+    const float w = contentSize.width, h = contentSize.height;
     auto place = [&](float x, float y) {
         if (flippedX) x = w - x;
         if (flippedY) y = h - y;
@@ -262,9 +262,9 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
             y0 = std::min(y0, q.local.getMinY()), y1 = std::max(y1, q.local.getMaxY());
         }
         const Vec2 a = place(x0, y0), b = place(x1, y0), c = place(x1, y1), d = place(x0, y1);
-        const Size visible = Director::getInstance()->getVisibleSize();
-        if (std::max({a.x, b.x, c.x, d.x}) < 0 || std::min({a.x, b.x, c.x, d.x}) > visible.width ||
-            std::max({a.y, b.y, c.y, d.y}) < 0 || std::min({a.y, b.y, c.y, d.y}) > visible.height)
+        const Size visibleSize = Director::getInstance()->getVisibleSize();
+        if (std::max({a.x, b.x, c.x, d.x}) < 0 || std::min({a.x, b.x, c.x, d.x}) > visibleSize.width ||
+            std::max({a.y, b.y, c.y, d.y}) < 0 || std::min({a.y, b.y, c.y, d.y}) > visibleSize.height)
             return;
     }
     // One scratch for every sprite (drawing is on the main thread and the renderer copies what it
@@ -281,15 +281,15 @@ void Sprite::draw(Renderer* renderer, const DrawContext& context) {
         Vec2 tl = place(q.local.getMinX(), q.local.getMaxY());
         if (q.rotated) {
             // Stored turned 90° clockwise: the image's left edge runs along the region's top.
-            scratchVertices.push_back({bl, {q.u0, q.v0}, color});
-            scratchVertices.push_back({br, {q.u0, q.v1}, color});
-            scratchVertices.push_back({tr, {q.u1, q.v1}, color});
-            scratchVertices.push_back({tl, {q.u1, q.v0}, color});
+            scratchVertices.push_back({bl, {q.u0, q.v0}, tint});
+            scratchVertices.push_back({br, {q.u0, q.v1}, tint});
+            scratchVertices.push_back({tr, {q.u1, q.v1}, tint});
+            scratchVertices.push_back({tl, {q.u1, q.v0}, tint});
         } else {
-            scratchVertices.push_back({bl, {q.u0, q.v1}, color});
-            scratchVertices.push_back({br, {q.u1, q.v1}, color});
-            scratchVertices.push_back({tr, {q.u1, q.v0}, color});
-            scratchVertices.push_back({tl, {q.u0, q.v0}, color});
+            scratchVertices.push_back({bl, {q.u0, q.v1}, tint});
+            scratchVertices.push_back({br, {q.u1, q.v1}, tint});
+            scratchVertices.push_back({tr, {q.u1, q.v0}, tint});
+            scratchVertices.push_back({tl, {q.u0, q.v0}, tint});
         }
         for (uint16_t i : {0, 1, 2, 0, 2, 3}) scratchIndices.push_back(static_cast<uint16_t>(base + i));
     }

@@ -20,11 +20,11 @@ bool Menu::init() { return initWithArray({}); }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
-    Size visible = Director::getInstance()->getVisibleSize();
+    Size visibleSize = Director::getInstance()->getVisibleSize();
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(visible);
-    setPosition(Vec2(visible.width / 2, visible.height / 2));
+    setContentSize(visibleSize);
+    setPosition(Vec2(visibleSize.width / 2, visibleSize.height / 2));
     int z = 0;
     for (MenuItem* item : items)
         if (item) addChild(item, z++);
@@ -56,7 +56,7 @@ void Menu::onEnter() {
 
 MenuItem* Menu::getItemForLocation(const Vec2& worldPoint) const {
     sortChildrenIfNeeded();
-    for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(*it);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         // Tested in the item's own space, so a scaled or rotated item is hit where it is drawn.
@@ -112,9 +112,9 @@ void Menu::onExit() {
 
 void Menu::alignItemsHorizontally(float padding) {
     float width = -padding;
-    for (Node* child : _children) width += child->getContentSize().width * child->getScaleX() + padding;
+    for (Node* child : children) width += child->getContentSize().width * child->getScaleX() + padding;
     float x = -width / 2;
-    for (Node* child : _children) {
+    for (Node* child : children) {
         float w = child->getContentSize().width * child->getScaleX();
         child->setPosition(Vec2(x + w / 2, 0));
         x += w + padding;
@@ -123,9 +123,9 @@ void Menu::alignItemsHorizontally(float padding) {
 
 void Menu::alignItemsVertically(float padding) {
     float height = -padding;
-    for (Node* child : _children) height += child->getContentSize().height * child->getScaleY() + padding;
+    for (Node* child : children) height += child->getContentSize().height * child->getScaleY() + padding;
     float y = height / 2;
-    for (Node* child : _children) {
+    for (Node* child : children) {
         float h = child->getContentSize().height * child->getScaleY();
         child->setPosition(Vec2(0, y - h / 2));
         y -= h + padding;

@@ -32,8 +32,8 @@ void MenuItem::unselected() { selectedState = false; }
 void MenuItem::setEnabled(bool value) { enabled = value; }
 
 Rect MenuItem::rect() const {
-    return Rect(_position.x - _contentSize.width * _anchorPoint.x, _position.y - _contentSize.height * _anchorPoint.y,
-                _contentSize.width, _contentSize.height);
+    return Rect(position.x - contentSize.width * anchorPoint.x, position.y - contentSize.height * anchorPoint.y,
+                contentSize.width, contentSize.height);
 }
 
 // MenuItemSprite --------------------------------------------------------------------------------

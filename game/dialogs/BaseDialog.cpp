@@ -39,16 +39,16 @@ kb::Size BaseDialog::panelSize() const {
     return panel->getContentSize();
 }
 
-float BaseDialog::getFitScale(const kb::Size& visible) const {
+float BaseDialog::getFitScale(const kb::Size& visibleSize) const {
     const kb::Size p = panelSize();
     if (p.width <= 0 || p.height <= 0) return 1;
-    const float room =
-        std::min((visible.width - 2 * kScreenMargin) / p.width, (visible.height - 2 * kScreenMargin) / p.height);
+    const float room = std::min((visibleSize.width - 2 * kScreenMargin) / p.width,
+                                (visibleSize.height - 2 * kScreenMargin) / p.height);
     return std::clamp(room, 0.1f, 1.0f);
 }
 
-kb::Vec2 BaseDialog::getRestPosition(const kb::Size& visible) const {
-    return kb::Vec2(visible.width * 0.5f, visible.height * 0.5f);
+kb::Vec2 BaseDialog::getRestPosition(const kb::Size& visibleSize) const {
+    return kb::Vec2(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
 }
 
 void BaseDialog::fitPanel() {
@@ -79,14 +79,14 @@ void BaseDialog::onVisibleSizeChanged(const kb::Size& from, const kb::Size& to) 
     panel->setPosition(after.x, panel->getPositionY() + (after.y - before.y));
 }
 
-void BaseDialog::showDialog(kb::Node* parent) {
-    (void)parent;
+void BaseDialog::showDialog(kb::Node* host) {
+    (void)host;
     fitPanel();
     openWithMoves(visibleSize().height * 0.5f, getRestPosition(visibleSize()).y);
 }
 
-void BaseDialog::showDialogWithAdBanner(kb::Node* parent) {
-    (void)parent;
+void BaseDialog::showDialogWithAdBanner(kb::Node* host) {
+    (void)host;
     fitPanel();
     const float h = visibleSize().height;
     const float b = panel ? panel->getBoundingBox().size.height : 0;

@@ -101,20 +101,20 @@ bool GameCompleteDialogv2::init() {
     return true;
 }
 
-void GameCompleteDialogv2::showDialog(kb::Node* parent) {
+void GameCompleteDialogv2::showDialog(kb::Node* host) {
     stopAllSoundEffects();
-    (void)parent;
+    (void)host;
     fitPanel();
     const kb::Size size = kb::Director::getInstance()->getVisibleSize();
     openWithMoves(size.height * 0.5f, getRestPosition(size).y);
 }
 
-kb::Vec2 GameCompleteDialogv2::getRestPosition(const kb::Size& visible) const {
+kb::Vec2 GameCompleteDialogv2::getRestPosition(const kb::Size& visibleSize) const {
     // A little below the centre, leaving room above for the stars that fall in, but never over
     // the bottom edge.
-    const float half = panelSize().height * getFitScale(visible) * 0.5f;
-    const float y = std::max(visible.height * 0.5f - 23, half + kScreenMargin);
-    return kb::Vec2(visible.width * 0.5f, std::min(y, visible.height * 0.5f));
+    const float half = panelSize().height * getFitScale(visibleSize) * 0.5f;
+    const float y = std::max(visibleSize.height * 0.5f - 23, half + kScreenMargin);
+    return kb::Vec2(visibleSize.width * 0.5f, std::min(y, visibleSize.height * 0.5f));
 }
 
 void GameCompleteDialogv2::update(float) {

@@ -51,9 +51,9 @@ bool GameOverDialog::init() {
     return true;
 }
 
-void GameOverDialog::showDialog(kb::Node* parent) {
+void GameOverDialog::showDialog(kb::Node* host) {
     stopAllSoundEffects();
-    BaseDialog::showDialog(parent);
+    BaseDialog::showDialog(host);
 }
 
 void GameOverDialog::buttonClickHandler(kb::Ref* sender) {

@@ -320,10 +320,10 @@ void SimpleMap::shoot() {
     score->changeNumberKunai(-1);
 }
 
-void SimpleMap::runParticle(const std::string& file, const kb::Vec2& position) {
+void SimpleMap::runParticle(const std::string& file, const kb::Vec2& at) {
     kb::ParticleSystemQuad* particles = kb::ParticleSystemQuad::create(file);
     if (!particles) return;
-    particles->setPosition(position);
+    particles->setPosition(at);
     particles->setAutoRemoveOnFinish(true);
     particles->setGlobalZOrder(-45);
     addChild(particles);

@@ -134,15 +134,15 @@ template <class Region> std::vector<const Region*> SimpleMap::RegionStream<Regio
 std::vector<const PLATFORM_REGION*> SimpleMap::getPlatformRegions() const { return platformRegions.all(); }
 std::vector<const DEAD_REGION*> SimpleMap::getDeadRegions() const { return deadRegions.all(); }
 
-void SimpleMap::streamRegions(const kb::Rect& visible) {
+void SimpleMap::streamRegions(const kb::Rect& view) {
     auto stream = [&](auto& regions, const char* kind, auto makeNode) {
         // A region still waiting is neither in view (its left edge is right of the view's right
         // edge) nor behind it: walking it would change nothing.
-        regions.reach(visible.getMaxX());
+        regions.reach(view.getMaxX());
         auto& list = regions.reached;
         for (auto it = list.begin(); it != list.end();) {
             auto* region = it->region.get();
-            bool intersects = region->bounds.intersectsRect(visible);
+            bool intersects = region->bounds.intersectsRect(view);
             if (!region->isCreated && intersects) {
                 if (auto* node = makeNode(region)) {
                     region->node = node;
@@ -156,7 +156,7 @@ void SimpleMap::streamRegions(const kb::Rect& visible) {
                     it = list.erase(it);
                 }
             } else if (!region->isCreated || intersects) {
-                if (region->bounds.getMaxX() < visible.getMinX()) {
+                if (region->bounds.getMaxX() < view.getMinX()) {
                     // Behind the camera for good.
                     if (region->node) {
                         forgetContactNode(region->node);

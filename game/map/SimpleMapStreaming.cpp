@@ -128,9 +128,9 @@ void SimpleMap::prepareStreaming(int visibleColumns) {
     const size_t streamed = records + sceneryAtOnce;
     reserveChildren(getChildrenCount() + streamed + kBeyondRecords);
     for (size_t i = 0; i < streamed + kBeyondRecords; ++i) {
-        std::vector<kb::Node*> children;
-        children.reserve(kChildListCapacity);
-        kb::VectorStash<kb::Node*>::give(std::move(children));
+        std::vector<kb::Node*> spare;
+        spare.reserve(kChildListCapacity);
+        kb::VectorStash<kb::Node*>::give(std::move(spare));
     }
     projectiles.reserve(projectiles.size() + kBeyondRecords);
     recordPool.reserveForPlay(records);
@@ -252,7 +252,7 @@ void SimpleMap::handleProduceGameObject(kb::Node* node) {
     }
 }
 
-void SimpleMap::showBurnReach(const kb::Vec2& position) {
+void SimpleMap::showBurnReach(const kb::Vec2& at) {
     // A ring of embers that spreads exactly as far as the burn hurts, so the reach can be learnt.
     kb::ParticleConfig c;
     c.mode = kb::ParticleConfig::Mode::RADIUS;
@@ -272,7 +272,7 @@ void SimpleMap::showBurnReach(const kb::Vec2& position) {
     kb::ParticleSystemQuad* embers = kb::ParticleSystemQuad::createWithConfig(c);
     if (!embers) return;
     embers->setName(kBurnReachName);
-    embers->setPosition(position);
+    embers->setPosition(at);
     embers->setAutoRemoveOnFinish(true);
     embers->setGlobalZOrder(-42);
     addChild(embers);

@@ -32,10 +32,10 @@ bool IntroScene::init() {
     kb::Node* timed = picture;
     if (picture) {
         addChild(picture);
-        addChild(ScreenLayout::create([picture](const kb::Size& visible) {
+        addChild(ScreenLayout::create([picture](const kb::Size& visibleSize) {
             // The whole picture, centred; smaller only where the screen is smaller than it.
-            picture->setScale(fitScale(picture->getContentSize(), visible));
-            picture->setPosition(visible.width * 0.5f, visible.height * 0.5f);
+            picture->setScale(fitScale(picture->getContentSize(), visibleSize));
+            picture->setPosition(visibleSize.width * 0.5f, visibleSize.height * 0.5f);
         }));
     } else {
         // Without the picture the intro still lasts as long and still leads on.

@@ -343,9 +343,9 @@ bool TransitionScene::init(int kindValue, float seconds, kb::Scene* scene) {
     duration = std::max(0.0f, seconds);
     fadeColor = kind == TRANSITION_FADE_WHITE ? kb::Color3B::WHITE : kb::Color3B::BLACK;
     inScene = scene;
-    kb::Scene* running = kb::Director::getInstance()->getRunningScene();
-    if (running != scene) outScene = running;
-    if (running && running->isTransition()) enterRunningSceneSoon();
+    kb::Scene* current = kb::Director::getInstance()->getRunningScene();
+    if (current != scene) outScene = current;
+    if (current && current->isTransition()) enterRunningSceneSoon();
     return true;
 }
 
@@ -500,8 +500,8 @@ bool TransitionScene::drawPictures(kb::Renderer* renderer, const kb::DrawContext
     kb::Texture2D* out = outPicture.get();
     kb::Texture2D* in = inPicture.get();
     Pieces pieces(size);
-    auto whole = [&](kb::Texture2D* picture, const kb::Color4B& color = kOpaque) {
-        pieces.rect(screen, color);
+    auto whole = [&](kb::Texture2D* picture, const kb::Color4B& tint = kOpaque) {
+        pieces.rect(screen, tint);
         pieces.draw(renderer, picture);
     };
     kb::DrawContext plainContext = context;

@@ -105,7 +105,7 @@ public:
     bool getIsDestroyed() const { return isDestroyed; }
     void setIsDestroyed(bool v) { isDestroyed = v; }
     const std::string& getMoveDirectionName() const { return moveDirectionName; }
-    void setMoveDirectionName(const std::string& name) { moveDirectionName = name; }
+    void setMoveDirectionName(const std::string& direction) { moveDirectionName = direction; }
     const kb::Vec2& getInitPosition() const { return initPosition; }
     void setInitPosition(const kb::Vec2& p) { initPosition = p; }
     const kb::Vec2& getVelocity() const { return velocity; }

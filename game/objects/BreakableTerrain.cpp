@@ -140,7 +140,7 @@ void BreakableTerrain::createBodyWhenAllowed() {
     else scheduleUpdate();
 }
 
-kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const kb::Vec2& position, const char* startAnimation) {
+kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const kb::Vec2& at, const char* startAnimation) {
     kb::SkeletonAnimation* animation = nullptr;
     if (kb::SkeletonData* data = SkeletonPool::getInstance()->getSkeletonDataWithGameObjectType(objectType)) {
         animation = kb::SkeletonAnimation::createWithData(data);
@@ -151,7 +151,7 @@ kb::SkeletonAnimation* BreakableTerrain::makeSkeleton(const kb::Vec2& position, 
     }
     if (!animation) return nullptr;
     skeleton = animation;
-    animation->setPosition(position);
+    animation->setPosition(at);
     if (startAnimation) animation->setAnimation(0, startAnimation, false);
     animation->setGlobalZOrder(kGlobalZ);
     addChild(animation);

@@ -99,8 +99,8 @@ void CrazyDog::collideAtLeft(kb::Node* target, NodeCallback callback) {
 void CrazyDog::onAnimationComplete(kb::TrackEntry* entry) {
     kb::TrackEntry* current = skeleton->getCurrent(entry->getTrackIndex());
     if (!current) return;
-    const std::string& name = current->getAnimationName();
-    if (name == "open") {
+    const std::string& playing = current->getAnimationName();
+    if (playing == "open") {
         if (isDestroyed) return;
         skeleton->setAnimation(0, "run", true);
         if (physicsBody) {
@@ -110,7 +110,7 @@ void CrazyDog::onAnimationComplete(kb::TrackEntry* entry) {
             physicsBody->setContactTestBitmask(CONTACT_MASK_ENEMY);
         }
         isActive = true;
-    } else if (name == "bum") {
+    } else if (playing == "bum") {
         skeleton->setCompleteListener(nullptr);
         // The map forgot the dog when it exploded; only the node is left to remove.
         hideAndThen([this] { cleanMe(); });

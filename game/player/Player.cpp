@@ -111,9 +111,9 @@ void Player::removeInstance() {
 
 // animations ----------------------------------------------------------------------------------
 
-void Player::playAnimation(const char* name, bool loop) {
-    animationName = name;
-    if (skeleton) skeleton->setAnimation(0, name, loop);
+void Player::playAnimation(const char* animation, bool loop) {
+    animationName = animation;
+    if (skeleton) skeleton->setAnimation(0, animation, loop);
 }
 
 void Player::playerIdle() {
@@ -364,9 +364,9 @@ void Player::adjustRightContact() {
 
 // status effects ------------------------------------------------------------------------------
 
-void Player::updatePlayerSkin(const char* name) {
-    skinName = name;
-    if (skeleton) skeleton->setSkin(name);
+void Player::updatePlayerSkin(const char* skin) {
+    skinName = skin;
+    if (skeleton) skeleton->setSkin(skin);
 }
 
 void Player::setImmotal() {
