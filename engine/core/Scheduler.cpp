@@ -116,7 +116,6 @@ void Scheduler::schedule(const void* target, const std::string& key, Callback fn
         return;
     }
     Timer timer{target, key, std::move(shared), interval, repeat, delay, 0, 0, delay > 0, paused};
-    timer.fresh = ticking > 0;
     timer.id = nextTimerId++;
     timers.push_back(std::move(timer));
 }
@@ -238,15 +237,14 @@ void Scheduler::update(float rawDt) {
         if (e.dead || e.paused || e.order >= firstNew) continue;
         call(*e.fn, dt);
     }
-    // Timers scheduled during the updates above first run next tick.
-    for (auto& t : timers) t.fresh = false;
+    // Timers the updates above scheduled run in this pass; those a timer schedules wait for the
+    // next tick (the pass walks the timers there when it began).
     for (size_t i = 0, n = timers.size(); i < n && i < timers.size(); ++i) {
         Timer& t = timers[i];
-        if (t.dead || t.paused || t.fresh) continue;
+        if (t.dead || t.paused) continue;
         runTimer(t, dt);
     }
     --ticking;
-    for (auto& t : timers) t.fresh = false;
     compact();
 }
 

@@ -79,8 +79,7 @@ private:
         bool useDelay;
         bool paused;
         bool dead = false;
-        bool fresh = true;  // added during the current tick: first runs next tick
-        uint64_t id = 0;    // unique per scheduling: tells this timer from a later one of the same key
+        uint64_t id = 0;  // unique per scheduling: tells this timer from a later one of the same key
     };
     static SharedCallback makeShared(Callback fn);
     void call(const Callback& fn, double dt);

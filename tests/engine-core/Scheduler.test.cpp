@@ -74,6 +74,19 @@ TEST(Scheduler, CallbacksMayScheduleAndUnscheduleAnything) {
     EXPECT_EQ(lateRuns, 2);
 }
 
+// The timer pass follows the updates: a timer an update schedules runs in the same tick.
+TEST(Scheduler, ATimerAnUpdateSchedulesRunsInTheSameTick) {
+    kb::Scheduler s;
+    int updater = 0, timer = 0, runs = 0;
+    s.scheduleUpdate(&updater, 0, false, [&](float) {
+        s.unscheduleUpdate(&updater);
+        s.schedule(
+            &timer, "t", [&](float) { ++runs; }, 0, kb::Scheduler::kRepeatForever, 0, false);
+    });
+    s.update(kFrame);
+    EXPECT_EQ(runs, 1);
+}
+
 // A running callback is called where it lies: replacing or removing it from inside (also from
 // a tick run inside it) must leave it whole until it returns.
 TEST(Scheduler, ACallbackReplacingOrRemovingItselfRunsToItsEnd) {
