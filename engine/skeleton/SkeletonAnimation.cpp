@@ -211,8 +211,10 @@ void SkeletonAnimation::onEnter() {
 void SkeletonAnimation::update(float dt) {
     if (!state) return;
     state->advanceTracks(dt);
+    // A listener may remove the node from its parent: it must outlive the rest of this update.
+    RefPtr<SkeletonAnimation> keepAlive;
     if (state->hasUndelivered()) {
-        RefPtr<SkeletonAnimation> keepAlive(this);  // a listener may remove the node from its parent
+        keepAlive = this;
         state->deliver();
     }
     // The pose is built when something reads or draws it, not here: an animation off screen or
