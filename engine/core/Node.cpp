@@ -1,6 +1,8 @@
 #include "core/Node.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 
 #include "actions/ActionManager.h"
 #include "core/Director.h"
@@ -115,6 +117,9 @@ Node* Node::getChildByName(const std::string& wantedName) const {
 Scene* Node::getScene() const {
     const Node* n = this;
     while (n->parent) n = n->parent;
+    // Asked every frame; the root is nearly always a plain Scene, which its exact type tells
+    // without a dynamic_cast. Transitions and other subclasses take the cast.
+    if (typeid(*n) == typeid(Scene)) return static_cast<Scene*>(const_cast<Node*>(n));
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
@@ -259,7 +264,22 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    // Through a chain of plain moves (as a scrolling map is), the inverted product is the point
+    // less the moves added up from this node outward, to the bit (the product and the inverse only
+    // multiply by 1 and 0), without building and inverting it. Anything scaled, turned or skewed,
+    // or not finite, takes the transform.
+    float tx = 0, ty = 0;
+    for (const Node* n = this; n; n = n->parent) {
+        const AffineTransform& t = n->getNodeToParentTransform();
+        if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return getWorldToNodeTransform().apply(worldPoint);
+        tx = n == this ? t.tx : tx + t.tx;
+        ty = n == this ? t.ty : ty + t.ty;
+    }
+    if (!std::isfinite(tx) || !std::isfinite(ty) || !std::isfinite(worldPoint.x) || !std::isfinite(worldPoint.y))
+        return getWorldToNodeTransform().apply(worldPoint);
+    return Vec2(worldPoint.x - tx, worldPoint.y - ty);
+}
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();

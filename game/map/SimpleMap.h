@@ -307,9 +307,6 @@ private:
     MapHost* host() const;
     /// The confetti at the finish line, read when the map loads.
     static constexpr const char* kFinishConfetti = "particle/confetti_1.plist";
-    /// The visible area's origin in map space: convertToNodeSpace's result, found without a
-    /// transform inverted when the map and the layers above it are only moved (as in play).
-    kb::Vec2 visibleAreaOriginInMap() const;
     /// computeVisibleIndex from the visible area's origin already in map space.
     void visibleIndexFrom(kb::Vec2 origin, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const;
     /// At load: reads what the objects will read in play (breaking skeletons, the finish

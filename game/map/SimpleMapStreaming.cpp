@@ -1,7 +1,6 @@
 // Building objects as their cells come into view and letting them go behind the camera; the
 // objects' two ways out (forgotten for good, or written back into their spawn cell).
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <map>
 #include <vector>
@@ -36,22 +35,7 @@ bool isSpikeKind(GAME_OBJECT_TYPE_2 t) { return t == TYPE_SPIKE || t == TYPE_FLA
 }  // namespace
 
 void SimpleMap::computeVisibleIndex(int& minColumn, int& maxColumn, int& maxRow, int& minRow) const {
-    visibleIndexFrom(visibleAreaOriginInMap(), minColumn, maxColumn, maxRow, minRow);
-}
-
-kb::Vec2 SimpleMap::visibleAreaOriginInMap() const {
-    // With every transform up to the root a plain move, the world-to-map transform is the world
-    // point less the moves added up from the map outward, and that is what inverting their
-    // product gives, to the bit (the products and the inverse multiply by 1 and 0 only).
-    float tx = 0, ty = 0;
-    for (const kb::Node* node = this; node; node = node->getParent()) {
-        const kb::AffineTransform& t = node->getNodeToParentTransform();
-        if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return convertToNodeSpace(visibleAreaOrigin);
-        tx = node == this ? t.tx : tx + t.tx;
-        ty = node == this ? t.ty : ty + t.ty;
-    }
-    if (!std::isfinite(tx) || !std::isfinite(ty)) return convertToNodeSpace(visibleAreaOrigin);
-    return kb::Vec2(visibleAreaOrigin.x - tx, visibleAreaOrigin.y - ty);
+    visibleIndexFrom(convertToNodeSpace(visibleAreaOrigin), minColumn, maxColumn, maxRow, minRow);
 }
 
 void SimpleMap::visibleIndexFrom(kb::Vec2 p0, int& minColumn, int& maxColumn, int& maxRow, int& minRow) const {
@@ -170,7 +154,7 @@ void SimpleMap::prepareVisibleAreaFirstTime() {
 void SimpleMap::updateVisibleTerrainArea() {
     // The visible area's origin in map space, once per frame: the cell range and the regions'
     // test both start from it.
-    const kb::Vec2 visibleOrigin = visibleAreaOriginInMap();
+    const kb::Vec2 visibleOrigin = convertToNodeSpace(visibleAreaOrigin);
     int minColumn = 0, maxColumn = 0, maxRow = 0, minRow = 0;
     visibleIndexFrom(visibleOrigin, minColumn, maxColumn, maxRow, minRow);
 

@@ -1,7 +1,6 @@
 #include "scene/GameScene.h"
 
 #include <cmath>
-#include <typeinfo>
 
 #include "actions/Actions.h"
 #include "app/GameAudio.h"
@@ -389,21 +388,10 @@ void GameScene::onKeyReleased(kb::EventKeyboard::KeyCode key, kb::Event*) {
 
 // frame -------------------------------------------------------------------------------------
 
-namespace {
-/// The scene at the root of the node's tree, as Node::getScene finds it. Asked every frame: the
-/// root is a plain Scene, which comparing the exact type recognises without a dynamic_cast.
-kb::Scene* sceneOf(const kb::Node& node) {
-    const kb::Node* root = &node;
-    while (const kb::Node* parent = root->getParent()) root = parent;
-    if (typeid(*root) == typeid(kb::Scene)) return static_cast<kb::Scene*>(const_cast<kb::Node*>(root));
-    return node.getScene();
-}
-}  // namespace
-
 void GameScene::frameStep(float) {
     if (isPopUpShown || !map) return;
     kb::RefPtr<GameScene> keep(this);
-    if (kb::Scene* scene = sceneOf(*this))
+    if (kb::Scene* scene = getScene())
         if (kb::PhysicsWorld* world = scene->getPhysicsWorld())
             for (int i = 0; i < kPhysicsStepsPerFrame; ++i) world->step(kPhysicsStep);
     if (!map) return;  // a contact may have ended the scene

@@ -111,6 +111,29 @@ TEST_F(NodeTest, TransformsAnchorScaleRotationAndConversions) {
     EXPECT_NEAR(child->convertToWorldSpaceAR(kb::Vec2(1, 0)).x, 118, 1e-4);
 }
 
+// Through a chain of plain moves, convertToNodeSpace skips building and inverting the product;
+// it must give the inverted product's answer to the bit, and any scale still takes the product.
+TEST_F(NodeTest, ConvertToNodeSpaceMatchesTheInvertedTransformToTheBit) {
+    kb::Node* host = kb::Node::create();
+    host->setPosition(-3.1f, 17.25f);
+    scene->addChild(host);
+    kb::Node* map = kb::Node::create();
+    map->setAnchorPoint(kb::Vec2(0.5f, 0.5f));
+    map->setContentSize(kb::Size(7.3f, 2.9f));
+    map->setPosition(-1234.567f, -89.01f);
+    host->addChild(map);
+    const kb::Vec2 points[] = {{0, 0}, {-32, -32}, {1e-3f, 719.9f}, {123456.7f, -0.5f}};
+    for (float hostScale : {1.0f, 1.5f}) {
+        host->setScale(hostScale);
+        for (const kb::Vec2& p : points) {
+            const kb::Vec2 expected = map->getWorldToNodeTransform().apply(p);
+            const kb::Vec2 got = map->convertToNodeSpace(p);
+            EXPECT_EQ(got.x, expected.x) << "scale " << hostScale << " point " << p.x;
+            EXPECT_EQ(got.y, expected.y) << "scale " << hostScale << " point " << p.y;
+        }
+    }
+}
+
 TEST_F(NodeTest, DrawOrderFollowsGlobalZThenSceneGraph) {
     auto add = [&](kb::Node* parent, const char* name, int localZ, float globalZ) {
         kb::Node* n = kb::Node::create();
